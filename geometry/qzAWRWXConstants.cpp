@@ -1,0 +1,35 @@
+#include "geometry/qzAWRWXConstants.h"
+
+#include <algorithm>
+
+namespace kalivor {
+
+const std::array<std::string_view, JointTagCount> JointTagNames = {
+    "pelvis",    "back",       "neck",    "head",     "rtsternum", "rtshoulder", "rtelbow",
+    "rtwrist",   "rtfingers",  "lfsternum", "lfshoulder", "lfelbow", "lfwrist",  "lffingers",
+    "rthip",     "rtknee",     "rtankle", "rttoes",   "lfhip",     "lfknee",     "lfankle",
+    "lftoes",    "neck2",      "tail",    "tail2",    "tail3",     "tail4",      "obj",
+    "obj2",      "obj3",       "hair",    "hair2",    "hair3",     "hair4",      "rtbreast",
+    "lfbreast",  "rteye",      "lfeye",   "lips",     "nose",      "rtear",      "lfear"};
+
+namespace {
+
+char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameFolded(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsJointTagMember(std::string_view Name, int N) {
+  const int count = std::clamp(N, 0, JointTagCount);
+  for (int i = 0; i < count; ++i)
+    if (SameFolded(Name, JointTagNames[static_cast<size_t>(i)])) return true;
+  return false;
+}
+
+}  // namespace kalivor
