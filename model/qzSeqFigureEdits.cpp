@@ -1,0 +1,30 @@
+// Edits of the figure-level channels: rescaling the figure's distances and making the first
+// frame's location and rotation the starting pose.
+
+#include "model/qzSeq.h"
+
+namespace kalivor {
+
+void TqzSeqAnim::Rescale(double X, double Y, double Z) {
+  const int frames = FrameCount();
+  for (int p = 0; p < frames; ++p) {
+    TqzSeqFrame* f = FrameAt(p);
+    if (!f) continue;
+    if (f->HasLocationX) f->LocationX = static_cast<float>(f->LocationX * X);
+    if (f->HasLocationY) f->LocationY = static_cast<float>(f->LocationY * Y);
+    if (f->HasLocationZ) f->LocationZ = static_cast<float>(f->LocationZ * Z);
+  }
+}
+
+bool TqzSeqAnim::SetFirstFrame() {
+  TqzSeqFrame* f = FirstFrame();
+  if (!f) return false;
+  f->HasLocationX = true;
+  f->HasLocationY = true;
+  f->HasLocationZ = true;
+  f->HasRotation = true;
+  if (EndGroupCount < 4) EndGroupCount = 4;
+  return true;
+}
+
+}  // namespace kalivor

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "model/qzSeq.h"
+
+namespace kalivor {
+namespace {
+
+// Three joints in three frames; every sample has a rotation, the head's is not a key.
+void MakeFigure(TqzSeqAnim& a) {
+  a.Clear();
+  a.FileKind = 1;
+  for (const char* n : {"pelvis", "back", "head"}) a.FindOrAddJoint(n).HasRotation = true;
+  for (int32_t f = 1; f <= 3; ++f) {
+    TqzSeqFrame& frame = a.FindOrAddFrame(f);
+    frame.RotationX = 0.25f;
+    frame.RotationZ = 0.5f;
+    int d = 0;
+    for (const char* n : {"pelvis", "back", "head"}) {
+      TqzSeqJoint& s = frame.FindOrAddJoint(n);
+      s.Rotation = {0.1 * f, 0.2, d == 2 ? 0.0 : -0.3 * f, 0.9};
+      s.HasRotation = d != 2;
+      s.Location = {1.0 * f, 2, 3};
+      ++d;
+    }
+  }
+}
+
+std::vector<std::string> SampleNames(const TqzSeqFrame& f) {
+  std::vector<std::string> names;
+  for (const auto& s : f.Joints) names.push_back(s.Name);
+  return names;
+}
+
+TEST(SeqJointEdits, InvertQuatXZFlipsEverySampleReachedByADefinition) {
+  TqzSeqAnim a;
+  MakeFigure(a);
+  // A sample that no definition names is left alone and not counted.
+  a.FindOrAddFrame(2).FindOrAddJoint("stray").Rotation = {1, 1, 1, 1};
+  EXPECT_EQ(a.InvertQuatXZ(), 9);
+  for (int32_t f = 1; f <= 3; ++f) {
+    const TqzSeqJoint* p = a.FindFrameJoint(f, "pelvis");
+    EXPECT_DOUBLE_EQ(p->Rotation.x, -0.1 * f);
+    EXPECT_DOUBLE_EQ(p->Rotation.y, 0.2);
+    EXPECT_DOUBLE_EQ(p->Rotation.z, 0.3 * f);
+    EXPECT_DOUBLE_EQ(p->Rotation.w, 0.9);
+    const TqzSeqJoint* h = a.FindFrameJoint(f, "head");
+    EXPECT_TRUE(std::signbit(h->Rotation.z));  // 0 becomes -0, not-key samples included
+    EXPECT_EQ(a.FindFrame(f)->RotationX, 0.25f);  // the figure rotation is not a joint sample
+  }
+  EXPECT_EQ(a.FindFrameJoint(2, "stray")->Rotation.x, 1);
+  EXPECT_EQ(a.FindJoint("pelvis")->Rotation.w, 1);
+
+  EXPECT_EQ(a.InvertQuatXZ(), 9);
+  TqzSeqAnim fresh;
+  MakeFigure(fresh);
+  for (int32_t f = 1; f <= 3; ++f)
+    for (const char* n : {"pelvis", "back", "head"}) {
+      const TQuaternion x = a.FindFrameJoint(f, n)->Rotation, y = fresh.FindFrameJoint(f, n)->Rotation;
+      EXPECT_EQ(x.x, y.x);
+      EXPECT_EQ(x.z, y.z);
+      EXPECT_FALSE(std::signbit(x.z) != std::signbit(y.z));
+    }
+
+  TqzSeqAnim empty;
+  EXPECT_EQ(empty.InvertQuatXZ(), 0);
+  empty.FindOrAddFrame(1).FindOrAddJoint("pelvis");
+  EXPECT_EQ(empty.InvertQuatXZ(), 0);  // no definitions, nothing reached
+}
+
+TEST(SeqJointEdits, DeleteJointRemovesDefinitionAndSamples) {
+  TqzSeqAnim a;
+  MakeFigure(a);
+  EXPECT_TRUE(a.DeleteJoint("BACK"));
+  EXPECT_EQ(a.JointCount(), 2);
+  EXPECT_EQ(a.JointName(0), "pelvis");
+  EXPECT_EQ(a.JointName(1), "head");
+  EXPECT_EQ(a.JointIndex("head"), 1);  // the lookup follows the move
+  for (int32_t f = 1; f <= 3; ++f)
+    EXPECT_EQ(SampleNames(*a.FindFrame(f)), (std::vector<std::string>{"pelvis", "head"}));
+  EXPECT_EQ(a.InvertQuatXZ(), 6);
+
+  // A name that no definition has changes nothing, even where frames hold such samples.
+  a.FindOrAddFrame(1).FindOrAddJoint("orphan");
+  EXPECT_FALSE(a.DeleteJoint("orphan"));
+  EXPECT_NE(a.FindFrameJoint(1, "orphan"), nullptr);
+  EXPECT_EQ(a.JointCount(), 2);
+}
+
+TEST(SeqJointEdits, RenameJointRules) {
+  struct TCase {
+    const char* Old;
+    const char* New;
+    bool Done;
+    std::vector<std::string> Names;
+  };
+  const TCase cases[] = {
+      {"back", "torso", true, {"pelvis", "torso", "head"}},
+      {"head", "HEAD", true, {"pelvis", "back", "HEAD"}},
+      {"HEAD", "head", true, {"pelvis", "back", "head"}},
+      {"head", "back", false, {"pelvis", "back", "head"}},
+      {"head", "Back", false, {"pelvis", "back", "head"}},
+      {"nosuch", "x", false, {"pelvis", "back", "head"}},
+      {"head", "", true, {"pelvis", "back", ""}},
+  };
+  for (const auto& c : cases) {
+    TqzSeqAnim a;
+    MakeFigure(a);
+    const TQuaternion before = a.FindFrameJoint(2, c.Old) ? a.FindFrameJoint(2, c.Old)->Rotation : TQuaternion{};
+    EXPECT_EQ(a.RenameJoint(c.Old, c.New), c.Done) << c.Old << " -> " << c.New;
+    std::vector<std::string> defs;
+    for (int i = 0; i < a.JointCount(); ++i) defs.push_back(a.JointName(i));
+    EXPECT_EQ(defs, c.Names) << c.Old << " -> " << c.New;
+    for (int32_t f = 1; f <= 3; ++f) EXPECT_EQ(SampleNames(*a.FindFrame(f)), c.Names);
+    if (c.Done) {
+      EXPECT_EQ(a.JointIndex(c.New), std::find(c.Names.begin(), c.Names.end(), c.New) - c.Names.begin());
+      EXPECT_EQ(a.FindFrameJoint(2, c.New)->Rotation.x, before.x);
+      TqzSeqAnim copy;
+      copy.Assign(a);
+      EXPECT_EQ(copy.JointName(a.JointIndex(c.New)), c.New);
+      EXPECT_NE(copy.FindFrameJoint(3, c.New), nullptr);
+    }
+  }
+}
+
+TEST(SeqJointEdits, RenameFreesTheOldNameForANewJoint) {
+  TqzSeqAnim a;
+  MakeFigure(a);
+  ASSERT_TRUE(a.RenameJoint("back", "torso"));
+  EXPECT_EQ(a.JointIndex("back"), -1);
+  int pos = -1;
+  a.FindOrAddJoint("back", &pos);
+  EXPECT_EQ(pos, 3);
+  EXPECT_EQ(a.JointIndex("torso"), 1);
+}
+
+TEST(SeqFigureEdits, RescaleMultipliesKeyedChannelsOnly) {
+  struct TCase {
+    bool KeyX, KeyY, KeyZ;
+    double X, Y, Z;
+    float OutX, OutY, OutZ;
+  };
+  const TCase cases[] = {
+      {true, true, true, 1, 1, 1, 1.5f, -2.0f, 3.0f},
+      {true, false, false, 10, 10, 10, 15.0f, -2.0f, 3.0f},
+      {true, true, true, 2, 3, 4, 3.0f, -6.0f, 12.0f},
+      {true, true, true, 0, -1, 0.1, 0.0f, 2.0f, static_cast<float>(3.0f * 0.1)},
+      {false, false, false, 5, 5, 5, 1.5f, -2.0f, 3.0f},
+  };
+  for (const auto& c : cases) {
+    TqzSeqAnim a;
+    MakeFigure(a);
+    for (int i = 0; i < a.FrameCount(); ++i) {
+      TqzSeqFrame& f = *a.FrameAt(i);
+      f.LocationX = 1.5f;
+      f.LocationY = -2.0f;
+      f.LocationZ = 3.0f;
+      f.HasLocationX = c.KeyX;
+      f.HasLocationY = c.KeyY;
+      f.HasLocationZ = c.KeyZ;
+    }
+    a.EndGroupCount = 3;
+    a.Rescale(c.X, c.Y, c.Z);
+    for (int i = 0; i < a.FrameCount(); ++i) {
+      const TqzSeqFrame& f = *a.FrameAt(i);
+      EXPECT_EQ(f.LocationX, c.OutX);
+      EXPECT_EQ(f.LocationY, c.OutY);
+      EXPECT_EQ(f.LocationZ, c.OutZ);
+      EXPECT_EQ(f.RotationX, 0.25f);
+      EXPECT_EQ(f.Joints.Find("pelvis")->Location.x, i + 1.0);  // joint samples are not figure distances
+    }
+    EXPECT_EQ(a.EndGroupCount, 3);
+  }
+}
+
+TEST(SeqFigureEdits, SetFirstFrameMakesTheStartingPoseKeys) {
+  TqzSeqAnim none;
+  none.EndGroupCount = 2;
+  EXPECT_FALSE(none.SetFirstFrame());
+  EXPECT_EQ(none.EndGroupCount, 2);
+
+  struct TCase {
+    int32_t Groups, After;
+  };
+  for (const TCase c : {TCase{0, 4}, TCase{3, 4}, TCase{4, 4}, TCase{9, 9}}) {
+    TqzSeqAnim a;
+    MakeFigure(a);
+    a.EndGroupCount = c.Groups;
+    EXPECT_TRUE(a.SetFirstFrame());
+    EXPECT_EQ(a.EndGroupCount, c.After);
+    const TqzSeqFrame& first = *a.FirstFrame();
+    EXPECT_TRUE(first.HasLocationX && first.HasLocationY && first.HasLocationZ && first.HasRotation);
+    EXPECT_EQ(first.LocationX, 0.0f);
+    EXPECT_EQ(first.RotationW, 1.0f);
+    EXPECT_EQ(first.RotationX, 0.25f);  // the values stay; only the flags change
+    const TqzSeqFrame& second = *a.FrameAt(1);
+    EXPECT_FALSE(second.HasLocationX || second.HasLocationY || second.HasLocationZ || second.HasRotation);
+    EXPECT_TRUE(a.SetFirstFrame());  // repeating is harmless
+  }
+}
+
+}  // namespace
+}  // namespace kalivor
