@@ -12,23 +12,17 @@ const std::array<std::string_view, JointTagCount> JointTagNames = {
     "obj2",      "obj3",       "hair",    "hair2",    "hair3",     "hair4",      "rtbreast",
     "lfbreast",  "rteye",      "lfeye",   "lips",     "nose",      "rtear",      "lfear"};
 
-namespace {
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameFolded(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+bool SameAsciiFolded(std::string_view A, std::string_view B) {
+  if (A.size() != B.size()) return false;
+  for (size_t i = 0; i < A.size(); ++i)
+    if (FoldAsciiLetter(A[i]) != FoldAsciiLetter(B[i])) return false;
   return true;
 }
-
-}  // namespace
 
 bool IsJointTagMember(std::string_view Name, int N) {
   const int count = std::clamp(N, 0, JointTagCount);
   for (int i = 0; i < count; ++i)
-    if (SameFolded(Name, JointTagNames[static_cast<size_t>(i)])) return true;
+    if (SameAsciiFolded(Name, JointTagNames[static_cast<size_t>(i)])) return true;
   return false;
 }
 

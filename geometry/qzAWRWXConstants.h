@@ -13,6 +13,11 @@ inline constexpr int JointTagCount = 42;
 
 extern const std::array<std::string_view, JointTagCount> JointTagNames;
 
+// Letters a-z mapped to A-Z; every other byte unchanged. Joint names compare this way everywhere.
+inline char FoldAsciiLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Same length and equal bytes after FoldAsciiLetter.
+bool SameAsciiFolded(std::string_view A, std::string_view B);
+
 // True when Name equals one of the first N tag names, letters a-z folded to A-Z; nothing else of
 // the name is normalised. N is clamped to 0..42.
 bool IsJointTagMember(std::string_view Name, int N);

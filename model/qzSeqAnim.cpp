@@ -1,3 +1,4 @@
+#include "geometry/qzAWRWXConstants.h"
 #include "model/qzSeq.h"
 
 namespace kalivor {
@@ -6,8 +7,7 @@ namespace {
 
 std::string FoldedKey(std::string_view Name) {
   std::string key(Name);
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : key) c = FoldAsciiLetter(c);
   return key;
 }
 

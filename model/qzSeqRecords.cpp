@@ -1,13 +1,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "geometry/qzAWRWXConstants.h"
 #include "model/qzSeq.h"
 
 namespace kalivor {
 
 namespace {
-
-char FoldAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 double ScaleFloor(double v) {
   if (std::fabs(v) < 1e-6) return SignOf(v) * 1e-6;
@@ -22,12 +21,7 @@ int32_t SignOf(double x) { return x >= 0 ? 1 : -1; }
 
 double WrapDegrees(double value) { return WrapAngle(value, 360.0); }
 
-bool SameJointName(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i)
-    if (FoldAscii(A[i]) != FoldAscii(B[i])) return false;
-  return true;
-}
+bool SameJointName(std::string_view A, std::string_view B) { return SameAsciiFolded(A, B); }
 
 std::string FrameKey(int32_t n) {
   // Widened first: the magnitude of the most negative number does not fit 32 bits.
