@@ -42,9 +42,13 @@ fuzz: deps
 
 bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DKALIVOR_BUILD_BENCH=ON \
-	  -DKALIVOR_BUILD_APP=OFF -DKALIVOR_BUILD_TESTS=OFF
+	  -DKALIVOR_BUILD_CLI=ON -DKALIVOR_BUILD_APP=OFF -DKALIVOR_BUILD_TESTS=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	./bench/run-all $(BENCH_DIR)
+
+# Regenerates the example animations in examples/.
+examples: build
+	$(BUILD_DIR)/cli/kalivor-make-examples examples
 
 clean:
 	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)

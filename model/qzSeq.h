@@ -39,6 +39,8 @@ std::string FrameKey(int32_t n);
 // sample in one frame (held by that frame). Its name is the key under which its owner holds it.
 class TqzSeqJoint {
  public:
+  // The flags together, between the rotation and the scale: a sample takes 88 bytes instead of
+  // 96 (which counts when an animation holds millions), and the rotation and its flag stay close.
   TVec3 Location{0, 0, 0};
   TQuaternion Rotation{0, 0, 0, 1};
   bool HasRotation = false;
@@ -46,8 +48,8 @@ class TqzSeqJoint {
   bool HasLocationY = false;
   bool HasLocationX = false;
   bool HasLocationZ = false;
-  TVec3 Scale{1, 1, 1};
   bool HasScale = false;
+  TVec3 Scale{1, 1, 1};
 
   void Assign(const TqzSeqJoint& Source) { *this = Source; }
 

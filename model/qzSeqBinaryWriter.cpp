@@ -1,0 +1,271 @@
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <limits>
+#include <span>
+#include <type_traits>
+
+#include "model/qzSeq.h"
+#include "model/qzSeqAtomicFile.h"
+#include "model/qzSeqBinaryFormat.h"
+
+namespace kalivor {
+
+namespace {
+
+constexpr size_t kChunkSize = size_t{1} << 20;
+constexpr size_t kMaxNameLength = 0xFFFF - 1;  // the u16 length also counts the terminating 00
+constexpr int kMaxTracks = 0xFFFF;
+constexpr int kWrittenEndGroups = 4;
+
+// Where the writer is, for the message of a failure.
+struct TProgress {
+  int Group = -1;
+  int64_t Frame = 0;
+  std::string Joint;
+};
+
+std::string FailureText(const char* Message, const TProgress& Progress) {
+  return std::string(Message) + "\rat group " + std::to_string(Progress.Group) + "\rframe " +
+         std::to_string(Progress.Frame) + ", joint " + Progress.Joint;
+}
+
+// Out of the single range a conversion is undefined in C++; IEEE rounding gives infinity there.
+float ToSingle(double v) {
+  constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;  // half a unit above FLT_MAX
+  if (v >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (v <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
+
+// Singles go out bit for bit: widening one to double would quiet a signalling NaN.
+float Single(float v) { return v; }
+float Single(double v) { return ToSingle(v); }
+
+// One key: the frame number, then the first Count values as singles.
+template <class TValue>
+void StoreKey(uint8_t* p, uint32_t Frame, const std::array<TValue, 4>& Values, size_t Count) {
+  StoreBigEndianU32(p, Frame);
+  for (size_t i = 0; i < Count; ++i) StoreBigEndianU32(p + 4 + 4 * i, std::bit_cast<uint32_t>(Single(Values[i])));
+}
+
+// Big-endian values gathered in chunks, so that the sink sees a few large writes.
+class TChunkedOut {
+ public:
+  explicit TChunkedOut(TByteSink& Sink) : Sink(Sink), Buffer(kChunkSize) {}
+
+  void Raw(std::span<const uint8_t> Bytes) {
+    while (!Bytes.empty()) {
+      if (Used == Buffer.size()) Flush();
+      const size_t n = std::min(Bytes.size(), Buffer.size() - Used);
+      std::copy_n(Bytes.begin(), n, Buffer.begin() + static_cast<std::ptrdiff_t>(Used));
+      Used += n;
+      Bytes = Bytes.subspan(n);
+    }
+  }
+  void Raw(std::string_view Text) { Raw({reinterpret_cast<const uint8_t*>(Text.data()), Text.size()}); }
+  void U16(uint16_t v) {
+    uint8_t* p = Room(2);
+    p[0] = static_cast<uint8_t>(v >> 8);
+    p[1] = static_cast<uint8_t>(v);
+  }
+  void U32(uint32_t v) { StoreBigEndianU32(Room(4), v); }
+  void Name(std::string_view Text) {
+    if (Text.size() > kMaxNameLength)
+      throw ESeqError("A name of " + std::to_string(Text.size()) + " characters is too long for a binary SEQ file");
+    U16(static_cast<uint16_t>(Text.size() + 1));
+    Raw(Text);
+    Raw(std::string_view("\0", 1));
+  }
+  void Flush() {
+    if (Used == 0) return;
+    const size_t size = Used;
+    Used = 0;
+    Sink.Write(Buffer.data(), size);
+  }
+
+ private:
+  uint8_t* Room(size_t Size) {
+    if (Used + Size > Buffer.size()) Flush();
+    uint8_t* p = Buffer.data() + Used;
+    Used += Size;
+    return p;
+  }
+
+  TByteSink& Sink;
+  std::vector<uint8_t> Buffer;
+  size_t Used = 0;
+};
+
+// One save: the layout of the file, front to back, with the progress kept for a failure message.
+class TBinaryWriter {
+ public:
+  explicit TBinaryWriter(TqzSeqAnim& Anim) : Anim(Anim) {}
+
+  TProgress Progress;
+
+  void Write(TByteSink& Sink) {
+    TChunkedOut out(Sink);
+    Progress.Group = -1;
+    out.Raw(Anim.HeaderText());
+    LoadFrames();
+    out.U16(static_cast<uint16_t>(BinaryFrameNumber(Anim.LastFrameNumber())));
+    out.U16(0);
+    if (Anim.JointCount() > kMaxTracks)
+      throw ESeqError("A binary SEQ file holds at most " + std::to_string(kMaxTracks) + " joints, not " +
+                      std::to_string(Anim.JointCount()));
+    out.U16(static_cast<uint16_t>(Anim.JointCount()));
+    out.Name(Anim.ModelName);
+    out.Name(Anim.RootName);
+
+    Progress.Group = 0;
+    for (int d = 0; d < Anim.JointCount(); ++d) {
+      const std::string& name = Anim.Joints().Name(d);
+      Progress.Joint = name;
+      out.Name(name);
+      out.U32(16);
+      const auto sampleKey = [&](const TFrameRef& f) -> const TqzSeqJoint* {
+        // A sample usually stands at its definition's position under the same spelling.
+        const TqzSeqJoint* sample =
+            d < f.SampleCount && f.Samples[d].Name == name ? &f.Samples[d].Joint : f.Frame->Joints.Find(name, d);
+        return sample && sample->HasRotation ? sample : nullptr;
+      };
+      WriteKeys(out, 4, sampleKey, [](const TqzSeqJoint& s) {
+        return std::array<double, 4>{s.GetQuatW(), s.GetQuatX(), s.GetQuatY(), s.GetQuatZ()};
+      });
+    }
+
+    Progress.Joint.clear();
+    if (Anim.EndGroupCount < kWrittenEndGroups && Anim.DoIncompleteEndGroups())
+      WriteDefaultEndGroups(out);
+    else
+      WriteEndGroups(out);
+    out.Flush();
+  }
+
+ private:
+  // Frames are converted to 30 per second counted from 1. The difference of two frame numbers
+  // needs 33 bits; a rate of 0 or a NaN gives no finite result, and such a number is held at the
+  // ends of the 64-bit range (or at the first frame for NaN) instead of overflowing a conversion.
+  int64_t BinaryFrameNumber(int32_t n) const {
+    const double offset = static_cast<double>(int64_t{n} - Anim.FirstFrameNumber());
+    const double scaled = std::nearbyint(offset / Anim.FramesPerSecond * 30.0);
+    if (std::isnan(scaled)) return 1;
+    constexpr double kLimit = 0x1p62;
+    return static_cast<int64_t>(std::clamp(scaled, -kLimit, kLimit)) + 1;
+  }
+
+  // What every walk over the frames needs, gathered once in one compact array: the walks of the
+  // joint tracks then touch nothing of a frame but the samples they read.
+  struct TFrameRef {
+    const TqzSeqFrame* Frame;
+    const TqzNamedJoint* Samples;
+    int SampleCount;
+    int32_t Number;
+    int64_t BinaryNumber;
+  };
+
+  void LoadFrames() {
+    Frames.clear();
+    Frames.reserve(static_cast<size_t>(Anim.FrameCount()));
+    for (int i = 0; i < Anim.FrameCount(); ++i) {
+      const TqzSeqFrame* f = Anim.FrameAt(i);
+      Frames.push_back(TFrameRef{f, f->Joints.Empty() ? nullptr : &*f->Joints.begin(), f->Joints.Count(),
+                                 f->FrameNumber, BinaryFrameNumber(f->FrameNumber)});
+    }
+  }
+
+  // The keys of one track or group: at most one per binary frame number, the first in ascending
+  // order that is a key; the count is written before them. KeyOf gives what holds a frame's key
+  // (or nullptr), ValuesOf the values of that key, of which the first ValueCount are written.
+  template <class TKeyOf, class TValuesOf>
+  void WriteKeys(TChunkedOut& Out, size_t ValueCount, TKeyOf KeyOf, TValuesOf ValuesOf) {
+    using TItem = std::remove_pointer_t<std::invoke_result_t<TKeyOf, const TFrameRef&>>;
+    // The keys are gathered first because their count comes before them; one walk reads each
+    // sample once.
+    KeyBytes.clear();
+    uint32_t count = 0;
+    int64_t last = -1;
+    for (const TFrameRef& f : Frames) {
+      if (f.BinaryNumber <= last) continue;
+      if (const TItem* item = KeyOf(f)) {
+        const size_t at = KeyBytes.size();
+        KeyBytes.resize(at + 4 + 4 * ValueCount);
+        StoreKey(KeyBytes.data() + at, static_cast<uint32_t>(f.BinaryNumber), ValuesOf(*item), ValueCount);
+        ++count;
+        last = f.BinaryNumber;
+      }
+    }
+    Progress.Frame = Frames.back().Number;  // the walk visits every frame
+    Out.U32(count);
+    Out.Raw(KeyBytes);
+  }
+
+  void WriteEndGroups(TChunkedOut& Out) {
+    const int32_t count = std::clamp(Anim.EndGroupCount, 0, kWrittenEndGroups);
+    Out.U32(static_cast<uint32_t>(count));
+    for (int g = 1; g <= count; ++g) {
+      Progress.Group = g;
+      const TEndGroupFields& fields = kEndGroupFields[g - 1];
+      Out.U32(static_cast<uint32_t>(4 * fields.ValueCount()));
+      WriteKeys(
+          Out, fields.ValueCount(), [&](const TFrameRef& f) { return f.Frame->*fields.Flag ? f.Frame : nullptr; },
+          [&](const TqzSeqFrame& f) {
+            std::array<float, 4> values{};
+            for (size_t i = 0; i < fields.ValueCount(); ++i) values[i] = f.*fields.Values[i];
+            return values;
+          });
+    }
+  }
+
+  // Figure at the origin with the identity rotation, one key each at frame 1. The animation's own
+  // groups are left out.
+  void WriteDefaultEndGroups(TChunkedOut& Out) {
+    Progress.Frame = 1;
+    Out.U32(kWrittenEndGroups);
+    for (int g = 1; g <= kWrittenEndGroups; ++g) {
+      Progress.Group = g;
+      const size_t valueCount = kEndGroupFields[g - 1].ValueCount();
+      Out.U32(static_cast<uint32_t>(4 * valueCount));
+      Out.U32(1);  // one key
+      Out.U32(1);  // at frame 1
+      // 0 for a location; the identity, w first, for the rotation.
+      const std::array<float, 4> values = {valueCount == 4 ? 1.0f : 0.0f, 0, 0, 0};
+      for (size_t i = 0; i < valueCount; ++i) Out.U32(std::bit_cast<uint32_t>(values[i]));
+    }
+  }
+
+  TqzSeqAnim& Anim;
+  std::vector<TFrameRef> Frames;
+  std::vector<uint8_t> KeyBytes;
+};
+
+}  // namespace
+
+bool TqzSeqAnim::SaveBinaryToSink(TByteSink& Sink) {
+  if (FrameCount() == 0) return false;
+  TBinaryWriter writer(*this);
+  try {
+    writer.Write(Sink);
+  } catch (const std::exception& e) {
+    throw ESeqError(FailureText(e.what(), writer.Progress));
+  }
+  return true;
+}
+
+bool TqzSeqAnim::SaveBinary(const std::string& FileName) {
+  if (FrameCount() == 0) return false;
+  TAtomicFile file(FileName);
+  TBinaryWriter writer(*this);
+  try {
+    writer.Write(file);
+    file.Commit();
+  } catch (const std::exception& e) {
+    throw ESeqError(FailureText(e.what(), writer.Progress));
+  }
+  return true;
+}
+
+}  // namespace kalivor

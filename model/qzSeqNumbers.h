@@ -1,0 +1,20 @@
+#pragma once
+
+// Locale-independent reading of the numbers that SEQ files, the settings and the command line hold.
+// Both parsers take the whole text as the number and leave Value unchanged when they refuse it.
+
+#include <cstdint>
+#include <string_view>
+
+namespace kalivor {
+
+// A plain decimal number: an optional sign ("+" or "-"), digits with an optional fraction after a
+// ".", and an optional exponent ("e" or "E", optional sign, digits). At least one digit before or
+// after the ".". Refused: "inf", "nan", hexadecimal, "," as the separator, blanks, anything after
+// the number, and values outside the range of a double (including those that would round to 0).
+bool ParseDecimal(std::string_view Text, double& Value);
+
+// A decimal integer with an optional sign ("+" or "-") within the signed 32-bit range.
+bool ParseInt32(std::string_view Text, int32_t& Value);
+
+}  // namespace kalivor

@@ -1,0 +1,15 @@
+#pragma once
+
+// A complete, exact text picture of an animation (every field, flag and sample, in list order,
+// numbers as hexadecimal floats), for tests that check that an operation changed nothing or that
+// two animations are equal.
+
+#include <string>
+
+#include "model/qzSeq.h"
+
+namespace kalivor::test {
+
+std::string DumpAnimation(const TqzSeqAnim& Anim);
+
+}  // namespace kalivor::test
