@@ -1,0 +1,225 @@
+#include "cli/CliApp.h"
+
+#include <CLI/CLI.hpp>
+
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "cli/CliConvert.h"
+#include "cli/CliDump.h"
+#include "cli/CliInfo.h"
+#include "model/qzSeqNumbers.h"
+
+#ifndef KALIVOR_VERSION
+#define KALIVOR_VERSION "unknown"
+#endif
+
+namespace kalivor::cli {
+
+namespace {
+
+// Numbers on the command line are read like the viewer's edit boxes: blanks around them ignored,
+// "." as the decimal point whatever the locale, no "inf" or "nan".
+bool ReadNumber(const std::string& Text, double& Value) { return ParseDecimal(TrimBlanks(Text), Value); }
+
+CLI::Validator NumberValidator(double Minimum, const std::string& Requirement) {
+  return CLI::Validator(
+      [Minimum, Requirement](std::string& Text) -> std::string {
+        double value = 0;
+        if (!ReadNumber(Text, value) || value < Minimum) return "'" + Text + "' is not " + Requirement;
+        return "";
+      },
+      "NUMBER");
+}
+
+// The validator without its name in the help text, where the option's own type name says enough.
+CLI::Validator Unlisted(CLI::Validator Check) { return Check.description(""); }
+
+double NumberOf(const std::string& Text) {
+  double value = 0;
+  ReadNumber(Text, value);  // validated while parsing
+  return value;
+}
+
+// Edit options may be repeated; each occurrence is one edit.
+constexpr auto kEveryOccurrence = CLI::MultiOptionPolicy::TakeAll;
+
+int UsageFailure(std::ostream& Err, const std::string& Message) {
+  Err << Message << "\nRun with --help for more information.\n";
+  return kExitUsage;
+}
+
+struct TInfoCommand {
+  CLI::App* Command;
+  std::vector<std::string> Files;
+  bool Json = false;
+
+  explicit TInfoCommand(CLI::App& App) {
+    Command = App.add_subcommand("info", "Show the summary of each file: file, model, root, header, counts, kind.");
+    Command->add_option("FILE", Files, "SEQ files")->required()->type_name("");
+    Command->add_flag("--json", Json, "Print one JSON object per file, one per line");
+  }
+};
+
+struct TDumpCommand {
+  CLI::App* Command;
+  std::string File;
+  bool NoRebase = false;
+
+  explicit TDumpCommand(CLI::App& App) {
+    Command = App.add_subcommand("dump", "Print a whole animation as one JSON object.");
+    Command->add_option("FILE", File, "SEQ file")->required()->type_name("");
+    Command->add_flag("--no-rebase", NoRebase, "Keep the frame numbers of the file (no shift to 1 or 0)");
+  }
+};
+
+class TConvertCommand {
+ public:
+  CLI::App* Command;
+
+  explicit TConvertCommand(CLI::App& App) {
+    Command = App.add_subcommand(
+        "convert", "Load each file as the viewer does, apply the edits in the order given, and save it.");
+    Command->add_option("IN", Options.Inputs, "SEQ files to convert")->required()->type_name("");
+    Command->add_option("--to", To, "Kind of SEQ to write: binary or text")
+        ->required()
+        ->type_name("KIND")
+        ->check(Unlisted(CLI::IsMember({"binary", "text"})));
+    CLI::Option* output =
+        Command->add_option("-o,--output", Options.Output, "Output file (one input only)")->type_name("OUT");
+    Command->add_option("--out-dir", Options.OutputDir, "Folder for the outputs; each keeps its input's name")
+        ->type_name("DIR")
+        ->check(Unlisted(CLI::ExistingDirectory))
+        ->excludes(output);
+    Command->add_flag("--force", Options.Force, "Replace existing outputs");
+
+    CLI::App* text = Command->add_option_group("Text output (as the stretching dialog)");
+    StretchOption = text->add_option("--stretch", Stretch, "Time stretching factor, at least 0.1 (default 1)")
+                        ->type_name("F")
+                        ->check(Unlisted(NumberValidator(0.1, "a number of at least 0.1")));
+    WalkingOption =
+        text->add_flag("--walking", Options.Walking, "The avatar walks on stage: remove the pelvis's drift along z");
+    TagsOption = text->add_option("--tags", Tags, "Joint tags to keep: any, 30 (default) or 42")
+                     ->type_name("TAGS")
+                     ->check(Unlisted(CLI::IsMember({"any", "30", "42"})));
+
+    CLI::App* binary = Command->add_option_group("Binary output");
+    AddEndGroups = binary->add_flag("--add-end-groups", Options.AddEndGroups,
+                                    "Write a default set of four end groups when fewer are present");
+
+    EditGroup = Command->add_option_group("Edits, applied in the order given");
+    AddEdit(EditGroup->add_flag("--invert-xz")->disable_flag_override(), EEditKind::InvertQuatXZ, 1)
+        ->description("Invert the sign of the X and Z components of every quaternion");
+    AddEdit(EditGroup->add_option("--rename", "Rename a joint")->type_name("OLD NEW"), EEditKind::Rename, 2);
+    AddEdit(EditGroup->add_option("--delete", "Delete a joint")->type_name("NAME"), EEditKind::Delete, 1);
+    AddEdit(EditGroup->add_option("--root", "Set the root joint's name")->type_name("NAME"), EEditKind::Root, 1);
+    AddEdit(EditGroup->add_option("--rescale", "Multiply the figure's distances per axis")->type_name("X Y Z"),
+            EEditKind::Rescale, 3)
+        ->check(Unlisted(NumberValidator(-std::numeric_limits<double>::max(), "a number")));
+    AddEdit(EditGroup->add_flag("--set-first-frame")->disable_flag_override(), EEditKind::SetFirstFrame, 1)
+        ->description("Make the first frame's location and rotation the initial position");
+  }
+
+  int Run(std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) {
+    const bool text = To == "text";
+    Options.To = text ? EOutputKind::Text : EOutputKind::Binary;
+    if (!text && (StretchOption->count() > 0 || WalkingOption->count() > 0 || TagsOption->count() > 0))
+      return UsageFailure(Err, "--stretch, --walking and --tags apply to --to text only");
+    if (text && AddEndGroups->count() > 0) return UsageFailure(Err, "--add-end-groups applies to --to binary only");
+    Options.Stretch = NumberOf(Stretch);
+    Options.TagLimit = Tags == "any" ? -1 : (Tags == "42" ? 42 : 30);
+    Options.Edits = EditsInOrder();
+    try {
+      return RunConvert(Options, Out, Err, ErrIsTerminal);
+    } catch (const EUsageError& e) {
+      return UsageFailure(Err, e.what());
+    }
+  }
+
+ private:
+  struct TEditOption {
+    EEditKind Kind;
+    size_t Arity;  // arguments per occurrence; 1 for a flag
+  };
+
+  CLI::Option* AddEdit(CLI::Option* Option, EEditKind Kind, size_t Arity) {
+    if (Kind != EEditKind::InvertQuatXZ && Kind != EEditKind::SetFirstFrame)
+      Option->type_size(static_cast<int>(Arity))->allow_extra_args(false)->multi_option_policy(kEveryOccurrence);
+    EditOptions[Option] = {Kind, Arity};
+    return Option;
+  }
+
+  // The option group records the order in which its options were met, one entry per argument
+  // taken, so an occurrence is complete after as many entries as the option takes arguments.
+  std::vector<TEdit> EditsInOrder() const {
+    std::map<const CLI::Option*, size_t> taken;
+    std::vector<TEdit> edits;
+    for (const CLI::Option* option : EditGroup->parse_order()) {
+      const auto found = EditOptions.find(option);
+      if (found == EditOptions.end()) continue;
+      const auto [kind, arity] = found->second;
+      const size_t count = ++taken[option];
+      if (count % arity != 0) continue;
+      const std::vector<std::string>& results = option->results();
+      const size_t first = count - arity;
+      TEdit edit{kind, {}, {}};
+      if (kind == EEditKind::Rename) {
+        edit.Name = results[first];
+        edit.NewName = results[first + 1];
+      } else if (kind == EEditKind::Delete || kind == EEditKind::Root) {
+        edit.Name = results[first];
+      } else if (kind == EEditKind::Rescale) {
+        edit.X = NumberOf(results[first]);
+        edit.Y = NumberOf(results[first + 1]);
+        edit.Z = NumberOf(results[first + 2]);
+      }
+      edits.push_back(edit);
+    }
+    return edits;
+  }
+
+  TConvertOptions Options;
+  std::string To, Tags = "30", Stretch = "1";
+  CLI::Option* StretchOption = nullptr;
+  CLI::Option* WalkingOption = nullptr;
+  CLI::Option* TagsOption = nullptr;
+  CLI::Option* AddEndGroups = nullptr;
+  CLI::App* EditGroup = nullptr;
+  std::map<const CLI::Option*, TEditOption> EditOptions;
+};
+
+}  // namespace
+
+int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) {
+  CLI::App app("Inspect, dump, convert and edit SEQ animations (binary and text).", "kalivor-cli");
+  app.set_version_flag("--version", std::string("kalivor-cli ") + KALIVOR_VERSION);
+  app.require_subcommand(1);
+  app.footer("Exit codes: 0 all done, 1 at least one file failed (the others are still processed), 2 bad usage.");
+  TInfoCommand info(app);
+  TDumpCommand dump(app);
+  TConvertCommand convert(app);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e, Out, Err) == 0 ? kExitOk : kExitUsage;
+  }
+
+  int code;
+  if (info.Command->parsed())
+    code = RunInfo(info.Files, info.Json, Out, Err);
+  else if (dump.Command->parsed())
+    code = RunDump(dump.File, !dump.NoRebase, Out, Err);
+  else
+    code = convert.Run(Out, Err, ErrIsTerminal);
+  Out.flush();
+  if (!Out) {
+    Err << "kalivor-cli: cannot write to standard output\n";
+    return kExitFileFailed;
+  }
+  return code;
+}
+
+}  // namespace kalivor::cli

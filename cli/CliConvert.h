@@ -1,0 +1,64 @@
+#pragma once
+
+// `convert`: load each input as the viewer opens it, apply edits in the order given, save it as a
+// binary or a text SEQ.
+
+#include <cstdint>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/qzSeq.h"
+
+namespace kalivor::cli {
+
+// A command line that cannot work as a whole (for instance two inputs with one output); the
+// tool then exits with 2 before any file is touched.
+class EUsageError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class EEditKind { InvertQuatXZ, Rename, Delete, Root, Rescale, SetFirstFrame };
+
+// One edit option as given on the command line.
+struct TEdit {
+  EEditKind Kind;
+  std::string Name;     // Rename: the old name; Delete, Root: the name
+  std::string NewName;  // Rename
+  double X = 1, Y = 1, Z = 1;  // Rescale
+};
+
+enum class EOutputKind { Binary, Text };
+
+struct TConvertOptions {
+  std::vector<std::string> Inputs;
+  EOutputKind To = EOutputKind::Binary;
+  std::string Output;     // -o: the one output of a single input
+  std::string OutputDir;  // --out-dir: outputs keep their inputs' names
+  bool Force = false;
+  // Text output, with the stretching dialog's defaults.
+  double Stretch = 1.0;
+  bool Walking = false;
+  int32_t TagLimit = 30;
+  // Binary output: the answer to the question about incomplete end groups.
+  bool AddEndGroups = false;
+  std::vector<TEdit> Edits;
+};
+
+// Text without the characters up to the blank (codes 0 to 32) at both ends, as the viewer trims
+// what the user types.
+std::string TrimBlanks(std::string_view Text);
+
+// Applies one edit; raises ESeqError with the reason when the animation refuses it.
+void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit);
+
+// Converts every input; a failed file is reported on Err as "FILE: message" and the others go on.
+// Out gets the closing "N converted, M failed". Progress is drawn on Err when ShowProgress is set.
+// Raises EUsageError, before any file is read, when the outputs cannot be told apart. Returns 0
+// when every file was converted, 1 otherwise.
+int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& Err, bool ShowProgress);
+
+}  // namespace kalivor::cli

@@ -1,0 +1,36 @@
+#pragma once
+
+// Opening a file the way the viewer opens it, and the texts of the viewer's summary pane.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/qzSeq.h"
+
+namespace kalivor::cli {
+
+// What the viewer's load procedure did to the frame numbers of a file it opened.
+struct TViewerLoad {
+  // The first frame number before the shift, when the viewer would have shown its correction
+  // message ("Correcting binary Frame offset from %d to 1..."): -1 for an animation without frames.
+  // Empty when no shift was needed or the shift was skipped.
+  std::optional<int32_t> RebasedFrom;
+};
+
+// Loads FileName into Anim with LoadFromFile, then, when Rebase is set, moves the first frame to 1
+// (binary) or 0 (text) as the viewer does. Raises ESeqError with the reader's message on failure,
+// leaving Anim cleared.
+TViewerLoad LoadAsViewer(TqzSeqAnim& Anim, const std::string& FileName, bool Rebase);
+
+// The name of a path without its folder, as the viewer's file line shows it.
+std::string FileNameOf(const std::string& Path);
+
+// Bytes as upper-case hexadecimal, two digits each, no separators ("7F7F7F79").
+std::string HexText(std::string_view Bytes);
+
+// "binary", "text", or "" when nothing is loaded.
+std::string_view KindName(const TqzSeqAnim& Anim);
+
+}  // namespace kalivor::cli

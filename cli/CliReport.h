@@ -1,0 +1,39 @@
+#pragma once
+
+// The error stream of a command that works through several files: one "FILE: message" line per
+// failure and, when the stream is a terminal, a progress line that those messages do not garble.
+
+#include <ostream>
+#include <string>
+
+namespace kalivor::cli {
+
+class TBatchReport {
+ public:
+  // ShowProgress draws the progress line; callers set it only when Err is a terminal.
+  TBatchReport(std::ostream& Err, bool ShowProgress, int Total)
+      : Err(Err), ShowProgress(ShowProgress), Total(Total) {}
+  ~TBatchReport() { ClearProgress(); }
+  TBatchReport(const TBatchReport&) = delete;
+  TBatchReport& operator=(const TBatchReport&) = delete;
+
+  // Announces the work on the Index-th file (from 1).
+  void Start(int Index, const std::string& File);
+  void Succeed() { ++Succeeded; }
+  void Fail(const std::string& File, const std::string& Message);
+  // Removes the progress line; the terminal is left as it was before the first Start.
+  void ClearProgress();
+
+  int SucceededCount() const { return Succeeded; }
+  int FailedCount() const { return Failed; }
+
+ private:
+  std::ostream& Err;
+  bool ShowProgress;
+  int Total;
+  bool ProgressShown = false;
+  int Succeeded = 0;
+  int Failed = 0;
+};
+
+}  // namespace kalivor::cli

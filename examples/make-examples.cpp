@@ -1,0 +1,134 @@
+// Writes the example animations kept in examples/: a waving arm as a binary SEQ and a short walk
+// cycle as a text SEQ. Both are built from a few sine curves, so the files are the same on every
+// run and every machine.
+//
+//   kalivor-make-examples DIR    writes DIR/wave-binary.seq and DIR/walk-text.seq
+
+#include <cmath>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <numbers>
+#include <string>
+
+#include "model/qzSeq.h"
+
+namespace {
+
+using namespace kalivor;
+
+constexpr double kTurn = 2 * std::numbers::pi;
+
+TQuaternion About(double x, double y, double z, double degrees) { return QuatFromAxisAngleDeg({x, y, z}, degrees); }
+
+void SetRotationKey(TqzSeqFrame& Frame, const std::string& Joint, const TQuaternion& q) {
+  TqzSeqJoint& sample = Frame.FindOrAddJoint(Joint);
+  sample.SetRotation(q);
+  sample.HasRotation = true;
+}
+
+// Two seconds at 30 frames per second: the right arm raised, the forearm waving twice, the head
+// following it a little, the body swaying. Back and neck have keys only at the start and the end;
+// the figure's location and rotation (the end groups) are keys from the first frame on.
+void BuildWave(TqzSeqAnim& Anim) {
+  Anim.Clear();
+  Anim.FileKind = 1;
+  Anim.ModelName = "wave";
+  Anim.RootName = "pelvis";
+  Anim.EndGroupCount = 4;
+  const char* joints[] = {"pelvis", "back", "neck", "head", "rtshoulder", "rtelbow", "rtwrist", "lfshoulder"};
+  for (const char* name : joints) Anim.FindOrAddJoint(name).HasRotation = true;
+
+  constexpr int kFirst = 1, kLast = 61, kStep = 3;
+  for (int n = kFirst; n <= kLast; n += kStep) {
+    const double t = static_cast<double>(n - kFirst) / (kLast - kFirst);  // 0 to 1
+    const double wave = std::sin(2 * kTurn * t);                          // two waves
+    TqzSeqFrame& frame = Anim.FindOrAddFrame(n);
+    SetRotationKey(frame, "pelvis", QuatIdentity());
+    SetRotationKey(frame, "head", About(0, 1, 0, 8 * wave));
+    SetRotationKey(frame, "rtshoulder", About(0, 0, 1, -125 + 5 * wave));
+    SetRotationKey(frame, "rtelbow", About(0, 0, 1, -30 + 35 * wave));
+    SetRotationKey(frame, "rtwrist", About(0, 0, 1, 15 * std::sin(2 * kTurn * t - 0.8)));
+    SetRotationKey(frame, "lfshoulder", About(0, 0, 1, 70));
+    if (n == kFirst || n == kLast) {
+      SetRotationKey(frame, "back", About(1, 0, 0, -4));
+      SetRotationKey(frame, "neck", About(1, 0, 0, 6));
+    }
+    frame.LocationX = static_cast<float>(0.03 * wave);
+    frame.LocationY = 0;
+    frame.LocationZ = 0;
+    frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
+    if (n == kFirst) frame.HasRotation = true;  // identity: the figure faces forward
+  }
+  // Every frame holds a sample of every joint, as after reading a binary file.
+  for (int i = 0; i < Anim.FrameCount(); ++i)
+    for (const char* name : joints) Anim.FrameAt(i)->FindOrAddJoint(name);
+}
+
+// One second, in milliseconds, sampled every 100: legs and arms swing in opposition, the knees
+// bend on the way forward, the pelvis bobs twice and sways once. The last frame repeats the first,
+// so the cycle loops. The pelvis's location is also the figure's location, as a text file has it.
+void BuildWalk(TqzSeqAnim& Anim) {
+  Anim.Clear();
+  Anim.FileKind = 2;
+  Anim.FramesPerSecond = 1000.0;
+  Anim.ModelName = "walk-text.seq";
+  Anim.RootName = "pelvis";
+  Anim.EndGroupCount = 4;
+  const char* joints[] = {"pelvis", "back", "rthip", "rtknee", "lfhip", "lfknee", "rtshoulder", "lfshoulder"};
+  for (const char* name : joints) {
+    TqzSeqJoint& definition = Anim.FindOrAddJoint(name);
+    definition.HasRotation = true;
+    definition.HasLocation = true;
+  }
+
+  for (int ms = 0; ms <= 1000; ms += 100) {
+    const double phase = kTurn * ms / 1000.0;
+    const double swing = std::sin(phase);
+    TqzSeqFrame& frame = Anim.FindOrAddFrame(ms);
+    SetRotationKey(frame, "pelvis", About(0, 1, 0, 4 * swing));
+    SetRotationKey(frame, "back", About(0, 1, 0, -6 * swing));
+    SetRotationKey(frame, "rthip", About(1, 0, 0, 25 * swing));
+    SetRotationKey(frame, "lfhip", About(1, 0, 0, -25 * swing));
+    SetRotationKey(frame, "rtknee", About(1, 0, 0, -20 * (1 - std::cos(phase))));
+    SetRotationKey(frame, "lfknee", About(1, 0, 0, -20 * (1 + std::cos(phase))));
+    SetRotationKey(frame, "rtshoulder", About(1, 0, 0, -15 * swing));
+    SetRotationKey(frame, "lfshoulder", About(1, 0, 0, 15 * swing));
+    // A text row carries a location for every joint; only the pelvis's moves.
+    for (const char* name : joints) {
+      TqzSeqJoint& sample = frame.FindOrAddJoint(name);
+      sample.HasLocation = sample.HasLocationX = sample.HasLocationY = sample.HasLocationZ = true;
+    }
+    TqzSeqJoint& pelvis = frame.FindOrAddJoint("pelvis");
+    pelvis.Location = {0.2 * swing, 0.3 * std::cos(2 * phase), 0};
+    frame.LocationX = static_cast<float>(pelvis.Location.x);
+    frame.LocationY = static_cast<float>(pelvis.Location.y);
+    frame.LocationZ = static_cast<float>(pelvis.Location.z);
+    frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
+  }
+  Anim.FirstFrame()->HasRotation = true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::cerr << "usage: kalivor-make-examples DIR\n";
+    return 2;
+  }
+  const std::filesystem::path dir = argv[1];
+  try {
+    TqzSeqAnim wave;
+    BuildWave(wave);
+    wave.SaveBinary((dir / "wave-binary.seq").string());
+
+    TqzSeqAnim walk;
+    BuildWalk(walk);
+    // The stretching dialog's defaults: present speed, not walking on stage, the traditional tags.
+    walk.SaveText(false, 30, 1.0, (dir / "walk-text.seq").string());
+  } catch (const std::exception& e) {
+    std::cerr << "kalivor-make-examples: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}

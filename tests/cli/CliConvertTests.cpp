@@ -1,0 +1,281 @@
+// `convert` end to end: every output is compared with what the library writes for the same file
+// opened as the viewer opens it, with the same edits and the same save options.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "CliRun.h"
+#include "model/qzSeq.h"
+#include "support/SeqBinaryBytes.h"
+#include "support/TestSupport.h"
+
+namespace kalivor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+using TEditFn = std::function<void(TqzSeqAnim&)>;
+
+// Three joints over frames 1 and 2, and three end groups (the figure's location, no rotation)
+// with keys at frame 2 only: every edit option leaves a visible trace in a binary output.
+std::vector<uint8_t> EditFixture() {
+  return TSeqBytes()
+      .Start(2, 3, "fixture", "pelvis")
+      .Track("pelvis", {{1, 1, 0, 0, 0}, {2, 0.5f, 0.5f, -0.5f, 0.5f}})
+      .Track("neck", {{1, 0.5f, -0.5f, 0.5f, 0.5f}})
+      .Track("head", {{2, 0, 1, 0, 0}})
+      .U32(3)
+      .Group(1, {{2, {1}}})
+      .Group(2, {{2, {2}}})
+      .Group(3, {{2, {3}}})
+      .Data();
+}
+
+// Joints outside the traditional 30 tags ("hair" is tag 31, "custom" none), and a pelvis that
+// moves forward along z, so the tag range and the walking correction change a text output.
+std::vector<uint8_t> TextOptionsFixture() {
+  return TSeqBytes()
+      .Start(3, 3)
+      .Track("pelvis", {{1, 1, 0, 0, 0}, {2, 0.5f, 0.5f, 0.5f, 0.5f}, {3, 1, 0, 0, 0}})
+      .Track("hair", {{1, 1, 0, 0, 0}, {3, 0, 0, 1, 0}})
+      .Track("custom", {{1, 1, 0, 0, 0}, {3, 0, 0, 0, 1}})
+      .U32(3)
+      .Group(1, {{1, {0}}, {3, {0}}})
+      .Group(2, {{1, {1}}, {3, {1}}})
+      .Group(3, {{1, {0}}, {2, {5}}, {3, {20}}})
+      .Data();
+}
+
+std::vector<uint8_t> FramelessFixture() { return TSeqBytes().Start(0, 1).Track("pelvis", {}).U32(0).Data(); }
+
+// Opens a file as the viewer does: load, then the first frame moved to 1 (binary) or 0 (text).
+std::unique_ptr<TqzSeqAnim> OpenLikeViewer(const std::string& FileName) {
+  auto anim = std::make_unique<TqzSeqAnim>();
+  anim->LoadFromFile(FileName);
+  anim->RebaseFrameNumbers();
+  return anim;
+}
+
+class CliConvert : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(Dir.File("edit.seq"), EditFixture());
+    WriteBytes(Dir.File("options.seq"), TextOptionsFixture());
+    WriteBytes(Dir.File("frameless.seq"), FramelessFixture());
+    WriteText(Dir.File("bad.seq"), kNotSeqText);
+    fs::copy_file(ExampleFile("wave-binary.seq"), Dir.File("wave.seq"));
+    fs::copy_file(ExampleFile("walk-text.seq"), Dir.File("walk.seq"));
+    fs::create_directory(Dir.File("out"));
+    fs::create_directory(Dir.File("expected"));
+  }
+
+  // Runs the tool in the test's folder with Args, then More.
+  TCliRun Run(std::vector<std::string> Args, const std::vector<std::string>& More = {}) {
+    Args.insert(Args.end(), More.begin(), More.end());
+    return RunCli(Args, Dir.Path().string());
+  }
+
+  // What the library writes for Input with Edit applied, saved as a binary SEQ.
+  std::vector<uint8_t> LibraryBinary(const std::string& Input, const TEditFn& Edit = nullptr, bool AddEndGroups = false) {
+    auto anim = OpenLikeViewer(Dir.File(Input));
+    if (Edit) Edit(*anim);
+    if (AddEndGroups) anim->OnIncompleteEndGroups = [](bool& Add) { Add = true; };
+    const std::string path = Dir.File("expected/" + std::to_string(++ExpectedCount) + ".seq");
+    EXPECT_TRUE(anim->SaveBinary(path));
+    return ReadBytes(path);
+  }
+
+  std::vector<uint8_t> LibraryText(const std::string& Input, bool Walking = false, int32_t TagLimit = 30,
+                                   double Stretch = 1.0) {
+    auto anim = OpenLikeViewer(Dir.File(Input));
+    const std::string path = Dir.File("expected/" + std::to_string(++ExpectedCount) + ".seq");
+    anim->SaveText(Walking, TagLimit, Stretch, path);
+    return ReadBytes(path);
+  }
+
+  TTempDir Dir;
+  int ExpectedCount = 0;
+};
+
+TEST_F(CliConvert, BothWaysEqualsWhatTheLibraryWrites) {
+  for (const std::string input : {"wave.seq", "walk.seq"}) {
+    for (const std::string to : {"binary", "text"}) {
+      SCOPED_TRACE(input + " to " + to);
+      const std::string output = "out/" + to + "-" + input;
+      const TCliRun run = Run({"convert", input, "--to", to, "-o", output});
+      ASSERT_EQ(run.ExitCode, 0) << run.Err;
+      EXPECT_EQ(run.Out, "1 converted, 0 failed\n");
+      EXPECT_EQ(run.Err, "");
+      EXPECT_EQ(ReadBytes(Dir.File(output)), to == "binary" ? LibraryBinary(input) : LibraryText(input));
+    }
+  }
+}
+
+TEST_F(CliConvert, TextOptionsReachTheWriter) {
+  struct TCase {
+    std::vector<std::string> Args;
+    bool Walking;
+    int32_t TagLimit;
+    double Stretch;
+  };
+  const TCase cases[] = {
+      {{"--stretch", "2"}, false, 30, 2.0},
+      {{"--stretch", " 0.1 "}, false, 30, 0.1},  // the lowest factor, blanks trimmed as in the dialog
+      {{"--walking"}, true, 30, 1.0},
+      {{"--tags", "any"}, false, -1, 1.0},
+      {{"--tags", "42"}, false, 42, 1.0},
+      {{"--stretch", "0.5", "--walking", "--tags", "any"}, true, -1, 0.5},
+  };
+  const std::vector<uint8_t> defaults = LibraryText("options.seq");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const TCliRun run = Run({"convert", "options.seq", "--to", "text", "--force", "-o", "out/options.seq"}, c.Args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<uint8_t> expected = LibraryText("options.seq", c.Walking, c.TagLimit, c.Stretch);
+    EXPECT_NE(expected, defaults);  // the option matters for this file
+    EXPECT_EQ(ReadBytes(Dir.File("out/options.seq")), expected);
+  }
+  // Without options: the stretching dialog's defaults.
+  ASSERT_EQ(Run({"convert", "options.seq", "--to", "text", "--force", "-o", "out/options.seq"}).ExitCode, 0);
+  EXPECT_EQ(ReadBytes(Dir.File("out/options.seq")), defaults);
+}
+
+TEST_F(CliConvert, AddEndGroupsAnswersTheQuestionOfTheBinaryWriter) {
+  ASSERT_EQ(Run({"convert", "edit.seq", "--to", "binary", "-o", "out/no.seq"}).ExitCode, 0);
+  ASSERT_EQ(Run({"convert", "edit.seq", "--to", "binary", "--add-end-groups", "-o", "out/yes.seq"}).ExitCode, 0);
+  const std::vector<uint8_t> no = LibraryBinary("edit.seq"), yes = LibraryBinary("edit.seq", nullptr, true);
+  EXPECT_NE(no, yes);
+  EXPECT_EQ(ReadBytes(Dir.File("out/no.seq")), no);
+  EXPECT_EQ(ReadBytes(Dir.File("out/yes.seq")), yes);
+}
+
+TEST_F(CliConvert, EditOptionsActInTheOrderGiven) {
+  struct TCase {
+    std::vector<std::string> Args;
+    TEditFn Edit;
+  };
+  const TCase cases[] = {
+      {{"--invert-xz"}, [](TqzSeqAnim& a) { a.InvertQuatXZ(); }},
+      {{"--rename", "head", "skull"}, [](TqzSeqAnim& a) { a.RenameJoint("head", "skull"); }},
+      {{"--rename", "HEAD", " Head "}, [](TqzSeqAnim& a) { a.RenameJoint("HEAD", "Head"); }},
+      {{"--delete", "neck"}, [](TqzSeqAnim& a) { a.DeleteJoint("neck"); }},
+      {{"--root", " hips "}, [](TqzSeqAnim& a) { a.RootName = "hips"; }},
+      {{"--rescale", "2", "-3", "0.5"}, [](TqzSeqAnim& a) { a.Rescale(2, -3, 0.5); }},
+      {{"--set-first-frame"}, [](TqzSeqAnim& a) { a.SetFirstFrame(); }},
+      // The name is free again once its joint is gone.
+      {{"--delete", "neck", "--rename", "head", "neck"},
+       [](TqzSeqAnim& a) {
+         a.DeleteJoint("neck");
+         a.RenameJoint("head", "neck");
+       }},
+      {{"--rescale", "10", "10", "10", "--invert-xz", "--rescale", "1", "0", "1", "--invert-xz"},
+       [](TqzSeqAnim& a) { a.Rescale(10, 0, 10); }},
+  };
+  const std::vector<uint8_t> unedited = LibraryBinary("edit.seq");
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const TCliRun run = Run({"convert", "edit.seq", "--to", "binary", "--force", "-o", "out/edit.seq"}, c.Args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<uint8_t> expected = LibraryBinary("edit.seq", c.Edit);
+    EXPECT_NE(expected, unedited);
+    EXPECT_EQ(ReadBytes(Dir.File("out/edit.seq")), expected);
+  }
+}
+
+TEST_F(CliConvert, RefusedEditFailsTheFileAndWritesNothing) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"--rename", "nosuch", "x"}, "--rename: no joint is named \"nosuch\""},
+      {{"--rename", "head", "NECK"}, "--rename: a joint named \"NECK\" exists already"},
+      {{"--delete", "nosuch"}, "--delete: no joint is named \"nosuch\""},
+      {{"--rename", "head", "neck", "--delete", "neck"}, "--rename: a joint named \"neck\" exists already"},
+      {{"--delete", "head", "--rename", "head", "x"}, "--rename: no joint is named \"head\""},
+  };
+  for (const auto& [edits, message] : cases) {
+    SCOPED_TRACE(message);
+    const TCliRun run = Run({"convert", "edit.seq", "--to", "text", "-o", "out/edit.seq"}, edits);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "edit.seq: " + message + "\n");
+    EXPECT_EQ(run.Out, "0 converted, 1 failed\n");
+    EXPECT_FALSE(fs::exists(Dir.File("out/edit.seq")));
+  }
+}
+
+TEST_F(CliConvert, ConversionThatCannotBeWrittenFailsWithoutOutput) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"text", "frameless.seq: Could not normalise SEQ\n"},
+      {"binary", "frameless.seq: the animation has no frames: nothing to write\n"},
+  };
+  for (const auto& [to, message] : cases) {
+    const TCliRun run = Run({"convert", "frameless.seq", "--to", to, "-o", "out/frameless.seq"});
+    EXPECT_EQ(run.ExitCode, 1) << to;
+    EXPECT_EQ(run.Err, message);
+    EXPECT_TRUE(fs::is_empty(Dir.File("out"))) << to;
+  }
+  const TCliRun run = Run({"convert", "frameless.seq", "--to", "binary", "--set-first-frame", "-o", "out/f.seq"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "frameless.seq: --set-first-frame: the animation has no frames\n");
+}
+
+TEST_F(CliConvert, ExistingOutputIsReplacedOnlyWithForce) {
+  WriteText(Dir.File("out/wave.seq"), "keep me");
+  TCliRun run = Run({"convert", "wave.seq", "--to", "text", "-o", "out/wave.seq"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "wave.seq: out/wave.seq exists already; --force replaces it\n");
+  EXPECT_EQ(ReadText(Dir.File("out/wave.seq")), "keep me");
+
+  run = Run({"convert", "wave.seq", "--to", "text", "--force", "-o", "out/wave.seq"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(ReadBytes(Dir.File("out/wave.seq")), LibraryText("wave.seq"));
+}
+
+TEST_F(CliConvert, OutputMayBeItsOwnInput) {
+  const std::vector<uint8_t> waveAsText = LibraryText("wave.seq"), walkAsBinary = LibraryBinary("walk.seq");
+  TCliRun run = Run({"convert", "wave.seq", "--to", "text", "-o", "./wave.seq"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(ReadBytes(Dir.File("wave.seq")), waveAsText);
+
+  // A whole folder converted in place.
+  run = Run({"convert", "walk.seq", "edit.seq", "--to", "binary", "--out-dir", "."});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "2 converted, 0 failed\n");
+  EXPECT_EQ(ReadBytes(Dir.File("walk.seq")), walkAsBinary);
+}
+
+TEST_F(CliConvert, BatchGoesOnPastABadFile) {
+  const TCliRun run = Run({"convert", "wave.seq", "bad.seq", "missing.seq", "walk.seq", "--to", "text", "--out-dir", "out"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "2 converted, 2 failed\n");
+  // One line per failed file, in order, with the reader's own message.
+  const std::string badLine = std::string("bad.seq: ") + kNotSeqMessage + "\n";
+  ASSERT_EQ(run.Err.rfind(badLine, 0), 0u) << run.Err;
+  const std::string rest = run.Err.substr(badLine.size());
+  EXPECT_EQ(rest.rfind("missing.seq: ", 0), 0u) << rest;
+  EXPECT_EQ(std::count(rest.begin(), rest.end(), '\n'), 1);
+  EXPECT_EQ(Dir.Entries().size(), 8u);  // nothing written beside the inputs
+  EXPECT_EQ(ReadBytes(Dir.File("out/wave.seq")), LibraryText("wave.seq"));
+  EXPECT_EQ(ReadBytes(Dir.File("out/walk.seq")), LibraryText("walk.seq"));
+  EXPECT_FALSE(fs::exists(Dir.File("out/bad.seq")));
+  EXPECT_FALSE(fs::exists(Dir.File("out/missing.seq")));
+}
+
+TEST_F(CliConvert, ProgressIsShownOnlyOnATerminal) {
+  const std::vector<std::string> args = {"convert", "wave.seq", "walk.seq", "--to", "binary", "--force", "--out-dir", "out"};
+  const TCliRun plain = Run(args);
+  EXPECT_EQ(plain.ExitCode, 0);
+  EXPECT_EQ(plain.Err, "");
+
+  const TCliRun terminal = RunCliOnTerminal(args, Dir.Path().string());
+  EXPECT_EQ(terminal.ExitCode, 0);
+  EXPECT_EQ(terminal.Out, "2 converted, 0 failed\n");
+  EXPECT_NE(terminal.Err.find("[1/2] wave.seq"), std::string::npos) << terminal.Err;
+  EXPECT_NE(terminal.Err.find("[2/2] walk.seq"), std::string::npos) << terminal.Err;
+  // The line is erased at the end, so the terminal is left clean.
+  EXPECT_EQ(terminal.Err.substr(terminal.Err.size() - 4), "\r\x1b[K");
+}
+
+}  // namespace
+}  // namespace kalivor::test

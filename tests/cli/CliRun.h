@@ -1,0 +1,34 @@
+#pragma once
+
+// Runs the built kalivor-cli as a child process, the way a shell or a script does, and collects
+// what it printed. Also the small files the end-to-end tests share.
+
+#include <string>
+#include <vector>
+
+namespace kalivor::test {
+
+struct TCliRun {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+// Runs kalivor-cli with Args in the folder WorkDir (the test's own folder when empty), standard
+// input from /dev/null, standard output and error captured separately.
+TCliRun RunCli(const std::vector<std::string>& Args, const std::string& WorkDir = "");
+
+// As RunCli, but standard error is a terminal (a pseudo-terminal whose output becomes Err).
+TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const std::string& WorkDir = "");
+
+// Runs kalivor-make-examples with one argument, the output folder; returns its exit code.
+int RunMakeExamples(const std::string& Dir);
+
+// A file of the examples folder kept in the repository.
+std::string ExampleFile(const std::string& Name);
+
+// A file that neither reader accepts: its first line holds no "AWSQ".
+inline constexpr const char* kNotSeqText = "hello world\r\n";
+inline constexpr const char* kNotSeqMessage = "This is not a valid text SEQ file: AWSQ";
+
+}  // namespace kalivor::test
