@@ -1,0 +1,40 @@
+#include <QApplication>
+#include <QListWidget>
+
+#include <clocale>
+
+#include "app/qzQtDialogs.h"
+#include "app/untMain.h"
+
+namespace {
+
+// "--select-frame N" and "--select-joint NAME" after the file pick a frame and a joint once the
+// file is open, as a click would; they exist for the screenshot script.
+void PickItem(QListWidget* List, const QStringList& Arguments, const QString& Option) {
+  const qsizetype at = Arguments.indexOf(Option);
+  if (at < 1 || at + 1 >= Arguments.size()) return;
+  const QList<QListWidgetItem*> found = List->findItems(Arguments[at + 1], Qt::MatchFixedString);
+  if (!found.isEmpty()) List->setCurrentItem(found.first(), QItemSelectionModel::ClearAndSelect);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  // Qt has just set the C library's locale from the environment; numbers keep "." all the same.
+  std::setlocale(LC_NUMERIC, "C");
+
+  kalivor::TqzQtDialogs dialogs;
+  const QStringList arguments = QApplication::arguments().mid(1);
+  kalivor::TfrmMain window(dialogs, kalivor::SettingsPathFor(QApplication::applicationFilePath()), arguments);
+  window.show();
+  // Queued after the window's own start-up open, so the lists are filled by then.
+  QMetaObject::invokeMethod(
+      &window,
+      [&window, &arguments] {
+        PickItem(window.ListBox2, arguments, "--select-frame");
+        PickItem(window.ListBox1, arguments, "--select-joint");
+      },
+      Qt::QueuedConnection);
+  return QApplication::exec();
+}

@@ -1,0 +1,316 @@
+// The main window as a whole: its controls and menus, start-up, the settings file, the exit
+// question and the end-groups question. The panes and the commands are in untMainOpen.cpp,
+// untMainInspector.cpp and untMainCommands.cpp.
+
+#include "app/untMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QScreen>
+#include <QShowEvent>
+#include <QUrl>
+
+#include <filesystem>
+#include <stdexcept>
+#include <utility>
+
+#include "app/Data1.h"
+#include "app/qzControls.h"
+#include "app/qzDialogs.h"
+#include "app/qzIniFile.h"
+#include "app/untRescale.h"
+#include "app/untStretching.h"
+#include "model/qzSeq.h"
+
+namespace kalivor {
+
+namespace {
+
+constexpr int kClientWidth = 698;
+constexpr int kClientHeight = 448;
+const char* const kSection = "Settings";
+
+TqzLabel* MakeLabel(QWidget* Parent, const char* Name, bool AutoSize, const QFont& Font) {
+  auto* label = new TqzLabel(Parent, AutoSize);
+  label->setObjectName(Name);
+  label->setFont(Font);
+  return label;
+}
+
+// A fixed-size value label in the fixed-pitch font.
+TqzLabel* MakeValueLabel(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+  TqzLabel* label = MakeLabel(Parent, Name, false, ValueFont());
+  label->setGeometry(Left, Top, Width, Height);
+  return label;
+}
+
+// A "key" marker: bold red, sized to its text.
+TqzLabel* MakeKeyMarker(QWidget* Parent, const char* Name, int Left, int Top) {
+  TqzLabel* label = MakeLabel(Parent, Name, true, SizedFont(10, true));
+  label->move(Left, Top);
+  label->SetFontStyle(true, Qt::red);
+  label->SetCaption("key");
+  return label;
+}
+
+QGroupBox* MakeGroupBox(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+  auto* box = new QGroupBox(Parent);
+  box->setObjectName(Name);
+  box->setGeometry(Left, Top, Width, Height);
+  return box;
+}
+
+QListWidget* MakeList(QWidget* Parent, const char* Name, int Left, int Width) {
+  auto* list = new QListWidget(Parent);
+  list->setObjectName(Name);
+  list->setGeometry(Left, 16, Width, 401);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setUniformItemSizes(true);
+  return list;
+}
+
+}  // namespace
+
+QString SettingsPathFor(const QString& ExecutablePath) {
+  std::filesystem::path path(ExecutablePath.toStdU16String());
+  path.replace_extension(".ini");
+  return QString::fromStdU16String(path.u16string());
+}
+
+TfrmMain::TfrmMain(TqzDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent)
+    : QMainWindow(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      Dialogs(Dialogs),
+      Arguments(std::move(Arguments)),
+      IniFileName(std::move(IniFileName)) {
+  setObjectName("frmMain");
+  CreateControls();
+  CreateMenus();
+  FormCreate();
+  // The other forms exist before the event loop runs, so the start-up open finds them.
+  DataModule1 = new TDataModule1(this);
+  frmRescale = new TfrmRescale(this);
+  frmStretching = new TfrmStretching(Dialogs, this);
+}
+
+TfrmMain::~TfrmMain() { FormDestroy(); }
+
+void TfrmMain::CreateControls() {
+  auto* client = new QWidget(this);
+  client->setObjectName("client");
+  client->setFixedSize(kClientWidth, kClientHeight);
+  client->setFont(FormFont());
+  setCentralWidget(client);
+  setAcceptDrops(true);
+
+  GroupBox3 = MakeGroupBox(client, "GroupBox3", 16, 8, 177, 169);
+  const std::pair<TqzLabel**, const char*> summary[] = {{&Label5, "Label5"}, {&Label6, "Label6"}, {&Label1, "Label1"},
+                                                        {&Label2, "Label2"}, {&Label3, "Label3"}, {&Label4, "Label4"}};
+  int top = 24;
+  for (const auto& [label, name] : summary) {
+    *label = MakeLabel(GroupBox3, name, true, FormFont());
+    (*label)->move(16, top);
+    top += 24;
+  }
+
+  Label16 = MakeLabel(client, "Label16", true, SizedFont(12, true));
+  Label16->move(208, 8);
+  Label16->SetCaption("Frame:  ");
+  Label10 = MakeLabel(client, "Label10", true, SizedFont(12, true));
+  Label10->move(288, 8);
+  lblSEQType = MakeLabel(client, "lblSEQType", true, SizedFont(12, true));
+  lblSEQType->SetCaption("         ");
+  lblSEQType->setGeometry(424, 8, 46, 20);
+
+  GroupBox2 = MakeGroupBox(client, "GroupBox2", 16, 184, 217, 241);
+  GroupBox2->setTitle("Frame information");
+  Label15 = MakeKeyMarker(GroupBox2, "Label15", 176, 13);
+  Label7 = MakeValueLabel(GroupBox2, "Label7", 16, 32, 185, 81);
+  Label8 = MakeValueLabel(GroupBox2, "Label8", 16, 136, 185, 97);
+
+  GroupBox1 = MakeGroupBox(client, "GroupBox1", 256, 40, 217, 385);
+  GroupBox1->setFont(SizedFont(12, true));
+  Label14 = MakeKeyMarker(GroupBox1, "Label14", 176, 16);
+  Label12 = MakeValueLabel(GroupBox1, "Label12", 16, 32, 185, 97);
+  Label19 = MakeValueLabel(GroupBox1, "Label19", 16, 128, 185, 97);
+  Panel1 = new QFrame(GroupBox1);
+  Panel1->setObjectName("Panel1");
+  Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
+  Panel1->setLineWidth(1);
+  Panel1->setGeometry(16, 248, 185, 9);
+  Label13 = MakeKeyMarker(GroupBox1, "Label13", 176, 264);
+  Label11 = MakeValueLabel(GroupBox1, "Label11", 16, 280, 185, 97);
+
+  Label17 = new QLabel("Frames:", client);
+  Label17->setObjectName("Label17");
+  Label17->move(488, 0);
+  ListBox2 = MakeList(client, "ListBox2", 488, 65);
+  Label18 = new QLabel("Joints:", client);
+  Label18->setObjectName("Label18");
+  Label18->move(560, 0);
+  ListBox1 = MakeList(client, "ListBox1", 560, 121);
+  setTabOrder(ListBox1, ListBox2);
+  ListBox1->setFocus();
+
+  // Qt reports no difference between a selection the user makes and one set from code: the
+  // handlers run only while no code is setting the selection.
+  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
+    if (SelectionGuardDepth == 0) ListBox1Click();
+  });
+  connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
+    if (SelectionGuardDepth == 0) ListBox2Click();
+  });
+}
+
+void TfrmMain::CreateMenus() {
+  const auto action = [this](QMenu* Menu, const char* Name, const QString& Caption, void (TfrmMain::*Handler)()) {
+    QAction* a = Menu->addAction(Caption);
+    a->setObjectName(Name);
+    connect(a, &QAction::triggered, this, Handler);
+    return a;
+  };
+  const auto separator = [](QMenu* Menu, const char* Name) {
+    QAction* a = Menu->addSeparator();
+    a->setObjectName(Name);
+    return a;
+  };
+
+  mnuFile = menuBar()->addMenu("&File");
+  mnuFile->setObjectName("mnuFile");
+  mnuOpen = action(mnuFile, "mnuOpen", "&Open SEQ", &TfrmMain::mnuOpenClick);
+  N4 = separator(mnuFile, "N4");
+  mnuSaveBinarySEQ = action(mnuFile, "mnuSaveBinarySEQ", "Save &Binary SEQ", &TfrmMain::mnuSaveBinarySEQClick);
+  mnuSaveTextSEQ = action(mnuFile, "mnuSaveTextSEQ", "Save &Text SEQ", &TfrmMain::mnuSaveTextSEQClick);
+  N1 = separator(mnuFile, "N1");
+  mnuExit = action(mnuFile, "mnuExit", "E&xit", &TfrmMain::mnuExitClick);
+
+  mnuEdit = menuBar()->addMenu("&Edit");
+  mnuEdit->setObjectName("mnuEdit");
+  mnuInvertQuatXZ =
+      action(mnuEdit, "mnuInvertQuatXZ", "Invert Sign of Quat X && Z", &TfrmMain::mnuInvertQuatXZClick);
+  N2 = separator(mnuEdit, "N2");
+  mnuRenameJoint = action(mnuEdit, "mnuRenameJoint", "Rename Joint", &TfrmMain::mnuRenameJointClick);
+  mnuDeleteJoint = action(mnuEdit, "mnuDeleteJoint", "Delete Joint", &TfrmMain::mnuDeleteJointClick);
+  mnuChangeRoot = action(mnuEdit, "mnuChangeRoot", "Rename Root Joint", &TfrmMain::mnuChangeRootClick);
+  N3 = separator(mnuEdit, "N3");
+  mnuRescaledistances =
+      action(mnuEdit, "mnuRescaledistances", "Rescale distances", &TfrmMain::mnuRescaledistancesClick);
+  N5 = separator(mnuEdit, "N5");
+  mnuSetFirstFrame = action(mnuEdit, "mnuSetFirstFrame", "Set First Frame", &TfrmMain::mnuSetFirstFrameClick);
+
+  // The window cannot be resized: it keeps the size of its client area and menu bar.
+  layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void TfrmMain::FormCreate() {
+  // Numbers are formatted and parsed without the C library's locale (see qzTextFormat.h), and
+  // main() puts LC_NUMERIC back to "C" after Qt has set it from the environment.
+  SeqTypeRight = lblSEQType->x() + lblSEQType->width();
+
+  const std::string defaultDir = FileSystemName(QFileInfo(IniFileName).absolutePath() + "/");
+  const TqzIniFile ini(FileSystemName(IniFileName));
+  OpenDir = QFile::decodeName(QByteArray::fromStdString(ini.ReadString(kSection, "OpenDir", defaultDir)));
+  SaveDir = QFile::decodeName(QByteArray::fromStdString(ini.ReadString(kSection, "SaveDir", defaultDir)));
+  ScaleX = ini.ReadFloat(kSection, "ScaleX", 1);
+  ScaleY = ini.ReadFloat(kSection, "ScaleY", 1);
+  ScaleZ = ini.ReadFloat(kSection, "ScaleZ", 1);
+
+  setWindowTitle("Kalivor 2.2");
+
+  Anim = std::make_unique<TqzSeqAnim>();
+  Anim->OnIncompleteEndGroups = [this](bool& Add) { AskAddEndGroups(Add); };
+
+  CurrentFileName.clear();
+  CurrentFrame = 0;
+  CurrentJoint = "<no joint>";
+  UpdateSummary();
+  UpdateJointPane();
+
+  if (!Arguments.isEmpty() && QFileInfo(Arguments.first()).isFile())
+    QMetaObject::invokeMethod(this, &TfrmMain::WMUserOpen, Qt::QueuedConnection);
+}
+
+void TfrmMain::FormDestroy() {
+  TqzIniFile ini(FileSystemName(IniFileName));
+  ini.WriteString(kSection, "OpenDir", FileSystemName(OpenDir));
+  ini.WriteString(kSection, "SaveDir", FileSystemName(SaveDir));
+  ini.WriteFloat(kSection, "ScaleX", ScaleX);
+  ini.WriteFloat(kSection, "ScaleY", ScaleY);
+  ini.WriteFloat(kSection, "ScaleZ", ScaleZ);
+  try {
+    ini.UpdateFile();
+  } catch (const std::exception& e) {
+    Dialogs.ShowMessage("The settings could not be saved. " + QString::fromStdString(e.what()));
+  }
+  Anim.reset();
+}
+
+bool TfrmMain::FormCloseQuery() { return Dialogs.ConfirmOkCancel("Do you wish to exit?"); }
+
+void TfrmMain::closeEvent(QCloseEvent* Event) {
+  if (FormCloseQuery())
+    Event->accept();
+  else
+    Event->ignore();
+}
+
+void TfrmMain::mnuExitClick() { close(); }
+
+void TfrmMain::AskAddEndGroups(bool& Add) {
+  Add = Dialogs.ConfirmYesNo("The end groups are incomplete: do you wish to add them?");
+}
+
+void TfrmMain::showEvent(QShowEvent* Event) {
+  QMainWindow::showEvent(Event);
+  if (Centred) return;
+  Centred = true;
+  if (const QScreen* desktop = screen()) {
+    const QRect area = desktop->availableGeometry();
+    move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
+  }
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* Event) {
+  const QMimeData* data = Event->mimeData();
+  if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) Event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* Event) {
+  const QMimeData* data = Event->mimeData();
+  if (!data->hasUrls() || data->urls().isEmpty() || !data->urls().first().isLocalFile()) return;
+  Event->acceptProposedAction();
+  LoadSeqFile(data->urls().first().toLocalFile());
+  // As after the Open command, so that a file that fails to load leaves no stale values behind.
+  UpdateJointPane();
+}
+
+void TfrmMain::SelectRow(QListWidget* List, int Row) {
+  const TSelectionGuard guard(*this);
+  List->setCurrentRow(Row, QItemSelectionModel::ClearAndSelect);
+}
+
+void TfrmMain::ClearList(QListWidget* List) {
+  const TSelectionGuard guard(*this);
+  List->clear();
+}
+
+int TfrmMain::SelectedIndex(const QListWidget* List) {
+  const QList<QListWidgetItem*> selected = List->selectedItems();
+  return selected.isEmpty() ? -1 : List->row(selected.first());
+}
+
+QString TfrmMain::FolderOf(const QString& Path) { return QFileInfo(Path).absolutePath(); }
+
+std::string TfrmMain::FileSystemName(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
+
+}  // namespace kalivor

@@ -1,0 +1,118 @@
+// The joint inspector: the frame number, the frame information and the joint pane, and the two
+// list handlers that choose what it shows.
+
+#include <QColor>
+#include <QGroupBox>
+#include <QListWidget>
+
+#include <cmath>
+
+#include "model/qzCodePage.h"
+#include "app/qzControls.h"
+#include "app/qzTextFormat.h"
+#include "app/untMain.h"
+#include "model/qzSeq.h"
+#include "model/qzSeqNumbers.h"
+
+namespace kalivor {
+
+namespace {
+
+const QString CR = QStringLiteral("\r");
+
+QString N8(double Value) { return QString::fromStdString(FormatFixed(Value, 8)); }
+
+QString D4(double Value) { return QString::fromStdString(FormatFixed(Value, 4)) + " deg"; }
+
+QString K(bool Flag) { return Flag ? QStringLiteral(" key") : QString(); }
+
+bool AnyFigureKey(const TqzSeqFrame& Frame) {
+  return Frame.HasLocationX || Frame.HasLocationY || Frame.HasLocationZ || Frame.HasRotation;
+}
+
+}  // namespace
+
+void TfrmMain::UpdateJointPane() {
+  const int32_t f = CurrentFrame;
+  const QString& j = CurrentJoint;
+  GroupBox1->setTitle("Joint:  " + j);
+  Label10->SetCaption(QString::number(f));
+
+  if (const TqzSeqFrame* frame = Anim->FindFrame(f)) {
+    Label15->SetCaption(AnyFigureKey(*frame) ? "key" : "");
+    Label7->SetCaption("Location (metres): " + CR + "x = " + N8(frame->LocationX) + K(frame->HasLocationX) + CR +
+                       "y = " + N8(frame->LocationY) + K(frame->HasLocationY) + CR + "z = " + N8(frame->LocationZ) +
+                       K(frame->HasLocationZ));
+    const long double w = frame->RotationW, x = frame->RotationX, y = frame->RotationY, z = frame->RotationZ;
+    const double modulus = static_cast<double>(std::sqrt(w * w + x * x + y * y + z * z));
+    Label8->SetCaption("Quaternion:" + K(frame->HasRotation) + CR + "x = " + N8(frame->RotationX) + CR + "y = " +
+                       N8(frame->RotationY) + CR + "z = " + N8(frame->RotationZ) + CR + "w = " +
+                       N8(frame->RotationW) + CR + "modulus = " + N8(modulus));
+  } else {
+    Label7->SetCaption("");
+    Label8->SetCaption("");
+    Label15->SetCaption("");
+  }
+
+  std::string name;
+  const TqzSeqJoint* sample =
+      Utf8ToCodePage(j.toStdString(), name) ? Anim->FindFrameJoint(f, name) : nullptr;
+  if (!sample) {
+    for (TqzLabel* label : {Label12, Label14, Label13, Label11, Label19}) label->SetCaption("");
+    return;
+  }
+
+  Label14->SetCaption(sample->HasRotation ? "key" : "");
+  Label12->SetCaption("Quaternion:" + CR + "x = " + N8(sample->GetQuatX()) + CR + "y = " + N8(sample->GetQuatY()) +
+                      CR + "z = " + N8(sample->GetQuatZ()) + CR + "w = " + N8(sample->GetQuatW()) + CR +
+                      "modulus = " + N8(sample->RotationModulus()));
+
+  // The same conversion as the text SEQ writer's, so the pane shows what a text save would write.
+  TQuaternion q = sample->Rotation;
+  q.z = -q.z;
+  q.w = -q.w;
+  double ax = 0, ay = 0, az = 0, angle = 0;
+  QuatToAxisAngleDegXYZ(q, ax, ay, az, angle);
+  angle = WrapDegrees(angle);
+  Label19->SetCaption("= Rotation axis-angle:" + CR + "x = " + N8(ax) + CR + "y = " + N8(ay) + CR + "z = " + N8(az) +
+                      CR + "a = " + D4(angle) + CR);
+
+  if (Anim->FileKind == 2) {
+    Label13->SetCaption(sample->HasLocation ? "key" : "");
+    Label11->SetFontStyle(false, Qt::black);
+    Label11->SetCaption("Translation (metres):" + CR + "x = " + N8(sample->Location.x) + CR + "y = " +
+                        N8(sample->Location.y) + CR + "z = " + N8(sample->Location.z) + CR);
+    return;
+  }
+  Label13->SetCaption("");
+  Label11->SetCaption("");
+  const TqzSeqFrame* first = Anim->FirstFrame();
+  if (Anim->FileKind == 1 && (Anim->EndGroupCount > 0 || Anim->HasPelvisJoint()) && first &&
+      !(first->HasLocationX && first->HasLocationY && first->HasLocationZ && first->HasRotation)) {
+    Label11->SetFontStyle(true, Qt::red);
+    Label11->SetCaption(
+        "Warning:\rthe initial position has not been set. Use menu \"Edit | Set first frame\" to correct this.");
+  }
+}
+
+void TfrmMain::ListBox1Click() {
+  const int selected = SelectedIndex(ListBox1);
+  if (selected < 0 || ListBox1->count() == 0)
+    CurrentJoint = "<none>";
+  else
+    CurrentJoint = ListBox1->item(selected)->text();
+  UpdateJointPane();
+}
+
+void TfrmMain::ListBox2Click() {
+  const int selected = SelectedIndex(ListBox2);
+  if (selected < 0 || ListBox2->count() == 0) {
+    CurrentFrame = 0;
+  } else {
+    int32_t number = 0;
+    CurrentFrame = ParseInt32(ListBox2->item(selected)->text().toStdString(), number) ? number : 0;
+  }
+  UpdateJointPane();
+}
+
+}  // namespace kalivor

@@ -1,0 +1,223 @@
+#include <QAction>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "ViewerFixture.h"
+#include "app/untRescale.h"
+#include "model/qzSeq.h"
+#include "support/SeqBinaryBytes.h"
+
+namespace kalivor::test {
+namespace {
+
+using TEditCommands = TViewerTest;
+
+TEST_F(TEditCommands, InvertFlipsXAndZOfEverySampleAndCountsThem) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  ClickRow(w.ListBox2, 1);
+  ClickRow(w.ListBox1, 1);
+  w.mnuInvertQuatXZ->trigger();
+  // Three frames times three joints, keys or not.
+  EXPECT_EQ(Dialogs.Messages, QStringList({"Inverted the sign of the X and Z components of 9 quaternions."}));
+  EXPECT_EQ(w.Label12->Caption(),
+            "Quaternion:\rx = 0.50000000\ry = 0.50000000\rz = -0.50000000\rw = 0.50000000\rmodulus = 1.00000000");
+  EXPECT_EQ(Dialogs.BusyCalls, 1);
+  // The figure's own rotation is not a joint sample.
+  EXPECT_EQ(w.Label8->Caption().left(12), "Quaternion:\r");
+}
+
+TEST_F(TEditCommands, InvertWithoutSamplesReportsZero) {
+  TfrmMain& w = Start();
+  OpenFile(WriteBytesFile(Dir.File("empty.seq"), TSeqBytes().Start(0, 1).Track("pelvis", {}).U32(0).Data()));
+  Dialogs.Messages.clear();
+  w.mnuInvertQuatXZ->trigger();
+  EXPECT_EQ(Dialogs.Messages, QStringList({"Inverted the sign of the X and Z components of 0 quaternions."}));
+}
+
+TEST_F(TEditCommands, RenameJointTrimsTheAnswerAndKeepsTheSelection) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  ClickRow(w.ListBox1, 1);
+  Dialogs.PlanInput("  skull \t");
+  w.mnuRenameJoint->trigger();
+  EXPECT_EQ(Dialogs.Shown.last(), "input: Rename Joint | Input the new name of joint head | head");
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "skull", "neck"}));
+  EXPECT_EQ(SelectedRow(w.ListBox1), 1);
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  skull");
+
+  // Cancel gives back the current name: a rename to itself, which changes nothing.
+  Dialogs.PlanInput(std::nullopt);
+  w.mnuRenameJoint->trigger();
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "skull", "neck"}));
+  // Another letter case of the same name is a rename too.
+  Dialogs.PlanInput("SKULL");
+  w.mnuRenameJoint->trigger();
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "SKULL", "neck"}));
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(TEditCommands, RenameJointRefusesTakenAndUnstorableNames) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  ClickRow(w.ListBox1, 1);
+  Dialogs.PlanInput("Neck");
+  w.mnuRenameJoint->trigger();
+  EXPECT_EQ(Dialogs.Messages, QStringList({"Name exists or joint not found..."}));
+
+  Dialogs.PlanInput(QString::fromUtf8("\xD0\xB3\xD0\xBE\xD0\xBB\xD0\xBE\xD0\xB2\xD0\xB0"));
+  w.mnuRenameJoint->trigger();
+  ASSERT_EQ(Dialogs.Messages.size(), 2);
+  EXPECT_TRUE(Dialogs.Messages[1].contains("cannot store")) << Dialogs.Messages[1].toStdString();
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  head");
+
+  // A Windows-1252 character is stored.
+  Dialogs.PlanInput(QString::fromUtf8("t\xC3\xAAte"));
+  w.mnuRenameJoint->trigger();
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", QString::fromUtf8("t\xC3\xAAte"), "neck"}));
+  EXPECT_NE(w.Label12->Caption(), "") << "the renamed joint's samples are found under the shown name";
+  EXPECT_EQ(Dialogs.Messages.size(), 2);
+}
+
+TEST_F(TEditCommands, RenameJointWithoutSelectionDoesNothing) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  w.ListBox1->clearSelection();
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  <none>");
+  Dialogs.Shown.clear();
+  w.mnuRenameJoint->trigger();
+  EXPECT_TRUE(Dialogs.Shown.isEmpty()) << Dialogs.Shown.join("; ").toStdString();
+}
+
+TEST_F(TEditCommands, DeleteJointSelectsTheFollowingOrTheNewLastJoint) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  ClickRow(w.ListBox1, 1);
+
+  Dialogs.PlanConfirm(false);
+  w.mnuDeleteJoint->trigger();
+  EXPECT_EQ(Dialogs.Shown.last(), "yes/no: Delete joint head ?");
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(Dialogs.BusyCalls, 0);
+
+  Dialogs.PlanConfirm(true);
+  w.mnuDeleteJoint->trigger();
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "neck"}));
+  EXPECT_EQ(SelectedRow(w.ListBox1), 1);
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  neck");
+  EXPECT_EQ(w.Label2->Caption(), "Total Joints:  2");
+  EXPECT_EQ(Dialogs.BusyCalls, 1);
+
+  Dialogs.PlanConfirm(true);
+  w.mnuDeleteJoint->trigger();
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis"}));
+  EXPECT_EQ(SelectedRow(w.ListBox1), 0);
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  pelvis");
+
+  Dialogs.PlanConfirm(true);
+  w.mnuDeleteJoint->trigger();
+  EXPECT_EQ(w.ListBox1->count(), 0);
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  <none>");
+  EXPECT_EQ(JointLabels(), QStringList({"", "", "", "", ""}));
+  EXPECT_EQ(w.Label2->Caption(), "Total Joints:  0");
+
+  // "<none>" names no joint: nothing happens and nothing is said.
+  Dialogs.PlanConfirm(true);
+  w.mnuDeleteJoint->trigger();
+  EXPECT_EQ(Dialogs.Shown.last(), "yes/no: Delete joint <none> ?");
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(TEditCommands, RenameRootJointChangesOnlyTheSummary) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  Dialogs.PlanInput("  hips ");
+  w.mnuChangeRoot->trigger();
+  EXPECT_EQ(Dialogs.Shown.last(), "input: Rename Root Joint | Input the name of the root joint | pelvis");
+  EXPECT_EQ(w.Label6->Caption(), "Root:  hips");
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
+
+  Dialogs.PlanInput(QString::fromUtf8("\xE2\x86\x92"));
+  w.mnuChangeRoot->trigger();
+  EXPECT_EQ(Dialogs.Messages.size(), 1);
+  EXPECT_EQ(w.Label6->Caption(), "Root:  hips");
+
+  Dialogs.PlanInput("");
+  w.mnuChangeRoot->trigger();
+  EXPECT_EQ(w.Label6->Caption(), "Root:  ");
+}
+
+TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  Dialogs.PlanModal([&](QDialog&) {
+    w.frmRescale->edX->setText("3");
+    w.frmRescale->btScaleUp->click();
+    w.frmRescale->Button1->click();
+  });
+  w.mnuRescaledistances->trigger();
+  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
+
+  // The next use offers the factors last accepted; cancel changes nothing.
+  QStringList offered;
+  Dialogs.PlanModal([&](QDialog&) {
+    offered << w.frmRescale->edX->text() << w.frmRescale->edY->text() << w.frmRescale->edZ->text();
+    w.frmRescale->btScaleDown->click();
+    w.frmRescale->Button2->click();
+  });
+  w.mnuRescaledistances->trigger();
+  EXPECT_EQ(offered, QStringList({"10", "10", "10"}));
+  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
+  Stop();
+  EXPECT_NE(ReadIni().find("ScaleX=10\nScaleY=10\nScaleZ=10\n"), std::string::npos) << ReadIni();
+}
+
+TEST_F(TEditCommands, RescaleRefusesATextThatIsNoNumberAfterStoringTheFactorsBeforeIt) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  const QString before = w.Label7->Caption();
+  Dialogs.PlanModal([&](QDialog&) {
+    w.frmRescale->edX->setText(" 2 ");
+    w.frmRescale->edY->setText(" abc ");
+    w.frmRescale->edZ->setText("4");
+    w.frmRescale->Button1->click();
+  });
+  w.mnuRescaledistances->trigger();
+  EXPECT_EQ(Dialogs.Messages, QStringList({"'abc' is not a valid floating point value"}));
+  EXPECT_EQ(w.Label7->Caption(), before);
+
+  for (const char* bad : {"inf", "nan", "0x10", "1,5"}) {
+    Dialogs.PlanModal([&](QDialog&) {
+      w.frmRescale->edX->setText(bad);
+      w.frmRescale->Button1->click();
+    });
+    w.mnuRescaledistances->trigger();
+    EXPECT_EQ(Dialogs.Messages.last(), QString("'%1' is not a valid floating point value").arg(bad));
+  }
+  EXPECT_EQ(w.Label7->Caption(), before);
+
+  QStringList offered;
+  Dialogs.PlanModal([&](QDialog&) {
+    offered << w.frmRescale->edX->text() << w.frmRescale->edY->text() << w.frmRescale->edZ->text();
+  });
+  w.mnuRescaledistances->trigger();
+  EXPECT_EQ(offered, QStringList({"2", "1", "1"}));
+}
+
+TEST_F(TEditCommands, SetFirstFrameSaysSoOnlyWhenThereIsAFrame) {
+  TfrmMain& w = Start();
+  OpenFile(WriteBytesFile(Dir.File("empty.seq"), TSeqBytes().Start(0, 1).Track("pelvis", {}).U32(0).Data()));
+  Dialogs.Messages.clear();
+  w.mnuSetFirstFrame->trigger();
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  ClickRow(w.ListBox2, 2);
+  w.mnuSetFirstFrame->trigger();
+  EXPECT_EQ(Dialogs.Messages, QStringList({"First frame positioning set!"}));
+}
+
+}  // namespace
+}  // namespace kalivor::test

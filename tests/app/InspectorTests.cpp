@@ -1,0 +1,154 @@
+#include <QAction>
+#include <QGroupBox>
+#include <QTest>
+
+#include "ViewerFixture.h"
+#include "support/SeqBinaryBytes.h"
+
+namespace kalivor::test {
+namespace {
+
+using TInspector = TViewerTest;
+
+const QString kWarning =
+    "Warning:\rthe initial position has not been set. Use menu \"Edit | Set first frame\" to correct this.";
+const QString kIdentityFrameRotation =
+    "Quaternion:\rx = 0.00000000\ry = 0.00000000\rz = 0.00000000\rw = 1.00000000\rmodulus = 1.00000000";
+
+bool ShowsWarningFont(const TqzLabel* Label) {
+  return Label->font().bold() && Label->palette().color(QPalette::WindowText) == QColor(Qt::red);
+}
+
+bool ShowsRegularFont(const TqzLabel* Label) {
+  return !Label->font().bold() && Label->palette().color(QPalette::WindowText) == QColor(Qt::black);
+}
+
+TEST_F(TInspector, FrameAndJointOfABinaryFile) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  EXPECT_EQ(w.Label10->Caption(), "1");
+  EXPECT_EQ(w.Label15->Caption(), "key");
+  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.50000000 key\ry = -0.50000000 key\rz = 1.50000000 key");
+  EXPECT_EQ(w.Label8->Caption(),
+            "Quaternion: key\rx = 0.00000000\ry = 0.00000000\rz = 0.00000000\rw = 1.00000000\rmodulus = 1.00000000");
+  EXPECT_EQ(JointLabels(), QStringList({kIdentityFrameRotation, "key",
+                                        "= Rotation axis-angle:\rx = 0.00000000\ry = 0.00000000\rz = 1.00000000\r"
+                                        "a = 0.0000 deg\r",
+                                        "", ""}));
+}
+
+TEST_F(TInspector, ArrowKeysAndClicksPickFramesAndJoints) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+
+  QTest::keyClick(w.ListBox2, Qt::Key_Down);
+  EXPECT_EQ(w.Label10->Caption(), "4");
+  // Only location y is a key in frame 4.
+  EXPECT_EQ(w.Label15->Caption(), "key");
+  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.00000000\ry = 0.25000000 key\rz = 0.00000000");
+  EXPECT_EQ(w.Label8->Caption(), kIdentityFrameRotation);
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  pelvis") << "picking a frame keeps the joint";
+  EXPECT_EQ(w.Label14->Caption(), "") << "pelvis has no key in frame 4";
+
+  ClickRow(w.ListBox1, 1);
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  head");
+  EXPECT_EQ(w.Label10->Caption(), "4") << "picking a joint keeps the frame";
+  EXPECT_EQ(JointLabels(),
+            QStringList({"Quaternion:\rx = -0.50000000\ry = 0.50000000\rz = 0.50000000\rw = 0.50000000\r"
+                         "modulus = 1.00000000",
+                         "key",
+                         "= Rotation axis-angle:\rx = -0.57735027\ry = 0.57735027\rz = -0.57735027\r"
+                         "a = 240.0000 deg\r",
+                         "", ""}));
+
+  QTest::keyClick(w.ListBox2, Qt::Key_Down);
+  EXPECT_EQ(w.Label10->Caption(), "7");
+  EXPECT_EQ(w.Label15->Caption(), "");
+  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.00000000\ry = 0.00000000\rz = 0.00000000");
+  EXPECT_EQ(w.Label14->Caption(), "") << "head has no key in frame 7";
+
+  ClickRow(w.ListBox1, 0);
+  EXPECT_EQ(w.Label19->Caption(),
+            "= Rotation axis-angle:\rx = 1.00000000\ry = 0.00000000\rz = 0.00000000\ra = 270.0000 deg\r");
+  QTest::keyClick(w.ListBox2, Qt::Key_Up);
+  QTest::keyClick(w.ListBox2, Qt::Key_Up);
+  EXPECT_EQ(w.Label10->Caption(), "1");
+}
+
+TEST_F(TInspector, TextFileShowsTranslationAndNoWarning) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWalkText(Dir.File("walk.seq")));
+  EXPECT_EQ(w.Label10->Caption(), "0");
+  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.50000000 key\ry = -0.25000000 key\rz = 1.00000000 key");
+  EXPECT_EQ(w.Label8->Caption(),
+            "Quaternion: key\rx = 0.00000000\ry = 0.00000000\rz = 0.00000000\rw = 1.00000000\rmodulus = 1.00000000");
+  EXPECT_EQ(w.Label13->Caption(), "key");
+  EXPECT_EQ(w.Label11->Caption(), "Translation (metres):\rx = 0.50000000\ry = -0.25000000\rz = 1.00000000\r");
+  EXPECT_TRUE(ShowsRegularFont(w.Label11));
+
+  ClickRow(w.ListBox1, 1);
+  EXPECT_EQ(w.Label19->Caption(),
+            "= Rotation axis-angle:\rx = 1.00000000\ry = 0.00000000\rz = 0.00000000\ra = 90.0000 deg\r");
+  EXPECT_EQ(w.Label11->Caption(), "Translation (metres):\rx = 1.00000000\ry = 2.00000000\rz = 3.00000000\r");
+}
+
+TEST_F(TInspector, JointWithoutASampleInTheFrameBlanksOnlyTheJointLabels) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWalkText(Dir.File("walk.seq")));
+  ClickRow(w.ListBox1, 1);
+  QTest::keyClick(w.ListBox2, Qt::Key_Down);
+  EXPECT_EQ(w.Label10->Caption(), "50");
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  head");
+  EXPECT_EQ(JointLabels(), QStringList({"", "", "", "", ""}));
+  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.50000000 key\ry = 0.00000000 key\rz = 1.00000000 key");
+}
+
+TEST_F(TInspector, WarningOfABinaryFileWhoseInitialPositionIsNotSet) {
+  TfrmMain& w = Start();
+  OpenFile(WriteBytesFile(Dir.File("warn.seq"), TSeqBytes()
+                                                    .Start(2, 2, "w", "pelvis")
+                                                    .Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}})
+                                                    .Track("head", {{2, 1, 0, 0, 0}})
+                                                    .U32(2)
+                                                    .Group(1, {{1, {0.5f}}})
+                                                    .Group(2, {{1, {0.25f}}})
+                                                    .Data()));
+  EXPECT_EQ(w.Label11->Caption(), kWarning);
+  EXPECT_TRUE(ShowsWarningFont(w.Label11));
+  EXPECT_EQ(w.Label13->Caption(), "");
+  // The first frame decides, whatever frame and joint are shown.
+  QTest::keyClick(w.ListBox2, Qt::Key_Down);
+  ClickRow(w.ListBox1, 1);
+  EXPECT_EQ(w.Label11->Caption(), kWarning);
+
+  w.mnuSetFirstFrame->trigger();
+  EXPECT_EQ(Dialogs.Messages, QStringList({"First frame positioning set!"}));
+  EXPECT_EQ(w.Label11->Caption(), "");
+
+  // A text file after the warning shows its translation in the regular font again.
+  OpenFile(WriteWalkText(Dir.File("walk.seq")));
+  EXPECT_EQ(w.Label11->Caption().left(21), "Translation (metres):");
+  EXPECT_TRUE(ShowsRegularFont(w.Label11));
+}
+
+struct TWarningCase {
+  const char* Joint;
+  uint32_t EndGroups;
+  bool Warns;
+};
+
+TEST_F(TInspector, WarningNeedsEndGroupsOrAPelvis) {
+  const TWarningCase cases[] = {{"head", 0, false}, {"PELVIS", 0, true}, {"head", 1, true}};
+  TfrmMain& w = Start();
+  int n = 0;
+  for (const auto& c : cases) {
+    TSeqBytes bytes;
+    bytes.Start(1, 1, "m", "root").Track(c.Joint, {{1, 1, 0, 0, 0}}).U32(c.EndGroups);
+    if (c.EndGroups > 0) bytes.Group(1, {{1, {2.0f}}});
+    OpenFile(WriteBytesFile(Dir.File("case" + std::to_string(n++) + ".seq"), bytes.Data()));
+    EXPECT_EQ(w.Label11->Caption(), c.Warns ? kWarning : "") << c.Joint << " " << c.EndGroups;
+  }
+}
+
+}  // namespace
+}  // namespace kalivor::test

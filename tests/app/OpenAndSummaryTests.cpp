@@ -1,0 +1,186 @@
+#include <QAction>
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGroupBox>
+#include <QMenu>
+#include <QMimeData>
+#include <QUrl>
+
+#include "ViewerFixture.h"
+#include "app/Data1.h"
+#include "support/SeqBinaryBytes.h"
+
+namespace kalivor::test {
+namespace {
+
+using TOpenAndSummary = TViewerTest;
+
+QStringList SummaryOf(const TfrmMain& w) {
+  return {w.GroupBox3->title(), w.Label5->Caption(), w.Label6->Caption(), w.Label1->Caption(),
+          w.Label2->Caption(),  w.Label3->Caption(), w.Label4->Caption(), w.lblSEQType->Caption()};
+}
+
+const QStringList kEmptySummary = {"File:  <none>",        "Model: <none>",        "Root:  <none>",
+                                   "Header:  <none>",      "Total Joints:  <none>", "Total Frames:  <none>",
+                                   "Key Frames:  <none>", ""};
+
+// A binary file whose joint "pelvis" has keys at frames 0 and 2, and no end groups.
+std::vector<uint8_t> BinaryFromFrameZero() {
+  return TSeqBytes().Start(3, 1, "zero", "pelvis").Track("pelvis", {{0, 1, 0, 0, 0}, {2, 1, 0, 0, 0}}).U32(0).Data();
+}
+
+TEST_F(TOpenAndSummary, BinaryFileFillsSummaryAndListsWithoutAMessage) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
+  EXPECT_EQ(SummaryOf(w), QStringList({"File:  wave.seq", "Model:  wave", "Root:  pelvis", "Header:  7F7F7F79",
+                                       "Total Joints:  3", "Total Frames:  7", "Key Frames:  3", "BINARY"}));
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "4", "7"}));
+  EXPECT_EQ(SelectedRow(w.ListBox1), 0);
+  EXPECT_EQ(SelectedRow(w.ListBox2), 0);
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  pelvis");
+  EXPECT_EQ(w.Label10->Caption(), "1");
+  EXPECT_TRUE(w.mnuSaveBinarySEQ->isEnabled());
+  EXPECT_TRUE(w.mnuSaveTextSEQ->isEnabled());
+  EXPECT_TRUE(w.mnuEdit->menuAction()->isEnabled());
+  // The kind label stays right-aligned on its designed edge.
+  EXPECT_EQ(w.lblSEQType->x() + w.lblSEQType->width(), 470);
+}
+
+TEST_F(TOpenAndSummary, OpenDialogStartsInTheLastFolderWithTheLastName) {
+  TfrmMain& w = Start();
+  std::filesystem::create_directory(Dir.Path() / "anims");
+  OpenFile(WriteWaveBinary(Dir.File("anims/wave.seq")));
+  Dialogs.PlanFile(std::nullopt);
+  w.mnuOpen->trigger();
+  const TqzFileDialog& shown = Dialogs.FileDialogs.back();
+  EXPECT_EQ(shown.Kind, TqzFileDialog::EKind::Open);
+  EXPECT_EQ(shown.InitialDir, QString::fromStdString(Dir.File("anims")));
+  EXPECT_EQ(shown.FileName, "wave.seq");
+  EXPECT_EQ(shown.Filter, "SEQ Animation (*.seq)|*.seq");
+  EXPECT_EQ(w.DataModule1->OpenDialog1.Filter, "") << "the filter is cleared after use";
+  // Cancelled: nothing changed.
+  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "4", "7"}));
+}
+
+TEST_F(TOpenAndSummary, BinaryFromFrameZeroIsShiftedAfterTheMessage) {
+  TfrmMain& w = Start();
+  int framesListedDuringMessage = -1;
+  Dialogs.WhileMessageShown = [&](const QString&) { framesListedDuringMessage = w.ListBox2->count(); };
+  OpenFile(WriteBytesFile(Dir.File("zero.seq"), BinaryFromFrameZero()));
+  EXPECT_EQ(Dialogs.Messages, QStringList({"Correcting binary Frame offset from 0 to 1..."}));
+  EXPECT_EQ(framesListedDuringMessage, 0);
+  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "3"}));
+  EXPECT_EQ(w.Label3->Caption(), "Total Frames:  3");
+  EXPECT_EQ(w.Label10->Caption(), "1");
+}
+
+TEST_F(TOpenAndSummary, TextFromFrame40IsShiftedToZero) {
+  TfrmMain& w = Start();
+  WriteText(Dir.File("late.seq"),
+            "AWSQ Version=1 Limbs=1 Duration=66\n"
+            "pelvis frames=3\n"
+            "40 0 0 1 0 0 0 0\n73 0 0 1 0 0 0 0\n106 0 0 1 0 0 0 0\n");
+  OpenFile(Dir.File("late.seq"));
+  EXPECT_EQ(Dialogs.Messages, QStringList({"Correcting text Frame offset from 40 to 0..."}));
+  EXPECT_EQ(Items(w.ListBox2), QStringList({"0", "33", "66"}));
+  EXPECT_EQ(SummaryOf(w), QStringList({"File:  late.seq", "Model:  late.seq", "Root:  pelvis", "Header:  7F7F7F79",
+                                       "Total Joints:  1", "Total Frames:  66", "Key Frames:  3", "TEXT"}));
+  EXPECT_EQ(w.lblSEQType->x() + w.lblSEQType->width(), 470);
+}
+
+TEST_F(TOpenAndSummary, TextFromFrameZeroOpensWithoutAMessage) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWalkText(Dir.File("walk.seq")));
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+  EXPECT_EQ(Items(w.ListBox2), QStringList({"0", "50", "100"}));
+  EXPECT_EQ(w.lblSEQType->Caption(), "TEXT");
+}
+
+TEST_F(TOpenAndSummary, BinaryWithoutFramesReportsMinusOneAndCountsZero) {
+  TfrmMain& w = Start();
+  OpenFile(WriteBytesFile(Dir.File("empty.seq"), TSeqBytes().Start(0, 1, "").Track("pelvis", {}).U32(0).Data()));
+  EXPECT_EQ(Dialogs.Messages, QStringList({"Correcting binary Frame offset from -1 to 1..."}));
+  EXPECT_EQ(w.ListBox2->count(), 0);
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis"}));
+  EXPECT_EQ(w.Label3->Caption(), "Total Frames:  0");
+  EXPECT_EQ(w.Label4->Caption(), "Key Frames:  0");
+  // An empty model name leaves the prefix alone.
+  EXPECT_EQ(w.Label5->Caption(), "Model:  ");
+}
+
+TEST_F(TOpenAndSummary, BadFileAfterAGoodOneEmptiesEverything) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  WriteText(Dir.File("bad.seq"), "hello world\n");
+  OpenFile(Dir.File("bad.seq"));
+  EXPECT_EQ(Dialogs.Messages, QStringList({"This is not a valid text SEQ file: AWSQ"}));
+  EXPECT_EQ(SummaryOf(w), kEmptySummary);
+  ExpectNothingShown("Joint:  <none>");
+  // The open dialog then proposes no file name.
+  Dialogs.PlanFile(std::nullopt);
+  w.mnuOpen->trigger();
+  EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "");
+}
+
+TEST_F(TOpenAndSummary, CancelledOpenStillRedrawsTheJointPane) {
+  WriteText(Dir.File("bad.seq"), "hello world\n");
+  TfrmMain& w = Start({QString::fromStdString(Dir.File("bad.seq"))});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Dialogs.Messages, QStringList({"This is not a valid text SEQ file: AWSQ"}));
+  // The start-up open leaves the joint pane to the list handlers, which a failed load never runs.
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  <no joint>");
+  Dialogs.PlanFile(std::nullopt);
+  w.mnuOpen->trigger();
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  <none>");
+}
+
+TEST_F(TOpenAndSummary, MissingFileChangesNothing) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  const QStringList before = SummaryOf(w);
+  w.LoadSeqFile(QString::fromStdString(Dir.File("gone.seq")));
+  w.LoadSeqFile(QString::fromStdString(DirText()));
+  EXPECT_EQ(SummaryOf(w), before);
+  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "4", "7"}));
+  EXPECT_TRUE(Dialogs.Messages.isEmpty());
+}
+
+TEST_F(TOpenAndSummary, DroppedFileOpensLikeTheOpenCommand) {
+  TfrmMain& w = Start();
+  const std::string file = WriteWalkText(Dir.File("walk.seq"));
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+  QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(&w, &drop);
+  EXPECT_EQ(w.GroupBox3->title(), "File:  walk.seq");
+  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head"}));
+
+  Dialogs.PlanFile(std::nullopt);
+  w.mnuOpen->trigger();
+  EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(DirText()));
+}
+
+TEST_F(TOpenAndSummary, NamesAreShownAsWindows1252) {
+  TfrmMain& w = Start();
+  OpenFile(WriteBytesFile(Dir.File("names.seq"), TSeqBytes()
+                                                     .Start(1, 2, "mod\x80l", "h\xE9" "ad")
+                                                     .Track("h\xE9" "ad", {{1, 1, 0, 0, 0}})
+                                                     .Track("\x8A" "pine", {{1, 1, 0, 0, 0}})
+                                                     .U32(0)
+                                                     .Data()));
+  EXPECT_EQ(Items(w.ListBox1), QStringList({QString::fromUtf8("h\xC3\xA9" "ad"), QString::fromUtf8("\xC5\xA0pine")}));
+  EXPECT_EQ(w.Label5->Caption(), QString::fromUtf8("Model:  mod\xE2\x82\xACl"));
+  EXPECT_EQ(w.Label6->Caption(), QString::fromUtf8("Root:  h\xC3\xA9" "ad"));
+  // The shown name finds the joint's samples.
+  EXPECT_NE(w.Label12->Caption(), "");
+}
+
+}  // namespace
+}  // namespace kalivor::test

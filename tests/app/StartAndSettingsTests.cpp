@@ -1,0 +1,184 @@
+#include <QAction>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QMenu>
+
+#include <clocale>
+
+#include "ViewerFixture.h"
+#include "app/Data1.h"
+#include "app/untRescale.h"
+
+namespace kalivor::test {
+namespace {
+
+using TStartAndSettings = TViewerTest;
+
+TEST_F(TStartAndSettings, StartsEmptyWithSavingAndEditingDisabled) {
+  TfrmMain& w = Start();
+  EXPECT_EQ(w.windowTitle(), "Kalivor 2.2");
+  EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
+  EXPECT_EQ(w.Label5->Caption(), "Model: <none>");
+  EXPECT_EQ(w.Label6->Caption(), "Root:  <none>");
+  EXPECT_EQ(w.Label1->Caption(), "Header:  <none>");
+  EXPECT_EQ(w.Label2->Caption(), "Total Joints:  <none>");
+  EXPECT_EQ(w.Label3->Caption(), "Total Frames:  <none>");
+  EXPECT_EQ(w.Label4->Caption(), "Key Frames:  <none>");
+  EXPECT_EQ(w.lblSEQType->Caption(), "");
+  EXPECT_TRUE(w.mnuExit->isEnabled());
+  EXPECT_EQ(w.Label16->Caption(), "Frame:  ");
+  ExpectNothingShown("Joint:  <no joint>");
+  EXPECT_TRUE(Dialogs.Shown.isEmpty());
+}
+
+TEST_F(TStartAndSettings, MenusCarryTheirCaptions) {
+  TfrmMain& w = Start();
+  QStringList file, edit;
+  for (QAction* a : w.mnuFile->actions()) file << (a->isSeparator() ? "-" : a->text());
+  for (QAction* a : w.mnuEdit->actions()) edit << (a->isSeparator() ? "-" : a->text());
+  EXPECT_EQ(w.mnuFile->title(), "&File");
+  EXPECT_EQ(w.mnuEdit->title(), "&Edit");
+  EXPECT_EQ(file, QStringList({"&Open SEQ", "-", "Save &Binary SEQ", "Save &Text SEQ", "-", "E&xit"}));
+  EXPECT_EQ(edit, QStringList({"Invert Sign of Quat X && Z", "-", "Rename Joint", "Delete Joint",
+                               "Rename Root Joint", "-", "Rescale distances", "-", "Set First Frame"}));
+}
+
+TEST_F(TStartAndSettings, ValueLabelsUseAFixedPitchFont) {
+  TfrmMain& w = Start();
+  for (TqzLabel* label : {w.Label7, w.Label8, w.Label12, w.Label19, w.Label11}) {
+    EXPECT_TRUE(QFontInfo(label->font()).fixedPitch()) << label->objectName().toStdString();
+    EXPECT_FALSE(label->font().bold()) << label->objectName().toStdString();
+  }
+  EXPECT_TRUE(w.GroupBox1->font().bold());
+}
+
+TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) {
+  TfrmMain& w = Start();
+  const QString home = QString::fromStdString(DirText()) + "/";
+
+  Dialogs.PlanFile(std::nullopt);
+  w.mnuOpen->trigger();
+  EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, home);
+  EXPECT_EQ(Dialogs.FileDialogs.back().Filter, "SEQ Animation (*.seq)|*.seq");
+  EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "");
+
+  QStringList offered;
+  Dialogs.PlanModal([&](QDialog&) {
+    offered << w.frmRescale->edX->text() << w.frmRescale->edY->text() << w.frmRescale->edZ->text();
+  });
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  w.mnuRescaledistances->trigger();
+  EXPECT_EQ(offered, QStringList({"1", "1", "1"}));
+
+  Stop();
+  EXPECT_EQ(ReadIni(), "[Settings]\nOpenDir=" + DirText() + "\nSaveDir=" + DirText() +
+                           "/\nScaleX=1\nScaleY=1\nScaleZ=1\n");
+}
+
+TEST_F(TStartAndSettings, CancelledExitKeepsTheWindowAndTheSettingsFile) {
+  WriteText(IniPath().toStdString(), "[Settings]\nScaleX=2\n");
+  TfrmMain& w = Start();
+  Dialogs.PlanConfirm(false);
+  w.mnuExit->trigger();
+  EXPECT_TRUE(w.isVisible());
+  Dialogs.PlanConfirm(false);
+  EXPECT_FALSE(w.close());
+  EXPECT_TRUE(w.isVisible());
+  EXPECT_EQ(Dialogs.Shown, QStringList({"ok/cancel: Do you wish to exit?", "ok/cancel: Do you wish to exit?"}));
+  EXPECT_EQ(ReadIni(), "[Settings]\nScaleX=2\n");
+
+  Dialogs.PlanConfirm(true);
+  w.mnuExit->trigger();
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(TStartAndSettings, AwkwardFolderNamesAndBadNumbersFromAHandWrittenFile) {
+  const std::string openDir = "C:\\Users\\anna\\SEQ, old; new=1";
+  const std::string saveDir = "  /home/anna/padded  ";
+  WriteText(IniPath().toStdString(), "[Settings]\r\nOpenDir=" + openDir + "\r\nSaveDir=\"" + saveDir +
+                                         "\"\r\nScaleX=0,5\r\nScaleY=2.5\r\nScaleZ=nan\r\n[Mine]\r\nKeep=this\r\n");
+  TfrmMain& w = Start();
+  Dialogs.PlanFile(std::nullopt);
+  w.mnuOpen->trigger();
+  EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(openDir));
+
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  Dialogs.PlanFile(std::nullopt);
+  w.mnuSaveBinarySEQ->trigger();
+  EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(saveDir));
+
+  QStringList offered;
+  Dialogs.PlanModal([&](QDialog&) {
+    offered << w.frmRescale->edX->text() << w.frmRescale->edY->text() << w.frmRescale->edZ->text();
+  });
+  w.mnuRescaledistances->trigger();
+  EXPECT_EQ(offered, QStringList({"1", "2.5", "1"}));
+
+  Stop();
+  EXPECT_EQ(ReadIni(), "[Settings]\nOpenDir=" + DirText() + "\nSaveDir=\"" + saveDir +
+                           "\"\nScaleX=1\nScaleY=2.5\nScaleZ=1\n[Mine]\nKeep=this\n");
+}
+
+TEST_F(TStartAndSettings, EmptyFolderKeysStayEmpty) {
+  WriteText(IniPath().toStdString(), "[Settings]\nOpenDir=\nSaveDir=\n");
+  TfrmMain& w = Start();
+  Dialogs.PlanFile(std::nullopt);
+  w.mnuOpen->trigger();
+  EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, "");
+  Stop();
+  EXPECT_EQ(ReadIni(), "[Settings]\nOpenDir=\nSaveDir=\nScaleX=1\nScaleY=1\nScaleZ=1\n");
+}
+
+TEST_F(TStartAndSettings, SettingsThatCannotBeWrittenAreReportedWithTheFileName) {
+  const QString ini = QString::fromStdString((Dir.Path() / "missing" / "kalivor.ini").string());
+  Window = std::make_unique<TfrmMain>(Dialogs, ini, QStringList());
+  Window.reset();
+  ASSERT_EQ(Dialogs.Messages.size(), 1);
+  EXPECT_TRUE(Dialogs.Messages[0].contains(ini)) << Dialogs.Messages[0].toStdString();
+}
+
+TEST_F(TStartAndSettings, FileOnTheCommandLineOpensOnceTheEventLoopRuns) {
+  const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
+  TfrmMain& w = Start({QString::fromStdString(file), "ignored"});
+  EXPECT_EQ(w.ListBox2->count(), 0) << "opened before the event loop ran";
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "4", "7"}));
+  EXPECT_TRUE(Dialogs.Shown.isEmpty());
+}
+
+TEST_F(TStartAndSettings, OnlyTheFirstArgumentNamesTheFile) {
+  const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
+  TfrmMain& w = Start({QString::fromStdString(Dir.File("missing.seq")), QString::fromStdString(file)});
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
+  EXPECT_TRUE(Dialogs.Shown.isEmpty());
+}
+
+TEST_F(TStartAndSettings, CommaLocaleStillShowsAndStoresPoints) {
+  TCLocaleGuard german("de_DE.UTF-8");
+  if (!german.Active()) GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  const QLocale previous;
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.50000000 key\ry = -0.50000000 key\rz = 1.50000000 key");
+  Dialogs.PlanModal([&](QDialog& d) {
+    w.frmRescale->edX->setText("0.5");
+    w.frmRescale->edY->setText("1.25");
+    w.frmRescale->Button1->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  });
+  w.mnuRescaledistances->trigger();
+  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.25000000 key\ry = -0.62500000 key\rz = 1.50000000 key");
+  Stop();
+  QLocale::setDefault(previous);
+  EXPECT_NE(ReadIni().find("ScaleX=0.5\nScaleY=1.25\nScaleZ=1\n"), std::string::npos) << ReadIni();
+}
+
+}  // namespace
+}  // namespace kalivor::test

@@ -1,0 +1,120 @@
+#include "ViewerFixture.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMenu>
+#include <QTest>
+
+#include <cmath>
+
+#include "model/qzSeq.h"
+
+namespace kalivor::test {
+
+std::string WriteWaveBinary(const std::string& Path) {
+  TqzSeqAnim anim;
+  anim.Clear();
+  anim.ModelName = "wave";
+  anim.RootName = "pelvis";
+  anim.EndGroupCount = 4;
+  anim.FileKind = 1;
+  for (const char* name : {"pelvis", "head", "neck"}) anim.FindOrAddJoint(name).SetHasRotation(true);
+
+  TqzSeqFrame& first = anim.FindOrAddFrame(1);
+  first.LocationX = 0.5f;
+  first.LocationY = -0.5f;
+  first.LocationZ = 1.5f;
+  first.HasLocationX = first.HasLocationY = first.HasLocationZ = first.HasRotation = true;
+  first.FindOrAddJoint("pelvis").SetHasRotation(true);
+
+  TqzSeqFrame& middle = anim.FindOrAddFrame(4);
+  middle.LocationY = 0.25f;
+  middle.HasLocationY = true;
+  TqzSeqJoint& head = middle.FindOrAddJoint("head");
+  head.SetRotation(TQuaternion{-0.5, 0.5, 0.5, 0.5});
+  head.SetHasRotation(true);
+
+  TqzSeqJoint& pelvis = anim.FindOrAddFrame(7).FindOrAddJoint("pelvis");
+  pelvis.SetRotation(TQuaternion{std::sqrt(0.5), 0, 0, std::sqrt(0.5)});
+  pelvis.SetHasRotation(true);
+
+  if (!anim.SaveBinary(Path)) throw std::runtime_error("the wave fixture was not written");
+  return Path;
+}
+
+std::string WriteWalkText(const std::string& Path) {
+  WriteText(Path,
+            "AWSQ Version=1 Limbs=2 Duration=100\r\n"
+            "pelvis frames=3\r\n"
+            "0 0.000000 0.000000 1.000000 0.0000 0.0500 -0.0250 0.1000\r\n"
+            "50 0.000000 0.000000 1.000000 0.0000 0.0500 0.0000 0.1000\r\n"
+            "100 0.000000 0.000000 1.000000 0.0000 0.0500 0.0250 0.1000\r\n"
+            "head frames=2\r\n"
+            "0 1.000000 0.000000 0.000000 90.0000 0.1000 0.2000 0.3000\r\n"
+            "100 0.000000 0.000000 1.000000 0.0000 0.0000 0.0000 0.0000\r\n");
+  return Path;
+}
+
+std::string WriteBytesFile(const std::string& Path, const std::vector<uint8_t>& Bytes) {
+  WriteBytes(Path, Bytes);
+  return Path;
+}
+
+void TViewerTest::TearDown() {
+  Window.reset();
+  Dialogs.ExpectAllAnswersUsed();
+}
+
+TfrmMain& TViewerTest::Start(const QStringList& Arguments) {
+  Window = std::make_unique<TfrmMain>(Dialogs, IniPath(), Arguments);
+  Window->show();
+  return *Window;
+}
+
+void TViewerTest::OpenFile(const std::string& Path) {
+  Dialogs.PlanFile(QString::fromStdString(Path));
+  Window->mnuOpen->trigger();
+}
+
+void TViewerTest::Stop() {
+  Dialogs.PlanConfirm(true);
+  EXPECT_TRUE(Window->close());
+  Window.reset();
+}
+
+QStringList TViewerTest::Items(const QListWidget* List) {
+  QStringList items;
+  for (int i = 0; i < List->count(); ++i) items << List->item(i)->text();
+  return items;
+}
+
+int TViewerTest::SelectedRow(const QListWidget* List) {
+  const QList<QListWidgetItem*> selected = List->selectedItems();
+  return selected.isEmpty() ? -1 : List->row(selected.first());
+}
+
+void TViewerTest::ClickRow(QListWidget* List, int Row) {
+  const QRect rect = List->visualItemRect(List->item(Row));
+  QTest::mouseClick(List->viewport(), Qt::LeftButton, Qt::NoModifier, rect.center());
+}
+
+QStringList TViewerTest::JointLabels() const {
+  return {Window->Label12->Caption(), Window->Label14->Caption(), Window->Label19->Caption(),
+          Window->Label13->Caption(), Window->Label11->Caption()};
+}
+
+void TViewerTest::ExpectNothingShown(const QString& JointCaption) const {
+  const TfrmMain& w = *Window;
+  EXPECT_EQ(w.ListBox1->count(), 0);
+  EXPECT_EQ(w.ListBox2->count(), 0);
+  EXPECT_TRUE(w.mnuOpen->isEnabled());
+  EXPECT_FALSE(w.mnuSaveBinarySEQ->isEnabled());
+  EXPECT_FALSE(w.mnuSaveTextSEQ->isEnabled());
+  EXPECT_FALSE(w.mnuEdit->menuAction()->isEnabled());
+  EXPECT_EQ(w.GroupBox1->title(), JointCaption);
+  EXPECT_EQ(w.Label10->Caption(), "0");
+  for (const TqzLabel* label : {w.Label7, w.Label8, w.Label15, w.Label12, w.Label14, w.Label19, w.Label13, w.Label11})
+    EXPECT_EQ(label->Caption(), "") << label->objectName().toStdString();
+}
+
+}  // namespace kalivor::test
