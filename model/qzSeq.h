@@ -26,6 +26,9 @@ class ESeqError : public std::runtime_error {
 
 // +1 for x >= 0 (both zeros), -1 otherwise (negative or NaN). Never 0.
 int32_t SignOf(double x);
+// v rounded to single precision; beyond the single range it becomes an infinity of its sign (a
+// plain conversion would be undefined there). NaN stays NaN.
+float ToSingle(double v);
 // WrapAngle with a period of 360 degrees.
 double WrapDegrees(double value);
 
@@ -181,6 +184,9 @@ class TqzSeqAnim {
   TIncompleteEndGroupsEvent OnIncompleteEndGroups;
   // 0 nothing loaded, 1 binary SEQ, 2 text SEQ.
   uint8_t FileKind = 0;
+  // The binary reader refuses a file whose frames times joints exceed this (memory grows with it,
+  // about 150 bytes per sample). Kept by Clear and not copied by Assign, like the callback.
+  int64_t SampleLimit = kMaxSamples;
 
   void Clear();
   std::string HeaderText() const { return Header; }

@@ -176,9 +176,9 @@ class TFrameBuilder {
       if (sequence.Count() > 0) previous = &sequence;
     }
     const int64_t frames = static_cast<int64_t>(SlotOfNumber.size());
-    if (frames * Joints > kMaxSamples)
+    if (frames * Joints > Anim.SampleLimit)
       throw ESeqError("Too many samples: " + std::to_string(frames) + " frames of " + std::to_string(Joints) +
-                      " joints exceed the limit of " + std::to_string(kMaxSamples));
+                      " joints exceed the limit of " + std::to_string(Anim.SampleLimit));
 
     std::vector<int32_t> numbers;
     numbers.reserve(SlotOfNumber.size());

@@ -32,14 +32,6 @@ std::string FailureText(const char* Message, const TProgress& Progress) {
          std::to_string(Progress.Frame) + ", joint " + Progress.Joint;
 }
 
-// Out of the single range a conversion is undefined in C++; IEEE rounding gives infinity there.
-float ToSingle(double v) {
-  constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;  // half a unit above FLT_MAX
-  if (v >= kOverflow) return std::numeric_limits<float>::infinity();
-  if (v <= -kOverflow) return -std::numeric_limits<float>::infinity();
-  return static_cast<float>(v);
-}
-
 // Singles go out bit for bit: widening one to double would quiet a signalling NaN.
 float Single(float v) { return v; }
 float Single(double v) { return ToSingle(v); }
@@ -172,8 +164,14 @@ class TBinaryWriter {
     Frames.reserve(static_cast<size_t>(Anim.FrameCount()));
     for (int i = 0; i < Anim.FrameCount(); ++i) {
       const TqzSeqFrame* f = Anim.FrameAt(i);
+      // A reader takes the u32 frame numbers as signed: beyond that range they would come back
+      // in another order, with keys lost, so such an animation is refused.
+      const int64_t number = BinaryFrameNumber(f->FrameNumber);
+      if (number > INT32_MAX || number < INT32_MIN)
+        throw ESeqError("The frames span more than a binary SEQ file can number: frame " +
+                        std::to_string(f->FrameNumber) + " would be written as " + std::to_string(number));
       Frames.push_back(TFrameRef{f, f->Joints.Empty() ? nullptr : &*f->Joints.begin(), f->Joints.Count(),
-                                 f->FrameNumber, BinaryFrameNumber(f->FrameNumber)});
+                                 f->FrameNumber, number});
     }
   }
 

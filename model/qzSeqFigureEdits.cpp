@@ -10,9 +10,9 @@ void TqzSeqAnim::Rescale(double X, double Y, double Z) {
   for (int p = 0; p < frames; ++p) {
     TqzSeqFrame* f = FrameAt(p);
     if (!f) continue;
-    if (f->HasLocationX) f->LocationX = static_cast<float>(f->LocationX * X);
-    if (f->HasLocationY) f->LocationY = static_cast<float>(f->LocationY * Y);
-    if (f->HasLocationZ) f->LocationZ = static_cast<float>(f->LocationZ * Z);
+    if (f->HasLocationX) f->LocationX = ToSingle(f->LocationX * X);
+    if (f->HasLocationY) f->LocationY = ToSingle(f->LocationY * Y);
+    if (f->HasLocationZ) f->LocationZ = ToSingle(f->LocationZ * Z);
   }
 }
 

@@ -1,4 +1,6 @@
+#include <cfloat>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 
 #include "geometry/qzAWRWXConstants.h"
@@ -18,6 +20,13 @@ const std::string kEmptyName;
 }  // namespace
 
 int32_t SignOf(double x) { return x >= 0 ? 1 : -1; }
+
+float ToSingle(double v) {
+  constexpr double kOverflow = static_cast<double>(FLT_MAX) + 0x1p103;  // half a unit above FLT_MAX
+  if (v >= kOverflow) return std::numeric_limits<float>::infinity();
+  if (v <= -kOverflow) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(v);
+}
 
 double WrapDegrees(double value) { return WrapAngle(value, 360.0); }
 

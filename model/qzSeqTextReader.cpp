@@ -1,4 +1,6 @@
 #include <bit>
+#include <cfloat>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +22,13 @@ namespace {
 
 const char kEmptyHeaderMessage[] = "This is not a valid text SEQ file: empty header";
 const char kNoFramesMessage[] = "This is not a valid text SEQ file: no frames";
+
+// A location column times ten, or 0 (the column's default) when that leaves the single-precision
+// range that the figure's channels and binary files hold: such a column counts as out of range.
+double TenfoldLocation(double v) {
+  const double scaled = 10 * v;
+  return std::fabs(scaled) <= FLT_MAX ? scaled : 0.0;
+}
 
 // Line cleaning turns codes 0 to 25, "," and ";" into blanks (26 to 31 stay as they are).
 char CleanChar(char c) {
@@ -268,15 +277,15 @@ class TTextSeqReader {
     const double theta = column[3];
     sample.SetRotation(QuatFromAxisAngleDegXYZ(column[0], column[1], -column[2], theta > 0 ? 360.0 - theta : -theta));
     sample.SetHasRotation(true);
-    sample.Location = TVec3{10 * column[4], 10 * column[5], 10 * column[6]};
+    sample.Location = TVec3{TenfoldLocation(column[4]), TenfoldLocation(column[5]), TenfoldLocation(column[6])};
     sample.SetHasLocation(true);
     sample.SetHasLocationX(true);
     sample.SetHasLocationY(true);
     sample.SetHasLocationZ(true);
     if (IsPelvis) {
-      frame.LocationX = static_cast<float>(sample.Location.x);
-      frame.LocationY = static_cast<float>(sample.Location.y);
-      frame.LocationZ = static_cast<float>(sample.Location.z);
+      frame.LocationX = ToSingle(sample.Location.x);
+      frame.LocationY = ToSingle(sample.Location.y);
+      frame.LocationZ = ToSingle(sample.Location.z);
       frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
     }
     if (count > 10) {

@@ -15,6 +15,26 @@ namespace kalivor {
 
 namespace {
 
+// Fixed notation with the given number of decimals. A value that rounds to zero is written
+// without its minus sign: "0.0000", never "-0.0000".
+struct TFixedText {
+  // Room for the 309 integer digits of the largest double, a sign, the point and the decimals.
+  char Digits[352];
+  size_t Begin = 0, Length = 0;
+  std::string_view View() const { return {Digits + Begin, Length}; }
+};
+
+TFixedText FixedText(double v, int Decimals) {
+  TFixedText t;
+  const auto r = std::to_chars(t.Digits, t.Digits + sizeof t.Digits, v, std::chars_format::fixed, Decimals);
+  t.Length = static_cast<size_t>(r.ptr - t.Digits);
+  if (t.Digits[0] == '-' && std::all_of(t.Digits + 1, r.ptr, [](char c) { return c == '0' || c == '.'; })) {
+    t.Begin = 1;
+    --t.Length;
+  }
+  return t;
+}
+
 // The whole file is assembled in one buffer; numbers are formatted without the C locale, so the
 // decimal point is "." whatever the process has set.
 class TTextOut {
@@ -30,16 +50,7 @@ class TTextOut {
     Buffer.append(digits, static_cast<size_t>(r.ptr - digits));
   }
 
-  // Fixed notation with the given number of decimals. A value that rounds to zero is written
-  // without its minus sign: "0.0000", never "-0.0000".
-  void Fixed(double v, int Decimals) {
-    // Room for the 309 integer digits of the largest double, a sign, the point and the decimals.
-    char digits[352];
-    const auto r = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed, Decimals);
-    const char* begin = digits;
-    if (digits[0] == '-' && std::all_of(digits + 1, r.ptr, [](char c) { return c == '0' || c == '.'; })) ++begin;
-    Buffer.append(begin, static_cast<size_t>(r.ptr - begin));
-  }
+  void Fixed(double v, int Decimals) { Buffer.append(FixedText(v, Decimals).View()); }
 
   std::string Take() { return std::move(Buffer); }
 
@@ -57,7 +68,8 @@ long double RoundHalfEven(long double v) {
 }
 
 // Milliseconds since the first frame, stretched. Times outside the 64-bit range (a frame rate of
-// 0, an infinite stretch) cannot be written: the save fails rather than writing nonsense.
+// 0, an infinite stretch) cannot be written: the save fails rather than writing nonsense. Times
+// are then checked against the 32 bits that a reader takes (CheckTimeFits).
 int64_t TimeOfFrame(int32_t Number, int32_t First, double FramesPerSecond, double Stretch) {
   const long double exact = static_cast<long double>(int64_t{Number} - First) / FramesPerSecond * 1000.0L * Stretch;
   const long double rounded = RoundHalfEven(exact);
@@ -65,6 +77,14 @@ int64_t TimeOfFrame(int32_t Number, int32_t First, double FramesPerSecond, doubl
   if (!(rounded >= -kLimit && rounded < kLimit))
     throw ESeqError("Cannot convert the frame times with this frame rate and stretch factor");
   return static_cast<int64_t>(rounded);
+}
+
+// A file's times and its Duration are 32-bit numbers: a longer animation would be read back with
+// frames lost, so it is refused.
+void CheckTimeFits(int64_t Time) {
+  if (Time > INT32_MAX || Time < INT32_MIN)
+    throw ESeqError("The animation is too long for a text SEQ file: a frame time of " + std::to_string(Time) +
+                    " ms exceeds 2147483647");
 }
 
 }  // namespace
@@ -95,6 +115,7 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
     const TqzSeqFrame& frame = *copy.FrameAt(static_cast<int>(f));
     numbers[f] = frame.FrameNumber;
     times[f] = TimeOfFrame(frame.FrameNumber, firstNumber, copy.FramesPerSecond, Stretch);
+    CheckTimeFits(times[f]);
     MapFrameSamples(copy, frame, slots);
     for (size_t c = 0; c < columnCount; ++c) {
       const int slot = slots[static_cast<size_t>(written[c])];
@@ -117,8 +138,7 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
   out.Text("AWSQ Version=1 Limbs=");
   out.Integer(static_cast<int64_t>(columnCount));
   out.Text(" Duration=");
-  // The header holds a 32-bit number.
-  out.Integer(static_cast<int32_t>(times[frameCount - 1]));
+  out.Integer(times[frameCount - 1]);
   out.LineEnd();
 
   for (size_t c = 0; c < columnCount; ++c) {
@@ -148,6 +168,15 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
       double ax = 0, ay = 0, az = 0, angle = 0;
       QuatToAxisAngleDegXYZ(q, ax, ay, az, angle);
       angle = WrapDegrees(angle);
+      // An angle that prints as 0 or 360 is no turn at all as far as the file can tell; its axis
+      // is then noise. Written as the identity, a file read back and saved again stays the same.
+      const TFixedText angleText = FixedText(angle, 4);
+      if (angleText.View() == "0.0000" || angleText.View() == "360.0000") {
+        ax = 0;
+        ay = 0;
+        az = 1;
+        angle = 0;
+      }
       const double lz = removeDrift
                             ? -((s.Location.z - firstZ) - static_cast<double>(int64_t{numbers[f]} - firstFrame) * slope) / 10
                             : -s.Location.z / 10;

@@ -212,17 +212,29 @@ TEST(SeqBinaryWriter, ConvertsFrameNumbersToThirtyPerSecondFromOne) {
 }
 
 TEST(SeqBinaryWriter, KeepsFrameArithmeticWithin64Bits) {
-  // First frame -2^31, last 2^31 - 1: the last one's binary number is 2^32, written as its low
-  // 32 bits (0) and its low 16 bits as TotalFrames (0).
+  // First frame -2^31, last 2^31 - 1: the last one's binary number would be 2^32, which a reader
+  // takes back as another frame. Such an animation is refused, nothing is written.
   TqzSeqAnim anim;
   anim.Clear();
   AddKey(anim, std::numeric_limits<int32_t>::min(), "pelvis", {0, 0, 0, 1});
   AddKey(anim, std::numeric_limits<int32_t>::max(), "pelvis", {1, 0, 0, 0});
   anim.EndGroupCount = 4;
-  const std::vector<uint8_t> bytes = Saved(anim);
-  EXPECT_EQ(bytes[4], 0);
-  EXPECT_EQ(bytes[5], 0);
-  EXPECT_TRUE(Contains(bytes, Track("pelvis", {{1, 1, 0, 0, 0}, {0, 0, 1, 0, 0}})));
+  TMemorySink refusedSink;
+  try {
+    anim.SaveBinaryToSink(refusedSink);
+    ADD_FAILURE() << "frames 2^32 apart were written";
+  } catch (const ESeqError& e) {
+    EXPECT_THAT(e.what(), testing::StartsWith("The frames span more than a binary SEQ file can number: frame "
+                                              "2147483647 would be written as 4294967296"));
+  }
+  EXPECT_TRUE(refusedSink.Bytes.empty());
+
+  // The widest span that fits: frame numbers 1 and 2^31 - 1.
+  TqzSeqAnim widest;
+  widest.Clear();
+  AddKey(widest, 0, "pelvis", {});
+  AddKey(widest, std::numeric_limits<int32_t>::max() - 1, "pelvis", {});
+  EXPECT_FALSE(Saved(widest).empty());
 
   // 70,000 frames: TotalFrames keeps the low 16 bits (70000 - 65536).
   TqzSeqAnim wide;
@@ -232,9 +244,10 @@ TEST(SeqBinaryWriter, KeepsFrameArithmeticWithin64Bits) {
   const std::vector<uint8_t> wideBytes = Saved(wide);
   EXPECT_EQ((wideBytes[4] << 8) | wideBytes[5], 4464);
 
-  // A frame rate of 0 gives no finite binary numbers: the save still ends with a file.
+  // A frame rate of 0 gives no finite binary numbers: refused rather than written as nonsense.
   wide.FramesPerSecond = 0;
-  EXPECT_FALSE(Saved(wide).empty());
+  TMemorySink zeroRate;
+  EXPECT_THROW(wide.SaveBinaryToSink(zeroRate), ESeqError);
 }
 
 TEST(SeqBinaryWriter, TotalFramesOfOneHundredTwentyFrames) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "model/qzSeq.h"
@@ -148,6 +149,9 @@ TEST(SeqFigureEdits, RescaleMultipliesKeyedChannelsOnly) {
       {true, true, true, 2, 3, 4, 3.0f, -6.0f, 12.0f},
       {true, true, true, 0, -1, 0.1, 0.0f, 2.0f, static_cast<float>(3.0f * 0.1)},
       {false, false, false, 5, 5, 5, 1.5f, -2.0f, 3.0f},
+      // Beyond the single range a channel becomes an infinity of its sign.
+      {true, true, false, 1e300, 1e300, 1e300, std::numeric_limits<float>::infinity(),
+       -std::numeric_limits<float>::infinity(), 3.0f},
   };
   for (const auto& c : cases) {
     TqzSeqAnim a;

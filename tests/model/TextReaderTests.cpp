@@ -278,6 +278,21 @@ TEST(SeqTextReader, LocationIsTenTimesTheColumnsAndOnlyThePelvisMovesTheFigure) 
   EXPECT_FALSE(f40->HasRotation);
 }
 
+TEST(SeqTextReader, LocationsBeyondTheSingleRangeReadAsZero) {
+  // Ten times the column must stay a single-precision number (the figure's channels and binary
+  // files hold singles); beyond that the column counts as out of range and takes its default.
+  TqzSeqAnim anim;
+  ASSERT_TRUE(anim.LoadTextFromBuffer(kHeader + "pelvis frames=2\n0 0 0 1 0 1e308 3.4e37 -1e38\n"
+                                                "40 0 0 1 0 -3.4e37 1 2\n"s,
+                                      "a.seq"));
+  ExpectVec(anim.FindFrameJoint(0, "pelvis")->Location, 0, 3.4e38, 0);
+  const TqzSeqFrame* f0 = anim.FindFrame(0);
+  EXPECT_EQ(f0->LocationX, 0.0f);
+  EXPECT_EQ(f0->LocationY, static_cast<float>(3.4e38));
+  EXPECT_EQ(f0->LocationZ, 0.0f);
+  EXPECT_EQ(anim.FindFrame(40)->LocationX, static_cast<float>(-3.4e38));
+}
+
 TEST(SeqTextReader, ScaleOnlyInRowsOfElevenTokensOrMore) {
   TqzSeqAnim anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(kHeader + "a frames=2\n0 0 0 1 0 0 0 0 2\n10 0 0 1 0 0 0 0 2 3\n"

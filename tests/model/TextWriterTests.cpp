@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -204,6 +205,10 @@ const TRotationCase kRotationCases[] = {
     {"-90 about y", About(0, 1, 0, -90), "0.000000 -1.000000 0.000000 270.0000"},
     // A component a hair below zero is still written as a plain zero.
     {"axis slightly off x", About(1, -1e-9, 1e-9, 90), "1.000000 0.000000 0.000000 270.0000"},
+    // Angles that print as 0 or 360 are no turn: written as the identity, whatever their axis.
+    {"a hair of a turn about x", About(1, 0, 0, 1e-5), "0.000000 0.000000 1.000000 0.0000"},
+    {"a hair short of a full turn", About(0, 1, 0, -359.99999), "0.000000 0.000000 1.000000 0.0000"},
+    {"the smallest turn that shows", About(0, 1, 0, 0.0001), "0.000000 1.000000 0.000000 359.9999"},
 };
 
 TEST(SeqTextWriter, RotationsAreWrittenAsMirroredAxisAndAngle) {
@@ -285,6 +290,26 @@ TEST(SeqTextWriter, TimesThatCannotBeComputedFailTheSave) {
   } catch (const ESeqError& e) {
     EXPECT_STREQ(e.what(), "Cannot convert the frame times with this frame rate and stretch factor");
   }
+}
+
+TEST(SeqTextWriter, TimesBeyondThirtyTwoBitsFailTheSave) {
+  // A reader takes times and the Duration as 32-bit numbers: 2^31 ms cannot be written.
+  TqzSeqAnim a;
+  StartText(a);
+  Key(a, -1, "pelvis");
+  Key(a, std::numeric_limits<int32_t>::max(), "pelvis");
+  try {
+    a.SaveTextToString(false, -1, 1.0);
+    ADD_FAILURE() << "no error";
+  } catch (const ESeqError& e) {
+    EXPECT_STREQ(e.what(), "The animation is too long for a text SEQ file: a frame time of 2147483648 ms exceeds 2147483647");
+  }
+  // One millisecond less fits.
+  TqzSeqAnim fits;
+  StartText(fits);
+  Key(fits, 0, "pelvis");
+  Key(fits, std::numeric_limits<int32_t>::max(), "pelvis");
+  EXPECT_EQ(Lines(fits.SaveTextToString(false, -1, 1.0))[0], "AWSQ Version=1 Limbs=1 Duration=2147483647");
 }
 
 struct TWalkingCase {
