@@ -1,0 +1,27 @@
+// Writes the benchmarks' binary input of a given number of frames to a file, for the memory
+// measurement of whole processes.
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <vector>
+
+#include "bench/BenchInputs.h"
+
+int main(int argc, char** argv) {
+  int frames = 0;
+  if (argc != 3 || std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), frames).ec != std::errc() || frames < 1) {
+    std::fprintf(stderr, "usage: %s FRAMES FILE\n", argv[0]);
+    return 2;
+  }
+  const std::vector<uint8_t> bytes = kalivor::bench::MakeBinarySeq(frames);
+  std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.close();
+  if (!out) {
+    std::fprintf(stderr, "%s: cannot write %s\n", argv[0], argv[2]);
+    return 1;
+  }
+  return 0;
+}
