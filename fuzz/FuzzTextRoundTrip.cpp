@@ -120,8 +120,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   FuzzCheck(difference.empty(), "a second save differs at " + difference + "\n--- first save\n" + first +
                                     "--- second save\n" + second);
 
-  // The other options have no fixed point to compare with; they must not fail or crash.
-  copy.SaveTextToString(true, 30, 0.5);
-  copy.SaveTextToString(true, 42, 3.0);
+  // The other options have no fixed point to compare with; they must not crash, and the only
+  // failure allowed is the refusal of times that a stretch takes beyond 32 bits.
+  for (const double stretch : {0.5, 3.0}) {
+    try {
+      copy.SaveTextToString(true, stretch < 1 ? 30 : 42, stretch);
+    } catch (const ESeqError& e) {
+      FuzzCheck(std::string_view(e.what()).starts_with("The animation is too long for a text SEQ file"),
+                std::string("a stretched save failed: ") + e.what());
+    }
+  }
   return 0;
 }
