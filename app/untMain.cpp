@@ -1,6 +1,6 @@
 // The main window as a whole: its controls and menus, start-up, the settings file, the exit
 // question and the end-groups question. The panes and the commands are in untMainOpen.cpp,
-// untMainInspector.cpp and untMainCommands.cpp.
+// untMainJointPane.cpp and untMainCommands.cpp.
 
 #include "app/untMain.h"
 

@@ -116,7 +116,7 @@ std::vector<TSeed> Seeds() {
                                       .Group(1, {{Frame(-5), {3}}})
                                       .Group(2, {}));
   // Values that are not numbers, infinities, a negative zero and a subnormal.
-  binary("binary_special_floats.seq",
+  binary("binary_odd_floats.seq",
          TSeqBytes()
              .Start(1, 1)
              .Track("pelvis", {{1, kNaN, 0, 0, 1}, {2, kInf, -kInf, -0.0f, 1e-45f}, {3, 1, 0, 0, 0}})
