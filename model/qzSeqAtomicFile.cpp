@@ -1,4 +1,5 @@
 #include "model/qzSeqAtomicFile.h"
+#include "model/qzSeqFileRead.h"
 
 #include <cerrno>
 #include <random>
@@ -6,18 +7,18 @@
 
 namespace kalivor {
 
-namespace {
-
-std::string SystemReason(int Error) { return std::error_code(Error, std::generic_category()).message(); }
-
-}  // namespace
-
 TAtomicFile::TAtomicFile(const std::string& FileName) : Target(FileName) {
   const std::filesystem::path target(FileName);
   std::random_device random;
   int error = EEXIST;
   for (int attempt = 0; attempt < 100 && !File; ++attempt) {
-    Temp = target.parent_path() / ("." + target.filename().string() + "." + std::to_string(random()) + ".tmp");
+    // Built in steps: one chained expression trips a false -Wrestrict of GCC 12 at -O3.
+    std::string name = ".";
+    name += target.filename().string();
+    name += '.';
+    name += std::to_string(random());
+    name += ".tmp";
+    Temp = target.parent_path() / name;
     // "x": a name that is taken already is never opened, whoever holds it.
     File = std::fopen(Temp.c_str(), "wbx");
     if (!File) error = errno;

@@ -10,9 +10,9 @@
 
 namespace kalivor {
 
-namespace {
-
 std::string SystemReason(int Error) { return std::error_code(Error, std::generic_category()).message(); }
+
+namespace {
 
 [[noreturn]] void ThrowFileError(const char* What, const std::string& FileName, const std::string& Reason) {
   throw ESeqError(std::string(What) + " \"" + FileName + "\": " + Reason);

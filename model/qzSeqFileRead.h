@@ -12,4 +12,7 @@ namespace kalivor {
 // missing, is a folder or cannot be opened, and "Cannot read \"FileName\": reason" on a read error.
 std::vector<uint8_t> ReadWholeFile(const std::string& FileName);
 
+// The system's text for an errno value, as file errors quote it.
+std::string SystemReason(int Error);
+
 }  // namespace kalivor
