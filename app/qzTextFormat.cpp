@@ -32,13 +32,4 @@ double StrToFloat(std::string_view Text) {
   return value;
 }
 
-std::string TrimBlanks(std::string_view Text) {
-  const auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  size_t first = 0;
-  size_t last = Text.size();
-  while (first < last && isBlank(Text[first])) ++first;
-  while (last > first && isBlank(Text[last - 1])) --last;
-  return std::string(Text.substr(first, last - first));
-}
-
 }  // namespace kalivor

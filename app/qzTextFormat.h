@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/PlainText.h"  // TrimBlanks, shared with the command-line tool
+
 namespace kalivor {
 
 // A text that should have been a number; what() is the message shown to the user.
@@ -25,8 +27,5 @@ std::string FormatFloat15(double Value);
 // Reads a plain decimal number ("." only); raises EConvertError
 // "'<Text>' is not a valid floating point value" for anything else, "inf", "nan" and hex included.
 double StrToFloat(std::string_view Text);
-
-// Text without the leading and trailing characters at or below the blank (spaces, tabs, line breaks).
-std::string TrimBlanks(std::string_view Text);
 
 }  // namespace kalivor

@@ -37,9 +37,6 @@ class TqzSeqAnim;
 // ".ini" appended when the file name has none.
 QString SettingsPathFor(const QString& ExecutablePath);
 
-// Each byte of Text as two upper-case hexadecimal digits, without separators.
-QString HexText(std::string_view Text);
-
 class TfrmMain : public QMainWindow {
   Q_OBJECT
 

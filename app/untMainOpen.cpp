@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "app/Data1.h"
+#include "model/PlainText.h"
 #include "model/qzCodePage.h"
 #include "app/qzControls.h"
 #include "app/qzDialogs.h"
@@ -22,18 +23,6 @@ namespace {
 QString NameText(const std::string& Bytes) { return QString::fromStdString(CodePageToUtf8(Bytes)); }
 
 }  // namespace
-
-QString HexText(std::string_view Text) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  QString hex;
-  hex.reserve(static_cast<qsizetype>(Text.size() * 2));
-  for (const char c : Text) {
-    const auto b = static_cast<unsigned char>(c);
-    hex += QChar(kDigits[b >> 4]);
-    hex += QChar(kDigits[b & 0x0F]);
-  }
-  return hex;
-}
 
 void TfrmMain::mnuOpenClick() {
   TqzFileDialog& dialog = DataModule1->OpenDialog1;
@@ -102,7 +91,7 @@ void TfrmMain::UpdateSummary() {
     GroupBox3->setTitle("File:  " + CurrentFileName);
     Label5->SetCaption("Model:  " + NameText(Anim->ModelName));
     Label6->SetCaption("Root:  " + NameText(Anim->RootName));
-    Label1->SetCaption("Header:  " + HexText(Anim->HeaderText()));
+    Label1->SetCaption("Header:  " + QString::fromStdString(HexText(Anim->HeaderText())));
     Label2->SetCaption("Total Joints:  " + QString::number(Anim->JointCount()));
     Label3->SetCaption("Total Frames:  " + QString::number(Anim->LastFrameNumber()));
     Label4->SetCaption("Key Frames:  " + QString::number(Anim->FrameCount()));

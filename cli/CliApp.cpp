@@ -10,6 +10,7 @@
 #include "cli/CliConvert.h"
 #include "cli/CliDump.h"
 #include "cli/CliInfo.h"
+#include "model/PlainText.h"
 #include "model/qzSeqNumbers.h"
 
 #ifndef KALIVOR_VERSION

@@ -5,6 +5,7 @@
 
 #include "cli/CliLoad.h"
 #include "cli/CliReport.h"
+#include "model/PlainText.h"
 
 namespace kalivor::cli {
 
@@ -70,13 +71,6 @@ void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const std::string& O
 }
 
 }  // namespace
-
-std::string TrimBlanks(std::string_view Text) {
-  size_t first = 0, last = Text.size();
-  while (first < last && static_cast<unsigned char>(Text[first]) <= ' ') ++first;
-  while (last > first && static_cast<unsigned char>(Text[last - 1]) <= ' ') --last;
-  return std::string(Text.substr(first, last - first));
-}
 
 void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit) {
   switch (Edit.Kind) {

@@ -48,10 +48,6 @@ struct TConvertOptions {
   std::vector<TEdit> Edits;
 };
 
-// Text without the characters up to the blank (codes 0 to 32) at both ends, as the viewer trims
-// what the user types.
-std::string TrimBlanks(std::string_view Text);
-
 // Applies one edit; raises ESeqError with the reason when the animation refuses it.
 void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit);
 

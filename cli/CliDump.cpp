@@ -1,6 +1,7 @@
 #include "cli/CliDump.h"
 
 #include "cli/CliReport.h"
+#include "model/PlainText.h"
 #include "model/qzCodePage.h"
 
 namespace kalivor::cli {

@@ -4,6 +4,7 @@
 #include "cli/CliLoad.h"
 #include "cli/CliReport.h"
 #include "cli/JsonWriter.h"
+#include "model/PlainText.h"
 #include "model/qzCodePage.h"
 
 namespace kalivor::cli {

@@ -23,18 +23,6 @@ std::string FileNameOf(const std::string& Path) {
   return std::filesystem::path(Path).filename().string();
 }
 
-std::string HexText(std::string_view Bytes) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(Bytes.size() * 2);
-  for (const char ch : Bytes) {
-    const auto b = static_cast<unsigned char>(ch);
-    out += kHex[b >> 4];
-    out += kHex[b & 0x0F];
-  }
-  return out;
-}
-
 std::string_view KindName(const TqzSeqAnim& Anim) {
   switch (Anim.FileKind) {
     case 1: return "binary";

@@ -27,9 +27,6 @@ TViewerLoad LoadAsViewer(TqzSeqAnim& Anim, const std::string& FileName, bool Reb
 // The name of a path without its folder, as the viewer's file line shows it.
 std::string FileNameOf(const std::string& Path);
 
-// Bytes as upper-case hexadecimal, two digits each, no separators ("7F7F7F79").
-std::string HexText(std::string_view Bytes);
-
 // "binary", "text", or "" when nothing is loaded.
 std::string_view KindName(const TqzSeqAnim& Anim);
 
