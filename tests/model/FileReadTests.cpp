@@ -1,0 +1,194 @@
+// Reading a whole file before either reader sees it: only regular files, never more than the
+// documented bound, and the bytes land in one buffer of the file's exact size.
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "model/qzSeq.h"
+#include "model/qzSeqFileRead.h"
+#include "support/TestSupport.h"
+
+// Every operator new of this program is counted, so that a test sees how many bytes one read
+// asked for in all and the most it held at a time.
+namespace {
+
+std::atomic<size_t> gRequestedBytes{0};
+std::atomic<size_t> gLiveBytes{0};
+std::atomic<size_t> gPeakBytes{0};
+constexpr size_t kBlockHeader = alignof(std::max_align_t);  // keeps the alignment of new
+
+}  // namespace
+
+void* operator new(std::size_t Size) {
+  void* block = std::malloc(Size + kBlockHeader);
+  if (!block) throw std::bad_alloc();
+  std::memcpy(block, &Size, sizeof Size);
+  gRequestedBytes.fetch_add(Size);
+  const size_t live = gLiveBytes.fetch_add(Size) + Size;
+  size_t peak = gPeakBytes.load();
+  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
+  }
+  return static_cast<char*>(block) + kBlockHeader;
+}
+
+void operator delete(void* Pointer) noexcept {
+  if (!Pointer) return;
+  char* block = static_cast<char*>(Pointer) - kBlockHeader;
+  size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  gLiveBytes.fetch_sub(size);
+  std::free(block);
+}
+
+void operator delete(void* Pointer, std::size_t) noexcept { operator delete(Pointer); }
+
+namespace kalivor {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TTempDir;
+
+std::string ReadError(const std::string& FileName, uint64_t MaxBytes = kMaxSeqFileBytes) {
+  try {
+    ReadWholeFile(FileName, MaxBytes);
+  } catch (const ESeqError& e) {
+    return e.what();
+  }
+  return "(read without error)";
+}
+
+std::string Quoted(const std::string& Name) { return "\"" + Name + "\""; }
+
+std::vector<uint8_t> Pattern(size_t Size) {
+  std::vector<uint8_t> bytes(Size);
+  for (size_t i = 0; i < Size; ++i) bytes[i] = static_cast<uint8_t>((i * 131 + i / 251) & 0xFF);
+  return bytes;
+}
+
+TEST(FileRead, TakesOneBufferOfTheFilesExactSize) {
+  // Sizes around the reading chunk of 64 KiB, and one of a few megabytes that is no multiple of it.
+  const size_t sizes[] = {0, 1, 65535, 65536, 65537, 3 * 1024 * 1024 + 123};
+  TTempDir dir;
+  for (const size_t size : sizes) {
+    SCOPED_TRACE(size);
+    const std::string name = dir.File("file" + std::to_string(size) + ".seq");
+    const std::vector<uint8_t> content = Pattern(size);
+    test::WriteBytes(name, content);
+    const size_t before = gRequestedBytes.load();
+    const size_t liveBefore = gLiveBytes.load();
+    gPeakBytes.store(liveBefore);
+    const std::vector<uint8_t> read = ReadWholeFile(name);
+    const size_t requested = gRequestedBytes.load() - before;
+    EXPECT_EQ(read, content);
+    EXPECT_EQ(read.capacity(), size);
+    // The buffer itself, and no second copy of the bytes on the way, not even for a moment.
+    EXPECT_EQ(requested, size);
+    EXPECT_EQ(gPeakBytes.load() - liveBefore, size);
+  }
+}
+
+TEST(FileRead, RefusesEverythingButRegularFiles) {
+  TTempDir dir;
+  const std::string fifo = dir.File("pipe.seq");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  // A socket file cannot even be opened for reading; it is refused all the same.
+  const std::string socketName = dir.File("socket.seq");
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketName.size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, socketName.c_str());
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  fs::create_symlink("/dev/zero", dir.File("zero-link.seq"));
+
+  // Each would read for ever, wait for a writer, or read as an empty file.
+  for (const std::string& name : {std::string("/dev/zero"), std::string("/dev/null"), fifo, socketName,
+                                   dir.File("zero-link.seq")}) {
+    EXPECT_EQ(ReadError(name), "Cannot open " + Quoted(name) + ": it is not a regular file");
+    // The loader passes the message on unchanged.
+    TqzSeqAnim anim;
+    try {
+      anim.LoadFromFile(name);
+      ADD_FAILURE() << name << " loaded";
+    } catch (const ESeqError& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open " + Quoted(name) + ": it is not a regular file");
+    }
+  }
+  close(listener);
+  // Folders and missing files keep their messages.
+  EXPECT_EQ(ReadError(dir.Path().string()), "Cannot open " + Quoted(dir.Path().string()) + ": Is a directory");
+  EXPECT_EQ(ReadError(dir.File("missing.seq")),
+            "Cannot open " + Quoted(dir.File("missing.seq")) + ": No such file or directory");
+}
+
+TEST(FileRead, SizeBoundHoldsTheBiggestTextFileTheSampleLimitAllows) {
+  // One scaled joint with locations of up to a million units, turned by an odd axis, over two
+  // frames far apart: the widest row that the text writer makes for values of a real figure.
+  const std::string wide =
+      "AWSQ Version=1 Limbs=1 Duration=2000000000\r\n"
+      "pelvis frames=2\r\n"
+      "0 -0.57735 -0.57735 -0.57735 359.9999 -99999.9999 -99999.9999 -99999.9999 -999.999999 -999.999999 -999.999999\r\n"
+      "2000000000 -0.57735 -0.57735 -0.57735 180.0001 -99999.9999 -99999.9999 99999.9999 -999.999999 -999.999999 "
+      "-999.999999\r\n";
+  TqzSeqAnim anim;
+  ASSERT_TRUE(anim.LoadTextFromBuffer(wide, "wide.seq"));
+  const std::string written = anim.SaveTextToString(false, -1, 1.0);
+  size_t widestRow = 0;
+  for (size_t start = written.find("\r\n") + 2; start < written.size();) {
+    const size_t end = written.find("\r\n", start) + 2;
+    widestRow = std::max(widestRow, end - start);
+    start = end;
+  }
+  EXPECT_GE(widestRow, size_t{100}) << written;
+  // A file of as many such rows as the sample limit allows stays within the bound.
+  EXPECT_GE(kMaxSeqFileBytes, static_cast<uint64_t>(kMaxSamples) * widestRow) << "row of " << widestRow;
+}
+
+TEST(FileRead, FileAboveTheBoundFailsBeforeItIsRead) {
+  TTempDir dir;
+  struct TCase {
+    uint64_t Size, MaxBytes;
+    bool Reads;
+  };
+  const TCase cases[] = {
+      {100, 100, true},
+      {101, 100, false},
+      {0, 0, true},
+      {1, 0, false},
+      // The real bound, on a sparse file that takes no room on the disk.
+      {kMaxSeqFileBytes + 1, kMaxSeqFileBytes, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Size) + " bytes, bound " + std::to_string(c.MaxBytes));
+    const std::string name = dir.File("sized.seq");
+    test::WriteBytes(name, {});
+    fs::resize_file(name, c.Size);
+    const size_t before = gRequestedBytes.load();
+    const std::string error = ReadError(name, c.MaxBytes);
+    const size_t requested = gRequestedBytes.load() - before;
+    if (c.Reads) {
+      EXPECT_EQ(error, "(read without error)");
+    } else {
+      EXPECT_EQ(error, "Cannot open " + Quoted(name) + ": it holds " + std::to_string(c.Size) +
+                           " bytes, more than the " + std::to_string(c.MaxBytes) + " that a SEQ file may hold");
+      EXPECT_LT(requested, size_t{4096}) << "a buffer was taken for a file that is refused";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kalivor
