@@ -5,6 +5,7 @@
 
 #include "app/qzQtDialogs.h"
 #include "app/untMain.h"
+#include "model/qzSeqAtomicFile.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
   // Qt has just set the C library's locale from the environment; numbers keep "." all the same.
   std::setlocale(LC_NUMERIC, "C");
+  // Interrupted in the middle of a save, the viewer leaves no temporary file beside the target.
+  kalivor::RemoveUnfinishedSavesOnInterrupt();
 
   kalivor::TqzQtDialogs dialogs;
   const QStringList arguments = QApplication::arguments().mid(1);

@@ -31,13 +31,6 @@ namespace {
   _exit(127);
 }
 
-int WaitFor(pid_t Child) {
-  int status = 0;
-  while (waitpid(Child, &status, 0) < 0)
-    if (errno != EINTR) throw std::runtime_error("waitpid failed");
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 // Output goes to files rather than pipes, so a chatty child can never block on a full pipe.
 TCliRun RunProgram(const std::string& Program, const std::vector<std::string>& Args, const std::string& WorkDir) {
   TTempDir capture;
@@ -51,13 +44,33 @@ TCliRun RunProgram(const std::string& Program, const std::vector<std::string>& A
   close(outFd);
   close(errFd);
   TCliRun run;
-  run.ExitCode = WaitFor(child);
+  run.ExitCode = WaitForChild(child);
   run.Out = ReadText(outName);
   run.Err = ReadText(errName);
   return run;
 }
 
 }  // namespace
+
+int WaitForChild(pid_t Child) {
+  int status = 0;
+  while (waitpid(Child, &status, 0) < 0)
+    if (errno != EINTR) throw std::runtime_error("waitpid failed");
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+pid_t StartCli(const std::vector<std::string>& Args, const std::string& WorkDir, const std::vector<std::string>& Env) {
+  std::vector<std::string> env = Env;  // putenv keeps the pointers: copies that outlive the fork
+  const pid_t child = fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    for (std::string& variable : env) putenv(variable.data());
+    const int devNull = open("/dev/null", O_WRONLY);
+    if (devNull < 0) _exit(127);
+    ExecChild(KALIVOR_CLI_EXE, Args, WorkDir, devNull, devNull);
+  }
+  return child;
+}
 
 TCliRun RunCli(const std::vector<std::string>& Args, const std::string& WorkDir) {
   return RunProgram(KALIVOR_CLI_EXE, Args, WorkDir);
@@ -92,7 +105,7 @@ TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const std::string
     }
   }
   close(master);
-  run.ExitCode = WaitFor(child);
+  run.ExitCode = WaitForChild(child);
   run.Out = ReadText(outName);
   return run;
 }

@@ -3,6 +3,8 @@
 // Runs the built kalivor-cli as a child process, the way a shell or a script does, and collects
 // what it printed. Also the small files the end-to-end tests share.
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -20,6 +22,13 @@ TCliRun RunCli(const std::vector<std::string>& Args, const std::string& WorkDir 
 
 // As RunCli, but standard error is a terminal (a pseudo-terminal whose output becomes Err).
 TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const std::string& WorkDir = "");
+
+// Starts kalivor-cli with Args in WorkDir, with the variables Env ("NAME=value") added to its
+// environment and its output discarded, and returns at once with its process id.
+pid_t StartCli(const std::vector<std::string>& Args, const std::string& WorkDir, const std::vector<std::string>& Env);
+
+// Waits for a child process; its exit code, or 128 + the signal that ended it, as a shell reports.
+int WaitForChild(pid_t Child);
 
 // Runs kalivor-make-examples with one argument, the output folder; returns its exit code.
 int RunMakeExamples(const std::string& Dir);
