@@ -53,8 +53,8 @@ void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit);
 
 // Converts every input; a failed file is reported on Err as "FILE: message" and the others go on.
 // Out gets the closing "N converted, M failed". Progress is drawn on Err when ShowProgress is set.
-// Raises EUsageError, before any file is read, when the outputs cannot be told apart. Returns 0
-// when every file was converted, 1 otherwise.
+// Raises EUsageError, before any file is read, when the outputs cannot all be written safely
+// (PlanOutputs). Returns 0 when every file was converted, 1 otherwise.
 int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& Err, bool ShowProgress);
 
 }  // namespace kalivor::cli

@@ -1,0 +1,92 @@
+#include "cli/CliOutputs.h"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <system_error>
+#include <unordered_map>
+
+#include "cli/CliConvert.h"
+#include "model/qzSeq.h"
+#include "model/qzSeqAtomicFile.h"
+
+namespace kalivor::cli {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TIdentityHash {
+  size_t operator()(const TFileIdentity& Id) const {
+    size_t h = std::hash<uint64_t>()(Id.Device);
+    h = h * 1000003u ^ std::hash<uint64_t>()(Id.Inode);
+    return h * 1000003u ^ std::hash<std::string>()(Id.Name);
+  }
+};
+
+// The first two inputs that are one file (Second is npos while there is one).
+struct TInputUse {
+  size_t First;
+  size_t Second = std::string::npos;
+};
+
+}  // namespace
+
+TFileIdentity IdentityOf(const std::string& Path) {
+  struct stat status {};
+  if (stat(Path.c_str(), &status) == 0) return {status.st_dev, status.st_ino, {}};
+  // A missing file: where a save would create it, that is past its links.
+  std::string target = Path;
+  try {
+    target = ResolveSaveTarget(Path);
+  } catch (const ESeqError&) {
+    // A loop of links: neither read nor written; the path itself is all there is to compare.
+  }
+  const fs::path path(target);
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  if (stat(folder.c_str(), &status) == 0) return {status.st_dev, status.st_ino, path.filename().string()};
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(path, ec);
+  return {0, 0, (ec ? path : absolute).lexically_normal().string()};
+}
+
+std::vector<TConvertOutput> PlanOutputs(const std::vector<std::string>& Inputs, const std::string& OutputFile,
+                                        const std::string& OutputDir, const TIdentify& Identify) {
+  const size_t count = Inputs.size();
+  if (!OutputFile.empty() && !OutputDir.empty()) throw EUsageError("-o and --out-dir cannot be used together");
+  if (!OutputFile.empty() && count > 1)
+    throw EUsageError("-o names the output of one input; with several inputs use --out-dir");
+  if (OutputFile.empty() && OutputDir.empty())
+    throw EUsageError(count > 1 ? "several inputs need --out-dir" : "an output is needed: -o OUT or --out-dir DIR");
+
+  std::vector<TConvertOutput> outputs(count);
+  std::vector<TFileIdentity> outputIds(count);
+  std::unordered_map<TFileIdentity, size_t, TIdentityHash> written;
+  for (size_t i = 0; i < count; ++i) {
+    outputs[i].Path = OutputFile.empty() ? (fs::path(OutputDir) / fs::path(Inputs[i]).filename()).string() : OutputFile;
+    outputIds[i] = Identify(outputs[i].Path);
+    const auto [earlier, added] = written.emplace(outputIds[i], i);
+    if (!added)
+      throw EUsageError(Inputs[earlier->second] + " and " + Inputs[i] + " would both be written to " + outputs[i].Path);
+  }
+
+  std::unordered_map<TFileIdentity, TInputUse, TIdentityHash> inputs;
+  for (size_t i = 0; i < count; ++i) {
+    const auto [use, added] = inputs.emplace(Identify(Inputs[i]), TInputUse{i});
+    if (!added && use->second.Second == std::string::npos) use->second.Second = i;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    const auto use = inputs.find(outputIds[i]);
+    if (use == inputs.end()) continue;
+    // Only its own input may be replaced: any other would be read after it was overwritten (or
+    // read before, and its own conversion lost).
+    const size_t other = use->second.First != i ? use->second.First : use->second.Second;
+    if (other != std::string::npos)
+      throw EUsageError(Inputs[i] + " would be written to " + outputs[i].Path + ", which is also the input " +
+                        Inputs[other]);
+    outputs[i].InPlace = true;
+  }
+  return outputs;
+}
+
+}  // namespace kalivor::cli

@@ -1,0 +1,40 @@
+#pragma once
+
+// Where `convert` writes each input, decided and checked for the whole command line before any
+// file is touched. Files are told apart by identity (device and inode, links followed), not by
+// the text of their paths, so that no output can overwrite an input that is still to be read.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kalivor::cli {
+
+// What a path names once symbolic links are followed. An existing file is its device and inode; a
+// missing one is its folder's device and inode and its name there (the file a save would create);
+// a path whose folder is missing too is its normalised absolute text.
+struct TFileIdentity {
+  uint64_t Device = 0;
+  uint64_t Inode = 0;
+  std::string Name;  // empty for an existing file
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+TFileIdentity IdentityOf(const std::string& Path);
+
+using TIdentify = std::function<TFileIdentity(const std::string& Path)>;
+
+struct TConvertOutput {
+  std::string Path;
+  bool InPlace = false;  // the output is its own input, which the conversion replaces
+};
+
+// The output of each input: -o OutputFile for a single input, or the input's name in OutputDir.
+// Raises EUsageError when the options name no output or too many, when two inputs would be
+// written to one file, or when an output is an input other than its own. Identify is called once
+// per input and once per output, so the check is linear in the number of files.
+std::vector<TConvertOutput> PlanOutputs(const std::vector<std::string>& Inputs, const std::string& OutputFile,
+                                        const std::string& OutputDir, const TIdentify& Identify = IdentityOf);
+
+}  // namespace kalivor::cli
