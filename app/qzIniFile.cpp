@@ -55,11 +55,30 @@ bool SplitEntry(std::string_view Line, std::string_view& Key, std::string_view& 
 
 bool IsQuoted(std::string_view v) { return v.size() >= 2 && v.front() == '"' && v.back() == '"'; }
 
+// A line break would end the entry's line early and let the rest pass for a section or a key;
+// other control characters have no business in a text file that people edit.
+bool HoldsControls(std::string_view Text) {
+  for (const char c : Text)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\t') || c == 0x7F) return true;
+  return false;
+}
+
+// A name that reads back as itself: no blanks at its ends (they are trimmed), nothing that ends
+// it early or starts a comment.
+bool IsWritableName(std::string_view Name, std::string_view Forbidden) {
+  return !Name.empty() && !HoldsControls(Name) && TrimIniBlanks(Name) == Name &&
+         Name.find_first_of(Forbidden) == std::string_view::npos && Name.front() != ';' && Name.front() != '#';
+}
+
 std::string StoredValue(std::string_view Value) {
   const bool needsQuotes = (!Value.empty() && (IsIniBlank(Value.front()) || IsIniBlank(Value.back()))) ||
                            IsQuoted(Value);
-  if (needsQuotes) return "\"" + std::string(Value) + "\"";
-  return std::string(Value);
+  if (!needsQuotes) return std::string(Value);
+  // Built in steps, as the entries are (see WriteString).
+  std::string quoted = "\"";
+  quoted += Value;
+  quoted += '"';
+  return quoted;
 }
 
 }  // namespace
@@ -112,19 +131,27 @@ double TqzIniFile::ReadFloat(std::string_view Section, std::string_view Key, dou
   return value;
 }
 
-void TqzIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
-  const std::string entry = std::string(Key) + "=" + StoredValue(Value);
+bool TqzIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
+  if (HoldsControls(Value) || !IsWritableName(Section, "[]") || !IsWritableName(Key, "=[")) return false;
+  // Built in steps: one chained expression of string additions trips a false -Wrestrict of GCC 12
+  // at -O3.
+  std::string entry(Key);
+  entry += '=';
+  entry += StoredValue(Value);
   int section = FindSection(Section);
   if (section < 0) {
     if (!Lines.empty() && !TrimIniBlanks(Lines.back()).empty()) Lines.emplace_back();
-    Lines.push_back("[" + std::string(Section) + "]");
-    Lines.push_back(entry);
-    return;
+    std::string header = "[";
+    header += Section;
+    header += ']';
+    Lines.push_back(std::move(header));
+    Lines.push_back(std::move(entry));
+    return true;
   }
   const int line = FindKey(section, Key);
   if (line >= 0) {
-    Lines[static_cast<size_t>(line)] = entry;
-    return;
+    Lines[static_cast<size_t>(line)] = std::move(entry);
+    return true;
   }
   // After the section's last non-blank line, so that a blank line before the next section stays.
   size_t insertAt = static_cast<size_t>(section) + 1;
@@ -133,11 +160,12 @@ void TqzIniFile::WriteString(std::string_view Section, std::string_view Key, std
     if (SectionName(Lines[i], name)) break;
     if (!TrimIniBlanks(Lines[i]).empty()) insertAt = i + 1;
   }
-  Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), entry);
+  Lines.insert(Lines.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(entry));
+  return true;
 }
 
-void TqzIniFile::WriteFloat(std::string_view Section, std::string_view Key, double Value) {
-  WriteString(Section, Key, FormatFloat15(Value));
+bool TqzIniFile::WriteFloat(std::string_view Section, std::string_view Key, double Value) {
+  return WriteString(Section, Key, FormatFloat15(Value));
 }
 
 std::string TqzIniFile::Text() const {

@@ -8,6 +8,11 @@
 // and one pair of enclosing quotes is removed on reading. Only whole lines that begin with ";" or
 // "#" are comments. Section and key names compare without regard to ASCII letter case. Lines that
 // this program does not know, other sections and keys included, are kept as they stand.
+//
+// The file stays well formed whatever the program asks to store: a value with a line break or
+// another control character (a tab aside), which would end its line and could start a section or
+// a key of its own, is refused, and so are section and key names that would not read back as
+// themselves. A refused write leaves the file's previous value.
 
 #include <string>
 #include <string_view>
@@ -28,9 +33,11 @@ class TqzIniFile {
   // Default when the key is missing, empty, or not a plain decimal number with "." as the point.
   double ReadFloat(std::string_view Section, std::string_view Key, double Default) const;
 
-  void WriteString(std::string_view Section, std::string_view Key, std::string_view Value);
+  // Stores Value under Key in Section; false, with nothing changed, when the value holds a control
+  // character other than a tab, or the section or the key name cannot be written as it is.
+  bool WriteString(std::string_view Section, std::string_view Key, std::string_view Value);
   // Up to 15 significant digits, "." as the point.
-  void WriteFloat(std::string_view Section, std::string_view Key, double Value);
+  bool WriteFloat(std::string_view Section, std::string_view Key, double Value);
 
   // Writes the whole file atomically (a temporary file in the same folder, renamed over the old
   // one). Raises ESeqError naming the file and the reason when that fails; the old file then stays.

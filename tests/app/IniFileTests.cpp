@@ -43,6 +43,54 @@ TEST(IniFile, AwkwardFolderNamesRoundTrip) {
     EXPECT_EQ(ini.ReadString("Settings", "Key" + std::to_string(i++), "default"), value);
 }
 
+TEST(IniFile, ValuesAndNamesThatWouldBreakTheFileAreRefused) {
+  struct TCase {
+    const char* Shape;
+    std::string Section, Key, Value;
+  };
+  const TCase cases[] = {
+      {"line feed in a folder", "Settings", "OpenDir", "/home/anna/two\nlines"},
+      {"carriage return", "Settings", "OpenDir", "/home/anna/two\rlines"},
+      {"a whole injected section", "Settings", "OpenDir", "/x\r\n[Other]\r\nOpenDir=/evil"},
+      {"an injected key", "Settings", "OpenDir", "/x\nSaveDir=/evil"},
+      {"a trailing line break", "Settings", "OpenDir", "/x\n"},
+      {"a NUL byte", "Settings", "OpenDir", std::string("/x\0y", 4)},
+      {"an escape character", "Settings", "OpenDir", "/x\x1b[31m"},
+      {"a key with =", "Settings", "Open=Dir", "/x"},
+      {"a key that opens a section", "Settings", "[Other", "/x"},
+      {"a key that reads as a comment", "Settings", ";OpenDir", "/x"},
+      {"a key with blanks around it", "Settings", " OpenDir", "/x"},
+      {"an empty key", "Settings", "", "/x"},
+      {"a key with a line break", "Settings", "Open\nDir", "/x"},
+      {"a section with a bracket", "Set]tings", "OpenDir", "/x"},
+      {"a section with a line break", "Settings]\n[Other", "OpenDir", "/x"},
+  };
+  const std::string before = "[Settings]\nOpenDir=/previous\nSaveDir=/kept\n";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shape);
+    TTempDir dir;
+    const std::string path = dir.File("settings.ini");
+    WriteText(path, before);
+    {
+      TqzIniFile ini(path);
+      EXPECT_FALSE(ini.WriteString(c.Section, c.Key, c.Value));
+      EXPECT_TRUE(ini.WriteFloat("Settings", "ScaleX", 2));
+      ini.UpdateFile();
+    }
+    // The file is as it was, with the one good key added; nothing else was injected.
+    EXPECT_EQ(ReadText(path), before + "ScaleX=2\n");
+    const TqzIniFile ini(path);
+    EXPECT_EQ(ini.ReadString("Settings", "OpenDir", "default"), "/previous");
+    EXPECT_EQ(ini.ReadString("Settings", "SaveDir", "default"), "/kept");
+    EXPECT_EQ(ini.ReadString("Other", "OpenDir", "default"), "default");
+  }
+  // A tab is an ordinary character of a value.
+  TTempDir dir;
+  TqzIniFile ini(dir.File("settings.ini"));
+  EXPECT_TRUE(ini.WriteString("Settings", "OpenDir", "/with\ttab"));
+  EXPECT_EQ(ini.ReadString("Settings", "OpenDir", "default"), "/with\ttab");
+}
+
 TEST(IniFile, ReadsAFileWrittenByHand) {
   TTempDir dir;
   const std::string path = dir.File("settings.ini");
@@ -85,6 +133,21 @@ TEST(IniFile, WritingKeepsOtherSectionsKeysAndComments) {
   ini.UpdateFile();
   EXPECT_EQ(ReadText(path),
             "; mine\n[Settings]\nOpenDir=/b\nColour=blue\nSaveDir=/c\nScaleX=0.1\n\n[Other]\nx=1\n\n[New]\nk=v\n");
+}
+
+TEST(IniFile, SavesThroughASymbolicLinkKeepingTheFilesMode) {
+  TTempDir dir;
+  const std::string real = dir.File("real.ini");
+  WriteText(real, "[Settings]\nOpenDir=/a\n");
+  std::filesystem::permissions(real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink("real.ini", dir.File("settings.ini"));
+  TqzIniFile ini(dir.File("settings.ini"));
+  ASSERT_TRUE(ini.WriteString("Settings", "OpenDir", "/b"));
+  ini.UpdateFile();
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.File("settings.ini")));
+  EXPECT_EQ(ReadText(real), "[Settings]\nOpenDir=/b\n");
+  EXPECT_EQ(std::filesystem::status(real).permissions(),
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
 }
 
 TEST(IniFile, MissingFileReadsAsEmptyAndFailedWriteNamesTheFile) {
