@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "geometry/qzAWRWXConstants.h"
 
 namespace kalivor {
@@ -20,12 +23,18 @@ TEST(JointTags, MembershipFoldsAsciiAndHonoursTheLimit) {
   for (const auto& c : cases) EXPECT_EQ(IsJointTagMember(c.Name, c.N), c.Member) << c.Name << " " << c.N;
 }
 
-TEST(JointTags, TableHasFortyTwoDistinctNames) {
-  for (size_t i = 0; i < JointTagNames.size(); ++i) {
-    EXPECT_FALSE(JointTagNames[i].empty());
-    for (size_t j = i + 1; j < JointTagNames.size(); ++j) EXPECT_NE(JointTagNames[i], JointTagNames[j]);
-  }
-  EXPECT_EQ(JointTagNames[0], "pelvis");
+TEST(JointTags, TableHoldsTheFortyTwoNamesInTagOrder) {
+  // Tag 1 first; the first 30 are the traditional set.
+  const std::vector<std::string> expected = {
+      "pelvis",   "back",     "neck",    "head",    "rtsternum", "rtshoulder", "rtelbow", "rtwrist", "rtfingers",
+      "lfsternum", "lfshoulder", "lfelbow", "lfwrist", "lffingers", "rthip",      "rtknee",  "rtankle", "rttoes",
+      "lfhip",    "lfknee",   "lfankle", "lftoes",  "neck2",     "tail",       "tail2",   "tail3",   "tail4",
+      "obj",      "obj2",     "obj3",    "hair",    "hair2",     "hair3",      "hair4",   "rtbreast", "lfbreast",
+      "rteye",    "lfeye",    "lips",    "nose",    "rtear",     "lfear",
+  };
+  EXPECT_EQ(std::vector<std::string>(JointTagNames.begin(), JointTagNames.end()), expected);
+  EXPECT_EQ(TraditionalTagCount, 30);
+  EXPECT_EQ(JointTagCount, 42);
 }
 
 }  // namespace

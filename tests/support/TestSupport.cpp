@@ -1,8 +1,11 @@
 #include "support/TestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <bit>
 #include <clocale>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -99,6 +102,11 @@ TCLocaleGuard::TCLocaleGuard(const char* Name) {
   const char* current = std::setlocale(LC_ALL, nullptr);
   Previous = current ? current : "C";
   Switched = std::setlocale(LC_ALL, Name) != nullptr;
+  // A test that needs the locale may skip on a developer's machine without it; in CI (CI=true, as
+  // .ci/run sets) a missing locale fails the test, or the test would prove nothing there.
+  const char* ci = std::getenv("CI");
+  if (!Switched && ci && std::string_view(ci) == "true")
+    ADD_FAILURE() << "the locale " << Name << " is not installed (scripts/install-deps makes it)";
 }
 
 TCLocaleGuard::~TCLocaleGuard() { std::setlocale(LC_ALL, Previous.c_str()); }

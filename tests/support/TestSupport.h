@@ -51,6 +51,8 @@ class TBytes {
 };
 
 // Sets LC_ALL of the C library to Name while alive (when the locale exists); restores on exit.
+// When the locale is missing, a test may skip (Active() is false), except in CI (the environment
+// variable CI is "true"), where the guard fails the running test.
 class TCLocaleGuard {
  public:
   explicit TCLocaleGuard(const char* Name);
