@@ -112,6 +112,8 @@ TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const std::string
 
 int RunMakeExamples(const std::string& Dir) { return RunProgram(KALIVOR_MAKE_EXAMPLES_EXE, {Dir}, "").ExitCode; }
 
+std::string CliExecutable() { return KALIVOR_CLI_EXE; }
+
 std::string ExampleFile(const std::string& Name) { return std::string(KALIVOR_EXAMPLES_DIR) + "/" + Name; }
 
 }  // namespace kalivor::test

@@ -33,6 +33,9 @@ int WaitForChild(pid_t Child);
 // Runs kalivor-make-examples with one argument, the output folder; returns its exit code.
 int RunMakeExamples(const std::string& Dir);
 
+// The path of the built kalivor-cli.
+std::string CliExecutable();
+
 // A file of the examples folder kept in the repository.
 std::string ExampleFile(const std::string& Name);
 
