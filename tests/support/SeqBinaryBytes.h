@@ -36,7 +36,9 @@ class TSeqBytes {
   TSeqBytes& U32(uint32_t v) { return U16(static_cast<uint16_t>(v >> 16)).U16(static_cast<uint16_t>(v)); }
   TSeqBytes& F32(float v) { return U32(std::bit_cast<uint32_t>(v)); }
   TSeqBytes& Raw(std::string_view s) {
-    Bytes.insert(Bytes.end(), s.begin(), s.end());
+    // Byte by byte: a range insert into a new vector trips a false -Wstringop-overflow of GCC 12
+    // at -O3.
+    for (const char c : s) Bytes.push_back(static_cast<uint8_t>(c));
     return *this;
   }
   // The length counts the terminating 00.
