@@ -111,6 +111,8 @@ class TqzJointList {
   // Appends without looking for an existing record of that name (caller guarantees uniqueness).
   TqzSeqJoint& Append(std::string_view Name, const TqzSeqJoint& Joint = TqzSeqJoint());
   void RemoveAt(int i);
+  // Inserts before position i (0..Count()); for putting back a record that an undoable edit took out.
+  void InsertAt(int i, std::string_view Name, const TqzSeqJoint& Joint);
   void RenameAt(int i, std::string_view NewName);
   void Clear() { Items.clear(); }
   void Reserve(int n) { Items.reserve(static_cast<size_t>(n)); }
@@ -166,6 +168,24 @@ using TIncompleteEndGroupsEvent = std::function<void(bool& Add)>;
 
 // Frames times joints above this makes a binary file fail instead of exhausting memory.
 inline constexpr int64_t kMaxSamples = 10'000'000;
+
+// ---- Undo support (model/qzSeqEditInverses.cpp) ----
+// A joint taken out of an animation whole, to be put back exactly: its definition with its
+// spelling and position, and each frame's sample with its place in that frame.
+struct TqzRemovedSample {
+  int32_t FramePosition;
+  int32_t Slot;  // position among the frame's samples
+  TqzSeqJoint Sample;
+};
+struct TqzRemovedJoint {
+  int Position = -1;  // of the definition; -1 when nothing was taken
+  std::string Name;   // the definition's spelling
+  TqzSeqJoint Definition;
+  std::vector<TqzRemovedSample> Samples;  // in frame order
+  // Samples spelt otherwise than the definition (another letter case): index into Samples, spelling.
+  std::vector<std::pair<int32_t, std::string>> OtherSpellings;
+};
+// ---- end of undo support ----
 
 // One animation: joint definitions in insertion order, frames in ascending frame number.
 class TqzSeqAnim {
@@ -255,6 +275,14 @@ class TqzSeqAnim {
   // Figure-level edits.
   void Rescale(double X, double Y, double Z);
   bool SetFirstFrame();
+
+  // ---- Undo support (model/qzSeqEditInverses.cpp) ----
+  // Removes the joint named Name exactly as DeleteJoint does and hands back all it removed;
+  // Position -1 (and nothing changed) when no joint has that name.
+  TqzRemovedJoint TakeJoint(std::string_view Name);
+  // Puts back what TakeJoint removed, on the animation as TakeJoint left it.
+  void RestoreJoint(TqzRemovedJoint&& Joint);
+  // ---- end of undo support ----
 
  private:
   void RebuildJointIndex();

@@ -1,0 +1,349 @@
+// The undoable edits: every edit and its undo give back the animation exactly (its dump and the
+// bytes of a binary and of a text save), a redo gives the edit's result again, each edit does what
+// the plain edit does, and what an edit keeps for its undo is small: nothing that grows with the
+// frames for the edits that are their own inverse or keep names, one joint's samples for a delete.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <new>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "model/qzSeq.h"
+#include "model/qzSeqEditInverses.h"
+#include "support/AnimDump.h"
+#include "support/TestSupport.h"
+
+// Every operator new of this program is counted, so that a test can see how many bytes an edit
+// holds once it has been applied.
+namespace {
+
+size_t gLiveBytes = 0;
+constexpr size_t kBlockHeader = alignof(std::max_align_t);
+
+}  // namespace
+
+void* operator new(std::size_t Size) {
+  void* block = std::malloc(Size + kBlockHeader);
+  if (!block) throw std::bad_alloc();
+  std::memcpy(block, &Size, sizeof Size);
+  gLiveBytes += Size;
+  return static_cast<char*>(block) + kBlockHeader;
+}
+
+void operator delete(void* Pointer) noexcept {
+  if (!Pointer) return;
+  char* block = static_cast<char*>(Pointer) - kBlockHeader;
+  size_t size = 0;
+  std::memcpy(&size, block, sizeof size);
+  gLiveBytes -= size;
+  std::free(block);
+}
+
+void operator delete(void* Pointer, std::size_t) noexcept { operator delete(Pointer); }
+
+namespace kalivor {
+namespace {
+
+using test::DumpAnimation;
+
+namespace fs = std::filesystem;
+
+// One kind of edit, made for a given animation (joint names come from it); nullptr when the
+// animation has nothing the edit could work on.
+struct TEditCase {
+  const char* Name;
+  std::function<std::unique_ptr<TSeqEdit>(const TqzSeqAnim&)> Make;
+};
+
+std::string Upper(std::string Text) {
+  for (char& c : Text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return Text;
+}
+
+const TEditCase kEdits[] = {
+    {"InvertQuatXZ", [](const TqzSeqAnim&) { return std::make_unique<TInvertQuatXZEdit>(); }},
+    {"RenameFirstJoint",
+     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+       if (a.JointCount() == 0) return nullptr;
+       return std::make_unique<TRenameJointEdit>(a.JointName(0), "renamed");
+     }},
+    {"RenameLastJointToUpperCase",
+     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+       if (a.JointCount() == 0) return nullptr;
+       const std::string name = a.JointName(a.JointCount() - 1);
+       return std::make_unique<TRenameJointEdit>(name, Upper(name));
+     }},
+    {"DeleteFirstJoint",
+     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+       if (a.JointCount() == 0) return nullptr;
+       return std::make_unique<TDeleteJointEdit>(a.JointName(0));
+     }},
+    {"DeleteLastJointByAnotherCase",
+     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+       if (a.JointCount() == 0) return nullptr;
+       return std::make_unique<TDeleteJointEdit>(Upper(a.JointName(a.JointCount() - 1)));
+     }},
+    {"RenameRoot", [](const TqzSeqAnim&) { return std::make_unique<TRenameRootEdit>("hips"); }},
+    {"RescaleWithAZeroAndANegativeFactor",
+     [](const TqzSeqAnim&) { return std::make_unique<TRescaleEdit>(3.7, 0.0, -0.1); }},
+    {"SetFirstFrame", [](const TqzSeqAnim&) { return std::make_unique<TSetFirstFrameEdit>(); }},
+};
+
+// What a save produces: the bytes, or the error's message.
+std::string BinarySave(TqzSeqAnim& Anim) {
+  struct TSink : TByteSink {
+    std::string Bytes;
+    void Write(const uint8_t* Data, size_t Size) override { Bytes.append(reinterpret_cast<const char*>(Data), Size); }
+  } sink;
+  try {
+    if (!Anim.SaveBinaryToSink(sink)) return "no frames";
+  } catch (const std::exception& e) {
+    return std::string("error: ") + e.what();
+  }
+  return sink.Bytes;
+}
+
+std::string TextSave(const TqzSeqAnim& Anim) {
+  try {
+    return Anim.SaveTextToString(false, -1, 1.0);
+  } catch (const std::exception& e) {
+    return std::string("error: ") + e.what();
+  }
+}
+
+struct TPicture {
+  std::string Dump, Binary, Text;
+  bool operator==(const TPicture&) const = default;
+};
+
+TPicture PictureOf(TqzSeqAnim& Anim) { return {DumpAnimation(Anim), BinarySave(Anim), TextSave(Anim)}; }
+
+// The two examples and every seed of the fuzz corpus that loads, each once, loaded as the viewer
+// does (rebased).
+std::vector<std::string> FilesThatLoad() {
+  const fs::path root = fs::path(KALIVOR_TEST_DATA_DIR) / ".." / "..";
+  std::vector<std::string> files = {(root / "examples" / "wave-binary.seq").string(),
+                                    (root / "examples" / "walk-text.seq").string()};
+  std::set<std::string> seen;
+  for (const auto& target : fs::directory_iterator(root / "fuzz" / "corpus"))
+    for (const auto& seed : fs::directory_iterator(target.path())) {
+      if (!seen.insert(seed.path().filename().string()).second) continue;
+      TqzSeqAnim anim;
+      try {
+        anim.LoadFromFile(seed.path().string());
+      } catch (const std::exception&) {
+        continue;
+      }
+      files.push_back(seed.path().string());
+    }
+  return files;
+}
+
+bool Load(TqzSeqAnim& Anim, const std::string& File) {
+  Anim.LoadFromFile(File);
+  Anim.RebaseFrameNumbers();
+  return Anim.IsLoaded();
+}
+
+TEST(SeqEditInverses, UndoRestoresEveryBitAndRedoRepeatsTheEdit) {
+  const std::vector<std::string> files = FilesThatLoad();
+  ASSERT_GE(files.size(), 10u) << "the examples and the corpus seeds were not found";
+  int applied = 0;
+  for (const std::string& file : files) {
+    for (const TEditCase& c : kEdits) {
+      SCOPED_TRACE(fs::path(file).filename().string() + ", " + c.Name);
+      TqzSeqAnim anim;
+      ASSERT_TRUE(Load(anim, file));
+      std::unique_ptr<TSeqEdit> edit = c.Make(anim);
+      if (!edit) continue;
+      const TPicture before = PictureOf(anim);
+      if (!edit->Apply(anim)) {
+        EXPECT_EQ(PictureOf(anim), before) << "a refused edit changed the animation";
+        continue;
+      }
+      ++applied;
+      const TPicture edited = PictureOf(anim);
+      EXPECT_EQ(edited.Dump != before.Dump, edit->Changed());
+      edit->Revert(anim);
+      EXPECT_EQ(PictureOf(anim), before);
+      ASSERT_TRUE(edit->Apply(anim));
+      EXPECT_EQ(PictureOf(anim), edited);
+      edit->Revert(anim);
+      EXPECT_EQ(DumpAnimation(anim), before.Dump);
+    }
+  }
+  EXPECT_GE(applied, static_cast<int>(files.size()) * 5);
+}
+
+// The plain edits, for comparison with what the undoable ones do.
+const std::pair<const char*, std::function<void(TqzSeqAnim&)>> kPlainEdits[] = {
+    {"InvertQuatXZ", [](TqzSeqAnim& a) { a.InvertQuatXZ(); }},
+    {"RenameFirstJoint", [](TqzSeqAnim& a) { a.RenameJoint(a.JointName(0), "renamed"); }},
+    {"RenameLastJointToUpperCase",
+     [](TqzSeqAnim& a) { a.RenameJoint(a.JointName(a.JointCount() - 1), Upper(a.JointName(a.JointCount() - 1))); }},
+    {"DeleteFirstJoint", [](TqzSeqAnim& a) { a.DeleteJoint(a.JointName(0)); }},
+    {"DeleteLastJointByAnotherCase", [](TqzSeqAnim& a) { a.DeleteJoint(Upper(a.JointName(a.JointCount() - 1))); }},
+    {"RenameRoot", [](TqzSeqAnim& a) { a.RootName = "hips"; }},
+    {"RescaleWithAZeroAndANegativeFactor", [](TqzSeqAnim& a) { a.Rescale(3.7, 0.0, -0.1); }},
+    {"SetFirstFrame", [](TqzSeqAnim& a) { a.SetFirstFrame(); }},
+};
+
+TEST(SeqEditInverses, EachEditDoesWhatThePlainEditDoes) {
+  for (const std::string& file : FilesThatLoad()) {
+    for (size_t i = 0; i < std::size(kEdits); ++i) {
+      ASSERT_STREQ(kEdits[i].Name, kPlainEdits[i].first);
+      SCOPED_TRACE(fs::path(file).filename().string() + ", " + kEdits[i].Name);
+      TqzSeqAnim undoable, plain;
+      ASSERT_TRUE(Load(undoable, file));
+      ASSERT_TRUE(Load(plain, file));
+      std::unique_ptr<TSeqEdit> edit = kEdits[i].Make(undoable);
+      if (!edit) continue;
+      edit->Apply(undoable);
+      kPlainEdits[i].second(plain);
+      EXPECT_EQ(DumpAnimation(undoable), DumpAnimation(plain));
+    }
+  }
+}
+
+// Three joints over three frames, with samples spelt in other letter cases, a frame where the
+// middle joint's sample comes first, and a sample that no definition names.
+void MakeAwkwardFigure(TqzSeqAnim& a) {
+  a.Clear();
+  a.FileKind = 1;
+  for (const char* n : {"pelvis", "Head", "neck"}) a.FindOrAddJoint(n).HasRotation = true;
+  a.FindOrAddFrame(1).FindOrAddJoint("HEAD").Rotation = {0.5, 0.5, 0.5, 0.5};
+  a.FindOrAddFrame(1).FindOrAddJoint("pelvis");
+  a.FindOrAddFrame(2).FindOrAddJoint("pelvis");
+  a.FindOrAddFrame(2).FindOrAddJoint("Head").HasRotation = true;
+  a.FindOrAddFrame(2).FindOrAddJoint("skull").Location = {1, 2, 3};
+  a.FindOrAddFrame(3).FindOrAddJoint("neck");
+  a.FindOrAddFrame(3).FindOrAddJoint("head");
+}
+
+TEST(SeqEditInverses, SpellingsAndPlacesOfSamplesComeBack) {
+  const std::function<std::unique_ptr<TSeqEdit>()> edits[] = {
+      [] { return std::make_unique<TDeleteJointEdit>("head"); },
+      [] { return std::make_unique<TRenameJointEdit>("head", "skull"); },
+      [] { return std::make_unique<TRenameJointEdit>("HEAD", "Head"); },
+      [] { return std::make_unique<TRenameJointEdit>("head", "HEAD"); },
+  };
+  for (size_t i = 0; i < std::size(edits); ++i) {
+    TqzSeqAnim a;
+    MakeAwkwardFigure(a);
+    const std::string before = DumpAnimation(a);
+    std::unique_ptr<TSeqEdit> edit = edits[i]();
+    ASSERT_TRUE(edit->Apply(a)) << i;
+    EXPECT_TRUE(edit->Changed()) << i;
+    EXPECT_NE(DumpAnimation(a), before) << i;
+    edit->Revert(a);
+    EXPECT_EQ(DumpAnimation(a), before) << i;
+  }
+}
+
+TEST(SeqEditInverses, RefusedAndEmptyEdits) {
+  TqzSeqAnim a;
+  MakeAwkwardFigure(a);
+  const std::string before = DumpAnimation(a);
+  EXPECT_FALSE(TDeleteJointEdit("nosuch").Apply(a));
+  EXPECT_FALSE(TRenameJointEdit("head", "NECK").Apply(a));
+  EXPECT_FALSE(TRenameJointEdit("nosuch", "x").Apply(a));
+  EXPECT_EQ(DumpAnimation(a), before);
+
+  // Done but changing nothing: the caller need not keep them.
+  TRenameJointEdit sameSpelling("neck", "neck");
+  EXPECT_TRUE(sameSpelling.Apply(a));
+  EXPECT_FALSE(sameSpelling.Changed());
+  TRenameRootEdit sameRoot(a.RootName);
+  EXPECT_TRUE(sameRoot.Apply(a));
+  EXPECT_FALSE(sameRoot.Changed());
+  TRescaleEdit noKeys(2, 2, 2);
+  EXPECT_TRUE(noKeys.Apply(a));
+  EXPECT_FALSE(noKeys.Changed());
+  TSetFirstFrameEdit first;
+  ASSERT_TRUE(first.Apply(a));
+  EXPECT_TRUE(first.Changed());
+  TSetFirstFrameEdit again;
+  ASSERT_TRUE(again.Apply(a));
+  EXPECT_FALSE(again.Changed());
+
+  TqzSeqAnim empty;
+  empty.Clear();
+  TInvertQuatXZEdit invert;
+  EXPECT_TRUE(invert.Apply(empty));
+  EXPECT_FALSE(invert.Changed());
+  EXPECT_FALSE(TSetFirstFrameEdit().Apply(empty));
+}
+
+// Frames x Joints, every joint keyed in every frame, the figure location keyed in every frame.
+void MakeTake(TqzSeqAnim& a, int Frames, int Joints) {
+  a.Clear();
+  a.FileKind = 1;
+  a.EndGroupCount = 2;
+  for (int j = 0; j < Joints; ++j) a.FindOrAddJoint("joint" + std::to_string(j)).HasRotation = true;
+  for (int f = 1; f <= Frames; ++f) {
+    TqzSeqFrame& frame = a.FindOrAddFrame(f);
+    frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
+    frame.LocationX = static_cast<float>(f);
+    for (int j = 0; j < Joints; ++j) {
+      TqzSeqJoint& s = frame.FindOrAddJoint("joint" + std::to_string(j));
+      s.Rotation = {0.1 * j, 0.2, 0.3, 0.9};
+      s.HasRotation = true;
+    }
+  }
+}
+
+// Bytes that an edit still holds after Apply: what its destruction gives back.
+size_t HeldAfterApply(int Frames, int Joints, const std::function<std::unique_ptr<TSeqEdit>()>& Make) {
+  TqzSeqAnim a;
+  MakeTake(a, Frames, Joints);
+  std::unique_ptr<TSeqEdit> edit = Make();
+  EXPECT_TRUE(edit->Apply(a));
+  const size_t live = gLiveBytes;
+  edit.reset();
+  return live - gLiveBytes;
+}
+
+TEST(SeqEditInverses, KeptMemoryIsTheInverseNotACopy) {
+  struct TMemoryCase {
+    const char* Name;
+    std::function<std::unique_ptr<TSeqEdit>()> Make;
+    size_t BytesPerFrame;  // at most, beyond a constant; 0: nothing grows with the frames
+  };
+  const TMemoryCase cases[] = {
+      {"InvertQuatXZ", [] { return std::make_unique<TInvertQuatXZEdit>(); }, 0},
+      {"RenameJoint", [] { return std::make_unique<TRenameJointEdit>("joint3", "a rather long new joint name"); }, 0},
+      {"RenameRoot", [] { return std::make_unique<TRenameRootEdit>("a rather long new root joint name"); }, 0},
+      {"SetFirstFrame", [] { return std::make_unique<TSetFirstFrameEdit>(); }, 0},
+      // One joint's samples: 88 bytes of values and 8 of place each.
+      {"DeleteJoint", [] { return std::make_unique<TDeleteJointEdit>("joint3"); }, sizeof(TqzRemovedSample)},
+      // Three single-precision channels per frame.
+      {"Rescale", [] { return std::make_unique<TRescaleEdit>(2, 2, 2); }, 3 * sizeof(float)},
+  };
+  constexpr int kJoints = 8;
+  for (const TMemoryCase& c : cases) {
+    const size_t small = HeldAfterApply(400, kJoints, c.Make);
+    const size_t large = HeldAfterApply(1600, kJoints, c.Make);
+    EXPECT_LE(large, 1200 * c.BytesPerFrame + small) << c.Name;
+    EXPECT_GE(large, 1200 * c.BytesPerFrame + small - small / 2) << c.Name;
+    EXPECT_LE(small, 400 * c.BytesPerFrame + 512) << c.Name;
+  }
+  // Against the animation: a delete keeps one joint's share, nowhere near a copy.
+  const size_t before = gLiveBytes;
+  {
+    TqzSeqAnim a;
+    MakeTake(a, 1600, kJoints);
+    const size_t animation = gLiveBytes - before;
+    EXPECT_LT(HeldAfterApply(1600, kJoints, cases[4].Make), animation / kJoints);
+  }
+}
+
+}  // namespace
+}  // namespace kalivor
