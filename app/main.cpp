@@ -22,6 +22,8 @@ void PickItem(QListWidget* List, const QStringList& Arguments, const QString& Op
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
+  // The name the window system adds to the titles of the dialogs (by default the executable's).
+  QApplication::setApplicationDisplayName(kalivor::kProgramTitle);
   // Qt has just set the C library's locale from the environment; numbers keep "." all the same.
   std::setlocale(LC_NUMERIC, "C");
   // Interrupted in the middle of a save, the viewer leaves no temporary file beside the target.

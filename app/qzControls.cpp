@@ -2,9 +2,14 @@
 
 #include <QButtonGroup>
 #include <QColor>
+#include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QPalette>
 #include <QRadioButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kalivor {
 
@@ -17,10 +22,59 @@ TqzLabel::TqzLabel(QWidget* Parent, bool AutoSize) : QLabel(Parent), AutoSize(Au
 
 void TqzLabel::SetCaption(const QString& Caption) {
   FCaption = Caption;
-  QString shown = Caption;
+  ShowCaption();
+}
+
+void TqzLabel::SetMaximumTextWidth(int Width) {
+  MaximumTextWidth = Width;
+  ShowCaption();
+}
+
+void TqzLabel::ShowCaption() {
+  QString shown = FCaption;
   shown.replace(QChar('\r'), QChar('\n'));
+  QString tip;
+  if (AutoSize && MaximumTextWidth > 0 && fontMetrics().horizontalAdvance(shown) > MaximumTextWidth) {
+    tip = FCaption;
+    shown = fontMetrics().elidedText(shown, Qt::ElideRight, MaximumTextWidth);
+  }
+  setToolTip(tip);
   setText(shown);
   if (AutoSize) adjustSize();
+}
+
+TqzGroupBox::TqzGroupBox(QWidget* Parent) : QGroupBox(Parent) {}
+
+void TqzGroupBox::SetCaption(const QString& Caption) {
+  FCaption = Caption;
+  // The room the style leaves for the title: the box less the title's margins on both sides.
+  QStyleOptionGroupBox option;
+  initStyleOption(&option);
+  option.text = QStringLiteral("x");
+  const QRect title = style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxLabel, this);
+  const int room = width() - 2 * std::max(8, title.left());
+  QString shown = Caption;
+  QString tip;
+  if (fontMetrics().horizontalAdvance(Caption) > room) {
+    tip = Caption;
+    shown = fontMetrics().elidedText(Caption, Qt::ElideRight, room);
+  }
+  setToolTip(tip);
+  setTitle(LiteralAmpersands(shown));
+}
+
+int TqzGroupBox::FrameTop() {
+  QStyleOptionGroupBox option;
+  initStyleOption(&option);
+  // The line's place follows the title's height, which an empty title would not have.
+  option.text = QStringLiteral("Xg");
+  return style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this).top();
+}
+
+QString LiteralAmpersands(const QString& Text) {
+  QString literal = Text;
+  literal.replace(QChar('&'), QStringLiteral("&&"));
+  return literal;
 }
 
 void TqzLabel::SetFontStyle(bool Bold, const QColor& Colour) {
@@ -30,7 +84,7 @@ void TqzLabel::SetFontStyle(bool Bold, const QColor& Colour) {
   QPalette p = palette();
   p.setColor(QPalette::WindowText, Colour);
   setPalette(p);
-  if (AutoSize) adjustSize();
+  ShowCaption();
 }
 
 TqzLabel* NewLabel(QWidget* Parent, const char* Name, int Left, int Top, const QString& Caption, int Width,

@@ -20,6 +20,10 @@ QFont ValueFont();
 // The form font in Points, bold or regular.
 QFont SizedFont(int Points, bool Bold);
 
+// Text for a caption that takes "&" as an access-key marker (menus, group boxes, labels with a
+// buddy): every "&" doubled, so that the text shows as it stands.
+QString LiteralAmpersands(const QString& Text);
+
 class TqzLabel : public QLabel {
   Q_OBJECT
 
@@ -33,10 +37,33 @@ class TqzLabel : public QLabel {
   void SetCaption(const QString& Caption);
   // Bold or regular, and the colour of the text.
   void SetFontStyle(bool Bold, const QColor& Colour);
+  // An AutoSize label given a width above 0 is never wider: a longer caption is cut with an
+  // ellipsis and the whole caption becomes the label's tooltip.
+  void SetMaximumTextWidth(int Width);
+
+ private:
+  void ShowCaption();
+
+  QString FCaption;
+  bool AutoSize;
+  int MaximumTextWidth = 0;
+};
+
+// A group box whose caption is shown as it stands ("&" included) and, when it is wider than the
+// box, cut with an ellipsis, the whole caption then being the box's tooltip.
+class TqzGroupBox : public QGroupBox {
+  Q_OBJECT
+
+ public:
+  explicit TqzGroupBox(QWidget* Parent);
+
+  const QString& Caption() const { return FCaption; }
+  void SetCaption(const QString& Caption);
+  // The top of the frame line, in the box's coordinates, as the style draws it.
+  int FrameTop();
 
  private:
   QString FCaption;
-  bool AutoSize;
 };
 
 // A label named Name with its top left corner at Left, Top, showing Caption. Given a Width it has

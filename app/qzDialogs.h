@@ -25,12 +25,20 @@ struct TqzFileDialog {
   QString FileName;
 };
 
+// The kind of a message box, shown by its icon.
+enum class TqzMessageKind { Information, Warning, Error };
+
+// The answer to the question about unsaved changes.
+enum class TqzSaveChoice { Save, Discard, Cancel };
+
 class TqzDialogs {
  public:
   virtual ~TqzDialogs() = default;
 
-  // The text and an OK button.
-  virtual void ShowMessage(const QString& Text) = 0;
+  // The text, the icon of its kind and an OK button.
+  virtual void ShowMessage(const QString& Text, TqzMessageKind Kind = TqzMessageKind::Information) = 0;
+  // Warning icon, the text, Save, Discard and Cancel (Escape and closing the box cancel).
+  virtual TqzSaveChoice AskSaveChanges(const QString& Text) = 0;
   // Question icon, the text, Yes and No; true for Yes.
   virtual bool ConfirmYesNo(const QString& Text) = 0;
   // Question icon, the text, OK and Cancel; true for OK.

@@ -2,9 +2,15 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QFileDialog>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
 #include <QInputDialog>
-#include <QMessageBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpacerItem>
+
+#include "app/qzControls.h"
 
 namespace kalivor {
 
@@ -12,13 +18,32 @@ namespace {
 
 QWidget* ParentWindow() { return QApplication::activeWindow(); }
 
-QString ApplicationTitle() { return QApplication::applicationDisplayName(); }
+// Room for the title bar's buttons and margins beside the title's text.
+constexpr int kTitleBarExtra = 140;
+
+// The title as the window system shows it: X11 adds the program's name to a title without it.
+int TitleWidth(const QWidget& Box) {
+  QString shown = Box.windowTitle();
+  if (!shown.contains(kProgramTitle)) shown += QString::fromUtf8(" \xE2\x80\x94 ") + kProgramTitle;
+  return Box.fontMetrics().horizontalAdvance(shown) + kTitleBarExtra;
+}
+
+QMessageBox::Icon IconOf(TqzMessageKind Kind) {
+  switch (Kind) {
+    case TqzMessageKind::Warning:
+      return QMessageBox::Warning;
+    case TqzMessageKind::Error:
+      return QMessageBox::Critical;
+    default:
+      return QMessageBox::Information;
+  }
+}
 
 bool Ask(const QString& Text, QMessageBox::StandardButton Yes, QMessageBox::StandardButton No) {
-  QMessageBox box(QMessageBox::Question, ApplicationTitle(), Text, Yes | No, ParentWindow());
-  box.setDefaultButton(Yes);
-  box.setEscapeButton(No);
-  return box.exec() == Yes;
+  const std::unique_ptr<QMessageBox> box = NewMessageBox(QMessageBox::Question, Text, Yes | No, ParentWindow());
+  box->setDefaultButton(Yes);
+  box->setEscapeButton(No);
+  return box->exec() == Yes;
 }
 
 }  // namespace
@@ -32,9 +57,47 @@ QString QtNameFilter(const QString& Filter) {
   return description + " (" + pattern + ")";
 }
 
-void TqzQtDialogs::ShowMessage(const QString& Text) {
-  QMessageBox box(QMessageBox::NoIcon, ApplicationTitle(), Text, QMessageBox::Ok, ParentWindow());
-  box.exec();
+std::unique_ptr<QMessageBox> NewMessageBox(QMessageBox::Icon Icon, const QString& Text,
+                                           QMessageBox::StandardButtons Buttons, QWidget* Parent) {
+  auto box = std::make_unique<QMessageBox>(Icon, kProgramTitle, Text, Buttons, Parent);
+  box->setTextFormat(Qt::PlainText);
+  // A message box sizes itself to its text and buttons only; a spacer in its grid keeps it as wide
+  // as its title.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout()))
+    grid->addItem(new QSpacerItem(TitleWidth(*box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(),
+                  0, 1, grid->columnCount());
+  return box;
+}
+
+std::unique_ptr<QInputDialog> NewInputBox(const QString& Caption, const QString& Prompt, const QString& Default,
+                                          QWidget* Parent) {
+  auto box = std::make_unique<QInputDialog>(Parent);
+  box->setWindowTitle(Caption);
+  box->setInputMode(QInputDialog::TextInput);
+  // The prompt's label has the edit field as its buddy, so a single "&" would be an access key.
+  box->setLabelText(LiteralAmpersands(Prompt));
+  box->setTextValue(Default);
+  box->setMinimumWidth(TitleWidth(*box));
+  return box;
+}
+
+void TqzQtDialogs::ShowMessage(const QString& Text, TqzMessageKind Kind) {
+  NewMessageBox(IconOf(Kind), Text, QMessageBox::Ok, ParentWindow())->exec();
+}
+
+TqzSaveChoice TqzQtDialogs::AskSaveChanges(const QString& Text) {
+  const std::unique_ptr<QMessageBox> box = NewMessageBox(
+      QMessageBox::Warning, Text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, ParentWindow());
+  box->setDefaultButton(QMessageBox::Save);
+  box->setEscapeButton(QMessageBox::Cancel);
+  switch (box->exec()) {
+    case QMessageBox::Save:
+      return TqzSaveChoice::Save;
+    case QMessageBox::Discard:
+      return TqzSaveChoice::Discard;
+    default:
+      return TqzSaveChoice::Cancel;
+  }
 }
 
 bool TqzQtDialogs::ConfirmYesNo(const QString& Text) { return Ask(Text, QMessageBox::Yes, QMessageBox::No); }
@@ -42,26 +105,57 @@ bool TqzQtDialogs::ConfirmYesNo(const QString& Text) { return Ask(Text, QMessage
 bool TqzQtDialogs::ConfirmOkCancel(const QString& Text) { return Ask(Text, QMessageBox::Ok, QMessageBox::Cancel); }
 
 QString TqzQtDialogs::InputBox(const QString& Caption, const QString& Prompt, const QString& Default) {
-  bool ok = false;
-  const QString answer = QInputDialog::getText(ParentWindow(), Caption, Prompt, QLineEdit::Normal, Default, &ok);
-  return ok ? answer : Default;
+  const std::unique_ptr<QInputDialog> box = NewInputBox(Caption, Prompt, Default, ParentWindow());
+  return box->exec() == QDialog::Accepted ? box->textValue() : Default;
+}
+
+QString MissingFolderText(const QString& Path) {
+  const QFileInfo info(Path);
+  if (QFileInfo(info.absolutePath()).isDir()) return QString();
+  return "The folder " + QDir::toNativeSeparators(info.absolutePath()) +
+         " does not exist. Choose a file in an existing folder.";
+}
+
+TqzSaveFileDialog::TqzSaveFileDialog(QWidget* Parent, const QString& Caption, const QString& Folder)
+    : QFileDialog(Parent, Caption, Folder) {
+  setAcceptMode(QFileDialog::AcceptSave);
+  setFileMode(QFileDialog::AnyFile);
+  Complain = [this](const QString& Text) {
+    NewMessageBox(QMessageBox::Warning, Text, QMessageBox::Ok, this)->exec();
+  };
+}
+
+void TqzSaveFileDialog::accept() {
+  const QStringList files = selectedFiles();
+  if (!files.isEmpty()) {
+    const QString problem = MissingFolderText(files.first());
+    if (!problem.isEmpty()) {
+      Complain(problem);
+      return;
+    }
+  }
+  QFileDialog::accept();
 }
 
 bool TqzQtDialogs::ExecuteFileDialog(TqzFileDialog& Dialog) {
-  QFileDialog box(ParentWindow(), Dialog.Title, Dialog.InitialDir);
-  if (!Dialog.Filter.isEmpty()) box.setNameFilter(QtNameFilter(Dialog.Filter));
+  std::unique_ptr<QFileDialog> box;
   if (Dialog.Kind == TqzFileDialog::EKind::Open) {
-    box.setAcceptMode(QFileDialog::AcceptOpen);
-    box.setFileMode(QFileDialog::ExistingFile);
+    box = std::make_unique<QFileDialog>(ParentWindow(), Dialog.Title, Dialog.InitialDir);
+    box->setAcceptMode(QFileDialog::AcceptOpen);
+    box->setFileMode(QFileDialog::ExistingFile);
   } else {
-    box.setAcceptMode(QFileDialog::AcceptSave);
-    box.setFileMode(QFileDialog::AnyFile);
-    box.setDefaultSuffix(Dialog.DefaultExt);
+    box = std::make_unique<TqzSaveFileDialog>(ParentWindow(), Dialog.Title, Dialog.InitialDir);
+    box->setDefaultSuffix(Dialog.DefaultExt);
   }
-  if (!Dialog.FileName.isEmpty()) box.selectFile(Dialog.FileName);
-  if (box.exec() != QDialog::Accepted || box.selectedFiles().isEmpty()) return false;
-  Dialog.FileName = box.selectedFiles().first();
-  return true;
+  if (!Dialog.Filter.isEmpty()) box->setNameFilter(QtNameFilter(Dialog.Filter));
+  if (!Dialog.FileName.isEmpty()) box->selectFile(Dialog.FileName);
+  while (true) {
+    if (box->exec() != QDialog::Accepted || box->selectedFiles().isEmpty()) return false;
+    Dialog.FileName = box->selectedFiles().first();
+    // A platform's own dialog may accept without asking the dialog object: check once more.
+    if (Dialog.Kind == TqzFileDialog::EKind::Open || MissingFolderText(Dialog.FileName).isEmpty()) return true;
+    ShowMessage(MissingFolderText(Dialog.FileName), TqzMessageKind::Warning);
+  }
 }
 
 void TqzQtDialogs::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }

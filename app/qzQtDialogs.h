@@ -1,14 +1,28 @@
 #pragma once
 
-// The modal layer on Qt's standard boxes and file dialogs, parented to the active window.
+// The modal layer on Qt's standard boxes and file dialogs, parented to the active window. Every box
+// is titled with the program's name and is at least as wide as its title; texts are shown as
+// they stand (no markup, an "&" is an "&").
+
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <functional>
+#include <memory>
 
 #include "app/qzDialogs.h"
 
+class QInputDialog;
+
 namespace kalivor {
+
+// The title of the message boxes, and the name the program gives itself in window titles.
+inline const QString kProgramTitle = QStringLiteral("Kalivor");
 
 class TqzQtDialogs : public TqzDialogs {
  public:
-  void ShowMessage(const QString& Text) override;
+  void ShowMessage(const QString& Text, TqzMessageKind Kind = TqzMessageKind::Information) override;
+  TqzSaveChoice AskSaveChanges(const QString& Text) override;
   bool ConfirmYesNo(const QString& Text) override;
   bool ConfirmOkCancel(const QString& Text) override;
   QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
@@ -21,5 +35,26 @@ class TqzQtDialogs : public TqzDialogs {
 // "Description|pattern" as Qt's "Description (pattern)"; a description that already names the
 // pattern in brackets is kept as it is.
 QString QtNameFilter(const QString& Filter);
+
+// The boxes as TqzQtDialogs shows them, made without being shown (the tests look at them).
+std::unique_ptr<QMessageBox> NewMessageBox(QMessageBox::Icon Icon, const QString& Text,
+                                           QMessageBox::StandardButtons Buttons, QWidget* Parent = nullptr);
+std::unique_ptr<QInputDialog> NewInputBox(const QString& Caption, const QString& Prompt, const QString& Default,
+                                          QWidget* Parent = nullptr);
+
+// A save dialog that accepts only a file in a folder that exists; otherwise it says so through
+// Complain and stays open.
+class TqzSaveFileDialog : public QFileDialog {
+  Q_OBJECT
+
+ public:
+  TqzSaveFileDialog(QWidget* Parent, const QString& Caption, const QString& Folder);
+  std::function<void(const QString&)> Complain;
+
+  void accept() override;
+};
+
+// The complaint of TqzSaveFileDialog about Path, or empty text when its folder exists.
+QString MissingFolderText(const QString& Path);
 
 }  // namespace kalivor

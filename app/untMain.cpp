@@ -1,13 +1,15 @@
 // The main window as a whole: its controls and menus, start-up, the settings file, the exit
-// question and the end-groups question. The panes and the commands are in untMainOpen.cpp,
-// untMainJointPane.cpp and untMainCommands.cpp.
+// question, the question about unsaved changes and the end-groups question. The panes and the
+// commands are in untMainOpen.cpp, untMainJointPane.cpp and untMainCommands.cpp.
 
 #include "app/untMain.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -18,16 +20,22 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
+#include <QStatusBar>
+#include <QTimer>
+#include <QUndoStack>
 #include <QUrl>
+#include <QWindow>
 
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
 
 #include "app/Data1.h"
+#include "app/document/AnimationDocument.h"
 #include "app/qzControls.h"
 #include "app/qzDialogs.h"
 #include "app/qzIniFile.h"
+#include "app/recent/RecentFiles.h"
 #include "app/untRescale.h"
 #include "app/untStretching.h"
 #include "model/qzSeq.h"
@@ -63,8 +71,8 @@ TqzLabel* MakeKeyMarker(QWidget* Parent, const char* Name, int Left, int Top) {
   return label;
 }
 
-QGroupBox* MakeGroupBox(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  auto* box = new QGroupBox(Parent);
+TqzGroupBox* MakeGroupBox(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+  auto* box = new TqzGroupBox(Parent);
   box->setObjectName(Name);
   box->setGeometry(Left, Top, Width, Height);
   return box;
@@ -76,8 +84,16 @@ QListWidget* MakeList(QWidget* Parent, const char* Name, int Left, int Width) {
   list->setGeometry(Left, 16, Width, 401);
   list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setUniformItemSizes(true);
+  // The list that has the keyboard focus shows it by its frame; both frames take the same room.
+  list->setStyleSheet(
+      "QListWidget { border: 1px solid palette(mid); padding: 1px; }"
+      "QListWidget:focus { border: 2px solid palette(highlight); padding: 0px; }");
   return list;
 }
+
+// Everything the summary's name labels may take: the group box less their left margin and the same
+// on the right.
+constexpr int kSummaryTextWidth = 177 - 2 * 16;
 
 }  // namespace
 
@@ -90,6 +106,7 @@ QString SettingsPathFor(const QString& ExecutablePath) {
 TfrmMain::TfrmMain(TqzDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent)
     : QMainWindow(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+      Document(new TAnimationDocument(this)),
       Dialogs(Dialogs),
       Arguments(std::move(Arguments)),
       IniFileName(std::move(IniFileName)) {
@@ -120,6 +137,7 @@ void TfrmMain::CreateControls() {
   for (const auto& [label, name] : summary) {
     *label = MakeLabel(GroupBox3, name, true, FormFont());
     (*label)->move(16, top);
+    (*label)->SetMaximumTextWidth(kSummaryTextWidth);
     top += 24;
   }
 
@@ -161,6 +179,7 @@ void TfrmMain::CreateControls() {
   ListBox1 = MakeList(client, "ListBox1", 560, 121);
   setTabOrder(ListBox1, ListBox2);
   ListBox1->setFocus();
+  PlaceKeyMarkers();
 
   // Qt reports no difference between a selection the user makes and one set from code: the
   // handlers run only while no code is setting the selection.
@@ -173,9 +192,11 @@ void TfrmMain::CreateControls() {
 }
 
 void TfrmMain::CreateMenus() {
-  const auto action = [this](QMenu* Menu, const char* Name, const QString& Caption, void (TfrmMain::*Handler)()) {
+  const auto action = [this](QMenu* Menu, const char* Name, const QString& Caption, void (TfrmMain::*Handler)(),
+                             const QList<QKeySequence>& Keys = {}) {
     QAction* a = Menu->addAction(Caption);
     a->setObjectName(Name);
+    a->setShortcuts(Keys);
     connect(a, &QAction::triggered, this, Handler);
     return a;
   };
@@ -187,28 +208,59 @@ void TfrmMain::CreateMenus() {
 
   mnuFile = menuBar()->addMenu("&File");
   mnuFile->setObjectName("mnuFile");
-  mnuOpen = action(mnuFile, "mnuOpen", "&Open SEQ", &TfrmMain::mnuOpenClick);
+  mnuOpen = action(mnuFile, "mnuOpen", "&Open SEQ", &TfrmMain::mnuOpenClick, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+  mnuOpenRecent = mnuFile->addMenu("Open &Recent");
+  mnuOpenRecent->setObjectName("mnuOpenRecent");
   N4 = separator(mnuFile, "N4");
-  mnuSaveBinarySEQ = action(mnuFile, "mnuSaveBinarySEQ", "Save &Binary SEQ", &TfrmMain::mnuSaveBinarySEQClick);
-  mnuSaveTextSEQ = action(mnuFile, "mnuSaveTextSEQ", "Save &Text SEQ", &TfrmMain::mnuSaveTextSEQClick);
+  mnuSaveBinarySEQ = action(mnuFile, "mnuSaveBinarySEQ", "Save &Binary SEQ", &TfrmMain::mnuSaveBinarySEQClick,
+                            {QKeySequence(Qt::CTRL | Qt::Key_S)});
+  mnuSaveTextSEQ = action(mnuFile, "mnuSaveTextSEQ", "Save &Text SEQ", &TfrmMain::mnuSaveTextSEQClick,
+                          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
   N1 = separator(mnuFile, "N1");
-  mnuExit = action(mnuFile, "mnuExit", "E&xit", &TfrmMain::mnuExitClick);
+  mnuExit = action(mnuFile, "mnuExit", "E&xit", &TfrmMain::mnuExitClick, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   mnuEdit = menuBar()->addMenu("&Edit");
   mnuEdit->setObjectName("mnuEdit");
+  QUndoStack* stack = Document->UndoStack();
+  mnuUndo = mnuEdit->addAction("&Undo");
+  mnuUndo->setObjectName("mnuUndo");
+  mnuUndo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+  mnuUndo->setEnabled(false);
+  connect(mnuUndo, &QAction::triggered, stack, &QUndoStack::undo);
+  connect(stack, &QUndoStack::canUndoChanged, mnuUndo, &QAction::setEnabled);
+  connect(stack, &QUndoStack::undoTextChanged, mnuUndo, [this](const QString& Text) {
+    mnuUndo->setText(Text.isEmpty() ? "&Undo" : "&Undo " + LiteralAmpersands(Text));
+  });
+  mnuRedo = mnuEdit->addAction("&Redo");
+  mnuRedo->setObjectName("mnuRedo");
+  mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+  mnuRedo->setEnabled(false);
+  connect(mnuRedo, &QAction::triggered, stack, &QUndoStack::redo);
+  connect(stack, &QUndoStack::canRedoChanged, mnuRedo, &QAction::setEnabled);
+  connect(stack, &QUndoStack::redoTextChanged, mnuRedo, [this](const QString& Text) {
+    mnuRedo->setText(Text.isEmpty() ? "&Redo" : "&Redo " + LiteralAmpersands(Text));
+  });
+  N6 = separator(mnuEdit, "N6");
   mnuInvertQuatXZ =
-      action(mnuEdit, "mnuInvertQuatXZ", "Invert Sign of Quat X && Z", &TfrmMain::mnuInvertQuatXZClick);
+      action(mnuEdit, "mnuInvertQuatXZ", "&Invert Sign of Quat X && Z", &TfrmMain::mnuInvertQuatXZClick);
   N2 = separator(mnuEdit, "N2");
-  mnuRenameJoint = action(mnuEdit, "mnuRenameJoint", "Rename Joint", &TfrmMain::mnuRenameJointClick);
-  mnuDeleteJoint = action(mnuEdit, "mnuDeleteJoint", "Delete Joint", &TfrmMain::mnuDeleteJointClick);
-  mnuChangeRoot = action(mnuEdit, "mnuChangeRoot", "Rename Root Joint", &TfrmMain::mnuChangeRootClick);
+  mnuRenameJoint = action(mnuEdit, "mnuRenameJoint", "Re&name Joint", &TfrmMain::mnuRenameJointClick);
+  mnuDeleteJoint = action(mnuEdit, "mnuDeleteJoint", "&Delete Joint", &TfrmMain::mnuDeleteJointClick);
+  mnuChangeRoot = action(mnuEdit, "mnuChangeRoot", "Rename R&oot Joint", &TfrmMain::mnuChangeRootClick);
   N3 = separator(mnuEdit, "N3");
   mnuRescaledistances =
-      action(mnuEdit, "mnuRescaledistances", "Rescale distances", &TfrmMain::mnuRescaledistancesClick);
+      action(mnuEdit, "mnuRescaledistances", "Re&scale distances", &TfrmMain::mnuRescaledistancesClick);
   N5 = separator(mnuEdit, "N5");
-  mnuSetFirstFrame = action(mnuEdit, "mnuSetFirstFrame", "Set First Frame", &TfrmMain::mnuSetFirstFrameClick);
+  mnuSetFirstFrame = action(mnuEdit, "mnuSetFirstFrame", "Set &First Frame", &TfrmMain::mnuSetFirstFrameClick);
 
-  // The window cannot be resized: it keeps the size of its client area and menu bar.
+  // Escape in a menu opened from the menu bar leaves the keyboard to the window, not to the bar.
+  mnuFile->installEventFilter(this);
+  mnuEdit->installEventFilter(this);
+
+  statusBar()->setObjectName("StatusBar");
+  statusBar()->setSizeGripEnabled(false);
+
+  // The window cannot be resized: it keeps the size of its client area, menu bar and status bar.
   layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
@@ -224,15 +276,22 @@ void TfrmMain::FormCreate() {
   ScaleX = ini.ReadFloat(kSection, "ScaleX", 1);
   ScaleY = ini.ReadFloat(kSection, "ScaleY", 1);
   ScaleZ = ini.ReadFloat(kSection, "ScaleZ", 1);
+  RecentFiles = std::make_unique<TRecentFiles>();
+  RecentFiles->Read(ini);
+  UpdateRecentMenu();
 
-  setWindowTitle("Kalivor 2.2");
+  Document->Anim().OnIncompleteEndGroups = [this](bool& Add) { AskAddEndGroups(Add); };
+  connect(Document, &TAnimationDocument::AnimationReset, this, &TfrmMain::AnimationReset);
+  connect(Document, &TAnimationDocument::AnimationChanged, this, &TfrmMain::AnimationChanged);
+  connect(Document, &TAnimationDocument::SelectedJointChanged, this, &TfrmMain::ShowSelectedJoint);
+  connect(Document, &TAnimationDocument::CurrentFrameChanged, this, &TfrmMain::ShowCurrentFrame);
+  connect(Document, &TAnimationDocument::FileChanged, this, [this] {
+    UpdateTitle();
+    UpdateSummary();
+  });
+  connect(Document, &TAnimationDocument::ModifiedChanged, this, &TfrmMain::UpdateTitle);
 
-  Anim = std::make_unique<TqzSeqAnim>();
-  Anim->OnIncompleteEndGroups = [this](bool& Add) { AskAddEndGroups(Add); };
-
-  CurrentFileName.clear();
-  CurrentFrame = 0;
-  CurrentJoint = "<no joint>";
+  UpdateTitle();
   UpdateSummary();
   UpdateJointPane();
 
@@ -247,15 +306,52 @@ void TfrmMain::FormDestroy() {
   ini.WriteFloat(kSection, "ScaleX", ScaleX);
   ini.WriteFloat(kSection, "ScaleY", ScaleY);
   ini.WriteFloat(kSection, "ScaleZ", ScaleZ);
+  RecentFiles->Write(ini);
   try {
     ini.UpdateFile();
   } catch (const std::exception& e) {
-    Dialogs.ShowMessage("The settings could not be saved. " + QString::fromStdString(e.what()));
+    Dialogs.ShowMessage("The settings could not be saved. " + QString::fromStdString(e.what()),
+                        TqzMessageKind::Error);
   }
-  Anim.reset();
 }
 
-bool TfrmMain::FormCloseQuery() { return Dialogs.ConfirmOkCancel("Do you wish to exit?"); }
+// With unsaved changes the question about them takes the place of the exit question.
+bool TfrmMain::FormCloseQuery() {
+  if (Document->IsModified()) return MayDiscardChanges("exiting");
+  return Dialogs.ConfirmOkCancel("Do you wish to exit?");
+}
+
+bool TfrmMain::MayDiscardChanges(const QString& Before) {
+  if (!Document->IsModified()) return true;
+  const QString name = Document->FileName().isEmpty() ? QString("The animation") : Document->FileName();
+  switch (Dialogs.AskSaveChanges(name + " has unsaved changes. Save them before " + Before + "?")) {
+    case TqzSaveChoice::Save:
+      return Document->FileKind() == 2 ? SaveTextCommand() : SaveBinaryCommand();
+    case TqzSaveChoice::Discard:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
+  if ((Watched == mnuFile || Watched == mnuEdit) && Event->type() == QEvent::KeyPress &&
+      static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
+    // Qt leaves the menu bar in keyboard mode after Escape closes its menu; a second Escape, sent
+    // once the menu is closed, ends that mode and gives the focus back to where it was.
+    QTimer::singleShot(0, this, [this] {
+      if (menuBar()->hasFocus()) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(menuBar(), &escape);
+      }
+    });
+  }
+  if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
+    windowHandle()->removeEventFilter(this);
+    QMetaObject::invokeMethod(this, &TfrmMain::WMUserOpen, Qt::QueuedConnection);
+  }
+  return QMainWindow::eventFilter(Watched, Event);
+}
 
 void TfrmMain::closeEvent(QCloseEvent* Event) {
   if (FormCloseQuery())
@@ -290,8 +386,16 @@ void TfrmMain::dropEvent(QDropEvent* Event) {
   if (!data->hasUrls() || data->urls().isEmpty() || !data->urls().first().isLocalFile()) return;
   Event->acceptProposedAction();
   LoadSeqFile(data->urls().first().toLocalFile());
-  // As after the Open command, so that a file that fails to load leaves no stale values behind.
-  UpdateJointPane();
+}
+
+void TfrmMain::PlaceKeyMarkers() {
+  // The group boxes' titles stand above their frame line: the markers go below it.
+  const std::pair<TqzGroupBox*, TqzLabel*> markers[] = {{static_cast<TqzGroupBox*>(GroupBox2), Label15},
+                                                        {GroupBox1, Label14}};
+  for (const auto& [box, marker] : markers) {
+    const int below = box->FrameTop() + 2;
+    if (marker->y() < below) marker->move(marker->x(), below);
+  }
 }
 
 void TfrmMain::SelectRow(QListWidget* List, int Row) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // The viewer's main window: the summary pane, the frame and joint panes, the two lists, the menus
-// and their commands, the settings file, and the one animation of the run.
+// and their commands, the settings file. The animation, the current frame, the selected joint and
+// the undo stack are the document's (app/document/AnimationDocument.h); the window shows them.
 
 #include <QMainWindow>
 #include <QString>
@@ -26,12 +27,14 @@ class QShowEvent;
 
 namespace kalivor {
 
+class TAnimationDocument;
 class TDataModule1;
+class TRecentFiles;
 class TfrmRescale;
 class TfrmStretching;
 class TqzDialogs;
+class TqzGroupBox;
 class TqzLabel;
-class TqzSeqAnim;
 
 // The settings file of an executable: its full path with the extension replaced by ".ini", or with
 // ".ini" appended when the file name has none.
@@ -46,8 +49,11 @@ class TfrmMain : public QMainWindow {
   TfrmMain(TqzDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent = nullptr);
   ~TfrmMain() override;
 
+  // The animation and what is chosen in it, with the undo stack.
+  TAnimationDocument* Document;
+
   // Summary pane.
-  QGroupBox* GroupBox3;
+  TqzGroupBox* GroupBox3;
   TqzLabel* Label5;
   TqzLabel* Label6;
   TqzLabel* Label1;
@@ -64,7 +70,7 @@ class TfrmMain : public QMainWindow {
   TqzLabel* Label7;
   TqzLabel* Label8;
   // Joint pane.
-  QGroupBox* GroupBox1;
+  TqzGroupBox* GroupBox1;
   TqzLabel* Label14;
   TqzLabel* Label12;
   TqzLabel* Label19;
@@ -79,12 +85,16 @@ class TfrmMain : public QMainWindow {
   // Menus.
   QMenu* mnuFile;
   QAction* mnuOpen;
+  QMenu* mnuOpenRecent;
   QAction* N4;
   QAction* mnuSaveBinarySEQ;
   QAction* mnuSaveTextSEQ;
   QAction* N1;
   QAction* mnuExit;
   QMenu* mnuEdit;
+  QAction* mnuUndo;
+  QAction* mnuRedo;
+  QAction* N6;
   QAction* mnuInvertQuatXZ;
   QAction* N2;
   QAction* mnuRenameJoint;
@@ -99,14 +109,20 @@ class TfrmMain : public QMainWindow {
   TfrmRescale* frmRescale = nullptr;
   TfrmStretching* frmStretching = nullptr;
 
+  // Loads and saves of more bytes than this (estimated for a save) show the busy cursor and a
+  // status-bar message while they run.
+  int64_t LongOperationBytes = 2'000'000;
+
   // Loads FileName (a full path) into the animation and shows it; nothing happens when there is no
-  // such file.
+  // such file, or when the user keeps unsaved changes rather than lose them.
   void LoadSeqFile(const QString& FileName);
   void UpdateSummary();
   void UpdateJointPane();
 
   // Menu commands.
   void mnuOpenClick();
+  // File > Open Recent: the file at Path, or a message and its removal from the list when it is gone.
+  void OpenRecentFile(const QString& Path);
   void mnuExitClick();
   void mnuSaveBinarySEQClick();
   void mnuSaveTextSEQClick();
@@ -137,6 +153,31 @@ class TfrmMain : public QMainWindow {
   void FormDestroy();
   bool FormCloseQuery();
   void AskAddEndGroups(bool& Add);
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+  // The save commands; true when the file was written.
+  bool SaveBinaryCommand();
+  bool SaveTextCommand();
+  // True when the animation may be replaced or the window closed: nothing unsaved, or the user
+  // saved it (in the kind of its file, with the dialogs) or chose to discard it. Before names what
+  // is about to happen ("opening another file", "exiting").
+  bool MayDiscardChanges(const QString& Before);
+
+  // The views of the document.
+  void UpdateTitle();
+  void UpdateRecentMenu();
+  void FillJointList();
+  void FillFrameList();
+  void ShowSelectedJoint();
+  void ShowCurrentFrame();
+  void AnimationReset();
+  void AnimationChanged(int Changes);
+  // The joint pane's caption for the selected joint.
+  QString SelectedJointText() const;
+  // The selected joint's name as stored in the animation; false when none is selected.
+  bool SelectedJointName(std::string& Name) const;
+  // Places the key markers below their group box's frame line.
+  void PlaceKeyMarkers();
 
   // While one exists, selection changes come from code and run no "user picked" handler.
   class TSelectionGuard {
@@ -161,7 +202,8 @@ class TfrmMain : public QMainWindow {
   // Remembers the folder of Path, writes the file through Write (which gets the file system's name
   // and answers whether it wrote), reports a failure with the error's own message, and takes the
   // file's name when it was written.
-  void SaveToChosenFile(const QString& Path, const std::function<bool(const std::string&)>& Write);
+  bool SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t Bytes,
+                        const std::function<bool(const std::string&)>& Write);
   // A name typed by the user in the code page of SEQ files; false (and a message) when it holds a
   // character that the code page cannot store.
   bool EncodeTypedName(const QString& Name, std::string& Bytes);
@@ -172,10 +214,9 @@ class TfrmMain : public QMainWindow {
   bool Centred = false;
 
   int SeqTypeRight = 0;
-  std::unique_ptr<TqzSeqAnim> Anim;
-  QString CurrentFileName;
-  int32_t CurrentFrame = 0;
-  QString CurrentJoint;
+  std::unique_ptr<TRecentFiles> RecentFiles;
+  // The start-up open waits once for the window to be on screen, so that it paints first.
+  bool StartupOpenWaited = false;
   QString IniFileName;
   QString OpenDir;
   QString SaveDir;

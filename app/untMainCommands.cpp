@@ -1,21 +1,27 @@
-// The save commands of the File menu and the commands of the Edit menu.
+// The save commands of the File menu and the commands of the Edit menu. Every edit runs as one
+// step of the document's undo stack.
 
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStatusBar>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
 #include "app/Data1.h"
-#include "model/qzCodePage.h"
+#include "app/document/AnimationDocument.h"
 #include "app/qzDialogs.h"
 #include "app/qzTextFormat.h"
+#include "app/recent/RecentFiles.h"
 #include "app/untMain.h"
 #include "app/untRescale.h"
 #include "app/untStretching.h"
+#include "model/qzCodePage.h"
 #include "model/qzSeq.h"
+#include "model/qzSeqEditInverses.h"
 
 namespace kalivor {
 
@@ -35,114 +41,140 @@ void PrepareSaveDialog(TqzFileDialog& Dialog, const QString& Title, const QStrin
   Dialog.FileName = FileName;
 }
 
+// Rough sizes of a save, to decide whether it shows that it is busy: bytes per joint sample.
+constexpr int64_t kBinaryBytesPerSample = 20;
+constexpr int64_t kTextBytesPerSample = 70;
+
+int64_t SampleEstimate(const TqzSeqAnim& Anim) {
+  return static_cast<int64_t>(Anim.FrameCount()) * std::max(1, Anim.JointCount());
+}
+
+QString Quoted(const QString& Name) { return "\"" + Name + "\""; }
+
 }  // namespace
 
 bool TfrmMain::EncodeTypedName(const QString& Name, std::string& Bytes) {
   if (Utf8ToCodePage(Name.toStdString(), Bytes)) return true;
-  Dialogs.ShowMessage("The name \"" + Name + "\" holds a character that a SEQ file cannot store.");
+  Dialogs.ShowMessage("The name \"" + Name + "\" holds a character that a SEQ file cannot store.",
+                      TqzMessageKind::Warning);
   return false;
 }
 
-void TfrmMain::SaveToChosenFile(const QString& Path, const std::function<bool(const std::string&)>& Write) {
+bool TfrmMain::SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t Bytes,
+                                const std::function<bool(const std::string&)>& Write) {
   SaveDir = FolderOf(Path);
+  const QString name = QFileInfo(Path).fileName();
+  const bool busy = Bytes > LongOperationBytes;
+  if (busy) {
+    statusBar()->showMessage("Saving " + name + "...");
+    statusBar()->repaint();
+    Dialogs.BeginBusy();
+  }
   bool ok = false;
+  QString error;
   try {
     ok = Write(FileSystemName(Path));
   } catch (const std::exception& e) {
-    Dialogs.ShowMessage(ErrorText(e));
+    error = ErrorText(e);
   }
-  if (ok) CurrentFileName = QFileInfo(Path).fileName();
+  if (busy) Dialogs.EndBusy();
+  statusBar()->clearMessage();
+  if (!error.isEmpty()) Dialogs.ShowMessage(name + ": " + error, TqzMessageKind::Error);
+  if (ok) {
+    const QString path = QFileInfo(Path).absoluteFilePath();
+    Document->Saved(path, Kind);
+    RecentFiles->Add(path);
+    UpdateRecentMenu();
+  }
+  return ok;
 }
 
-void TfrmMain::mnuSaveBinarySEQClick() {
+bool TfrmMain::SaveBinaryCommand() {
   TqzFileDialog& dialog = DataModule1->SaveDialog1;
-  PrepareSaveDialog(dialog, "Save Lifeforms binary SEQ", SaveDir, CurrentFileName);
+  PrepareSaveDialog(dialog, "Save Lifeforms binary SEQ", SaveDir, Document->FileName());
+  bool saved = false;
   if (Dialogs.ExecuteFileDialog(dialog)) {
-    SaveToChosenFile(dialog.FileName, [this](const std::string& Path) {
-      if (Anim->SaveBinary(Path)) return true;
-      Dialogs.ShowMessage("There is nothing to save: the animation has no frames.");
-      return false;
-    });
+    saved = SaveToChosenFile(dialog.FileName, 1, SampleEstimate(Document->Anim()) * kBinaryBytesPerSample,
+                             [this](const std::string& Path) {
+                               if (Document->Anim().SaveBinary(Path)) return true;
+                               Dialogs.ShowMessage("There is nothing to save: the animation has no frames.",
+                                                   TqzMessageKind::Warning);
+                               return false;
+                             });
   }
   UpdateSummary();
   UpdateJointPane();
+  return saved;
 }
 
-void TfrmMain::mnuSaveTextSEQClick() {
+bool TfrmMain::SaveTextCommand() {
   TqzFileDialog& dialog = DataModule1->SaveDialog1;
-  PrepareSaveDialog(dialog, "Save Tarvel TEXT SEQ", SaveDir, CurrentFileName);
+  PrepareSaveDialog(dialog, "Save Tarvel TEXT SEQ", SaveDir, Document->FileName());
+  bool saved = false;
   if (Dialogs.ShowModal(*frmStretching) == QDialog::Accepted && Dialogs.ExecuteFileDialog(dialog)) {
     const int32_t tagLimit = frmStretching->TagLimit();
-    SaveToChosenFile(dialog.FileName, [this, tagLimit](const std::string& Path) {
-      const double stretch = frmStretching->ReadStretchingFactor();
-      Anim->SaveText(frmStretching->IsWalking->isChecked(), tagLimit, stretch, Path);
-      return true;
-    });
+    saved = SaveToChosenFile(dialog.FileName, 2, SampleEstimate(Document->Anim()) * kTextBytesPerSample,
+                             [this, tagLimit](const std::string& Path) {
+                               const double stretch = frmStretching->ReadStretchingFactor();
+                               Document->Anim().SaveText(frmStretching->IsWalking->isChecked(), tagLimit, stretch,
+                                                         Path);
+                               return true;
+                             });
   }
   UpdateSummary();
   UpdateJointPane();
+  return saved;
 }
+
+void TfrmMain::mnuSaveBinarySEQClick() { SaveBinaryCommand(); }
+
+void TfrmMain::mnuSaveTextSEQClick() { SaveTextCommand(); }
 
 void TfrmMain::mnuInvertQuatXZClick() {
   int32_t count = 0;
   {
     const TqzBusyCursor busy(Dialogs);
-    count = Anim->InvertQuatXZ();
-    UpdateJointPane();
+    Document->Run(std::make_unique<TInvertQuatXZEdit>(), "Invert Sign of Quat X & Z",
+                  TAnimationDocument::kValuesChanged, TAnimationDocument::kKeepJoint, TAnimationDocument::kKeepJoint,
+                  [&count](const TSeqEdit& Edit) { count = static_cast<const TInvertQuatXZEdit&>(Edit).Inverted(); });
   }
   Dialogs.ShowMessage(QString("Inverted the sign of the X and Z components of %1 quaternions.").arg(count));
 }
 
 void TfrmMain::mnuRenameJointClick() {
-  const int selected = SelectedIndex(ListBox1);
-  if (selected < 0) return;
+  std::string oldBytes;
+  if (!SelectedJointName(oldBytes)) return;
+  const QString current = SelectedJointText();
   const QString newName =
-      Trimmed(Dialogs.InputBox("Rename Joint", "Input the new name of joint " + CurrentJoint, CurrentJoint));
-  std::string oldBytes, newBytes;
+      Trimmed(Dialogs.InputBox("Rename Joint", "Input the new name of joint " + current, current));
+  std::string newBytes;
   if (!EncodeTypedName(newName, newBytes)) return;
-  if (Utf8ToCodePage(CurrentJoint.toStdString(), oldBytes) && Anim->RenameJoint(oldBytes, newBytes)) {
-    {
-      const TSelectionGuard guard(*this);
-      ListBox1->item(selected)->setText(newName);
-    }
-    CurrentJoint = newName;
-    UpdateSummary();
-    UpdateJointPane();
-  } else {
-    Dialogs.ShowMessage("Name exists or joint not found...");
-  }
+  if (!Document->Run(std::make_unique<TRenameJointEdit>(oldBytes, newBytes), "Rename Joint " + Quoted(current),
+                     TAnimationDocument::kJointsChanged))
+    Dialogs.ShowMessage("Name exists or joint not found...", TqzMessageKind::Warning);
 }
 
 void TfrmMain::mnuDeleteJointClick() {
-  if (!Dialogs.ConfirmYesNo("Delete joint " + CurrentJoint + " ?")) return;
-  const TqzBusyCursor busy(Dialogs);
+  if (!Dialogs.ConfirmYesNo("Delete joint " + SelectedJointText() + " ?")) return;
   std::string name;
-  if (!Utf8ToCodePage(CurrentJoint.toStdString(), name) || !Anim->DeleteJoint(name)) return;
-  int i = SelectedIndex(ListBox1);
-  if (i >= 0) {
-    {
-      const TSelectionGuard guard(*this);
-      delete ListBox1->takeItem(i);
-    }
-    i = std::min(i, ListBox1->count() - 1);
-    if (i >= 0) {
-      CurrentJoint = ListBox1->item(i)->text();
-      SelectRow(ListBox1, i);
-    } else {
-      CurrentJoint = "<none>";
-    }
-  }
-  UpdateSummary();
-  UpdateJointPane();
+  if (!SelectedJointName(name)) return;
+  const TqzBusyCursor busy(Dialogs);
+  const int position = Document->SelectedJoint();
+  // Afterwards the joint that followed is selected, or the new last one; after an undo the
+  // restored joint.
+  const int after = std::min(position, Document->Anim().JointCount() - 2);
+  Document->Run(std::make_unique<TDeleteJointEdit>(name), "Delete Joint " + Quoted(SelectedJointText()),
+                TAnimationDocument::kJointsChanged | TAnimationDocument::kValuesChanged |
+                    TAnimationDocument::kSummaryChanged,
+                after, position);
 }
 
 void TfrmMain::mnuChangeRootClick() {
-  const QString root = QString::fromStdString(CodePageToUtf8(Anim->RootName));
+  const QString root = QString::fromStdString(CodePageToUtf8(Document->Anim().RootName));
   const QString answer = Trimmed(Dialogs.InputBox("Rename Root Joint", "Input the name of the root joint", root));
   std::string bytes;
   if (!EncodeTypedName(answer, bytes)) return;
-  Anim->RootName = bytes;
-  UpdateSummary();
+  Document->Run(std::make_unique<TRenameRootEdit>(bytes), "Rename Root Joint", TAnimationDocument::kSummaryChanged);
 }
 
 void TfrmMain::mnuRescaledistancesClick() {
@@ -154,15 +186,17 @@ void TfrmMain::mnuRescaledistancesClick() {
     ScaleX = ReadFactor(frmRescale->edX);
     ScaleY = ReadFactor(frmRescale->edY);
     ScaleZ = ReadFactor(frmRescale->edZ);
-    Anim->Rescale(ScaleX, ScaleY, ScaleZ);
-    UpdateJointPane();
+    Document->Run(std::make_unique<TRescaleEdit>(ScaleX, ScaleY, ScaleZ), "Rescale distances",
+                  TAnimationDocument::kValuesChanged);
   } catch (const std::exception& e) {
-    Dialogs.ShowMessage(ErrorText(e));
+    Dialogs.ShowMessage(ErrorText(e), TqzMessageKind::Warning);
   }
 }
 
 void TfrmMain::mnuSetFirstFrameClick() {
-  if (Anim->SetFirstFrame()) Dialogs.ShowMessage("First frame positioning set!");
+  if (Document->Run(std::make_unique<TSetFirstFrameEdit>(), "Set First Frame",
+                    TAnimationDocument::kValuesChanged | TAnimationDocument::kSummaryChanged))
+    Dialogs.ShowMessage("First frame positioning set!");
   UpdateJointPane();
 }
 

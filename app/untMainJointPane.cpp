@@ -5,10 +5,12 @@
 #include <QGroupBox>
 #include <QListWidget>
 
+#include <charconv>
 #include <cmath>
 
-#include "model/qzCodePage.h"
+#include "app/document/AnimationDocument.h"
 #include "app/qzControls.h"
+#include "model/qzCodePage.h"
 #include "app/qzTextFormat.h"
 #include "app/untMain.h"
 #include "model/qzSeq.h"
@@ -20,7 +22,19 @@ namespace {
 
 const QString CR = QStringLiteral("\r");
 
-QString N8(double Value) { return QString::fromStdString(FormatFixed(Value, 8)); }
+// The longest value a value label's line holds beside its name and " key".
+constexpr size_t kValueLength = 15;
+
+// Eight decimals; a value too long for its line (beyond about 1e5) in scientific notation instead,
+// with eight decimals too, so that it stays on its line.
+QString N8(double Value) {
+  const std::string fixed = FormatFixed(Value, 8);
+  if (fixed.size() <= kValueLength) return QString::fromStdString(fixed);
+  char buffer[40];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific, 8);
+  return ec == std::errc() ? QString::fromLatin1(buffer, static_cast<qsizetype>(end - buffer))
+                           : QString::fromStdString(fixed);
+}
 
 QString D4(double Value) { return QString::fromStdString(FormatFixed(Value, 4)) + " deg"; }
 
@@ -32,13 +46,26 @@ bool AnyFigureKey(const TqzSeqFrame& Frame) {
 
 }  // namespace
 
+QString TfrmMain::SelectedJointText() const {
+  const int joint = Document->SelectedJoint();
+  if (joint >= 0) return QString::fromStdString(CodePageToUtf8(Document->Anim().JointName(joint)));
+  return Document->HasOpened() ? "<none>" : "<no joint>";
+}
+
+bool TfrmMain::SelectedJointName(std::string& Name) const {
+  const int joint = Document->SelectedJoint();
+  if (joint < 0) return false;
+  Name = Document->Anim().JointName(joint);
+  return true;
+}
+
 void TfrmMain::UpdateJointPane() {
-  const int32_t f = CurrentFrame;
-  const QString& j = CurrentJoint;
-  GroupBox1->setTitle("Joint:  " + j);
+  const TqzSeqAnim& anim = Document->Anim();
+  const int32_t f = Document->CurrentFrameNumber();
+  GroupBox1->SetCaption("Joint:  " + SelectedJointText());
   Label10->SetCaption(QString::number(f));
 
-  if (const TqzSeqFrame* frame = Anim->FindFrame(f)) {
+  if (const TqzSeqFrame* frame = Document->CurrentFrame() >= 0 ? anim.FrameAt(Document->CurrentFrame()) : nullptr) {
     Label15->SetCaption(AnyFigureKey(*frame) ? "key" : "");
     Label7->SetCaption("Location (metres): " + CR + "x = " + N8(frame->LocationX) + K(frame->HasLocationX) + CR +
                        "y = " + N8(frame->LocationY) + K(frame->HasLocationY) + CR + "z = " + N8(frame->LocationZ) +
@@ -55,8 +82,8 @@ void TfrmMain::UpdateJointPane() {
   }
 
   std::string name;
-  const TqzSeqJoint* sample =
-      Utf8ToCodePage(j.toStdString(), name) ? Anim->FindFrameJoint(f, name) : nullptr;
+  const TqzSeqFrame* shown = Document->CurrentFrame() >= 0 ? anim.FrameAt(Document->CurrentFrame()) : nullptr;
+  const TqzSeqJoint* sample = shown && SelectedJointName(name) ? anim.FindFrameJoint(f, name) : nullptr;
   if (!sample) {
     for (TqzLabel* label : {Label12, Label14, Label13, Label11, Label19}) label->SetCaption("");
     return;
@@ -77,7 +104,7 @@ void TfrmMain::UpdateJointPane() {
   Label19->SetCaption("= Rotation axis-angle:" + CR + "x = " + N8(ax) + CR + "y = " + N8(ay) + CR + "z = " + N8(az) +
                       CR + "a = " + D4(angle) + CR);
 
-  if (Anim->FileKind == 2) {
+  if (anim.FileKind == 2) {
     Label13->SetCaption(sample->HasLocation ? "key" : "");
     Label11->SetFontStyle(false, Qt::black);
     Label11->SetCaption("Translation (metres):" + CR + "x = " + N8(sample->Location.x) + CR + "y = " +
@@ -86,8 +113,8 @@ void TfrmMain::UpdateJointPane() {
   }
   Label13->SetCaption("");
   Label11->SetCaption("");
-  const TqzSeqFrame* first = Anim->FirstFrame();
-  if (Anim->FileKind == 1 && (Anim->EndGroupCount > 0 || Anim->HasPelvisJoint()) && first &&
+  const TqzSeqFrame* first = anim.FirstFrame();
+  if (anim.FileKind == 1 && (anim.EndGroupCount > 0 || anim.HasPelvisJoint()) && first &&
       !(first->HasLocationX && first->HasLocationY && first->HasLocationZ && first->HasRotation)) {
     Label11->SetFontStyle(true, Qt::red);
     Label11->SetCaption(
@@ -97,21 +124,13 @@ void TfrmMain::UpdateJointPane() {
 
 void TfrmMain::ListBox1Click() {
   const int selected = SelectedIndex(ListBox1);
-  if (selected < 0 || ListBox1->count() == 0)
-    CurrentJoint = "<none>";
-  else
-    CurrentJoint = ListBox1->item(selected)->text();
+  Document->SelectJoint(ListBox1->count() == 0 ? -1 : selected);
   UpdateJointPane();
 }
 
 void TfrmMain::ListBox2Click() {
   const int selected = SelectedIndex(ListBox2);
-  if (selected < 0 || ListBox2->count() == 0) {
-    CurrentFrame = 0;
-  } else {
-    int32_t number = 0;
-    CurrentFrame = ParseInt32(ListBox2->item(selected)->text().toStdString(), number) ? number : 0;
-  }
+  Document->SetCurrentFrame(ListBox2->count() == 0 ? -1 : selected);
   UpdateJointPane();
 }
 

@@ -1,19 +1,24 @@
-// Opening a file (the Open command, the start-up request, a dropped file) and the summary pane.
+// Opening a file (the Open command, Open Recent, the start-up request, a dropped file), the
+// summary pane, the window's title and the lists that show the document.
 
 #include <QAction>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QStatusBar>
+#include <QWindow>
 
 #include <exception>
 
 #include "app/Data1.h"
-#include "model/PlainText.h"
-#include "model/qzCodePage.h"
+#include "app/document/AnimationDocument.h"
 #include "app/qzControls.h"
 #include "app/qzDialogs.h"
+#include "app/recent/RecentFiles.h"
 #include "app/untMain.h"
+#include "model/PlainText.h"
+#include "model/qzCodePage.h"
 #include "model/qzSeq.h"
 
 namespace kalivor {
@@ -22,13 +27,22 @@ namespace {
 
 QString NameText(const std::string& Bytes) { return QString::fromStdString(CodePageToUtf8(Bytes)); }
 
+// A menu entry shows at most this many characters of a path, the middle left out.
+constexpr int kRecentEntryLength = 70;
+
+QString ShortenedPath(const QString& Path) {
+  if (Path.size() <= kRecentEntryLength) return Path;
+  const int keep = (kRecentEntryLength - 3) / 2;
+  return Path.left(keep) + "..." + Path.right(keep);
+}
+
 }  // namespace
 
 void TfrmMain::mnuOpenClick() {
   TqzFileDialog& dialog = DataModule1->OpenDialog1;
   dialog.Filter = kSeqAnimationFilter;
   dialog.InitialDir = OpenDir;
-  dialog.FileName = CurrentFileName;
+  dialog.FileName = Document->FileName();
   if (Dialogs.ExecuteFileDialog(dialog)) {
     OpenDir = FolderOf(dialog.FileName);
     LoadSeqFile(dialog.FileName);
@@ -37,67 +51,178 @@ void TfrmMain::mnuOpenClick() {
   UpdateJointPane();
 }
 
+void TfrmMain::OpenRecentFile(const QString& Path) {
+  if (!QFileInfo(Path).isFile()) {
+    RecentFiles->Remove(Path);
+    UpdateRecentMenu();
+    Dialogs.ShowMessage(Path + ": the file no longer exists; it was removed from the recent files.",
+                        TqzMessageKind::Warning);
+    return;
+  }
+  LoadSeqFile(Path);
+}
+
 void TfrmMain::WMUserOpen() {
-  if (!Arguments.isEmpty()) LoadSeqFile(Arguments.first());
+  if (Arguments.isEmpty()) return;
+  // The window paints before a large file keeps the program busy: wait once for it to be on
+  // screen (the window system says so by an expose event, see eventFilter).
+  QWindow* window = windowHandle();
+  if (window && !window->isExposed() && !StartupOpenWaited) {
+    StartupOpenWaited = true;
+    window->installEventFilter(this);
+    return;
+  }
+  if (window) window->removeEventFilter(this);
+  repaint();
+  LoadSeqFile(Arguments.first());
 }
 
 void TfrmMain::LoadSeqFile(const QString& FileName) {
-  if (!QFileInfo(FileName).isFile()) return;
-  ClearList(ListBox1);
-  ClearList(ListBox2);
+  const QFileInfo info(FileName);
+  if (!info.isFile()) return;
+  if (!MayDiscardChanges("opening " + info.fileName())) return;
 
-  try {
-    Anim->LoadFromFile(FileSystemName(FileName));
-  } catch (const std::exception& e) {
-    Dialogs.ShowMessage(QString::fromStdString(e.what()));
+  Document->BeginLoad();
+  TqzSeqAnim& anim = Document->Anim();
+  {
+    const bool busy = info.size() > LongOperationBytes;
+    if (busy) {
+      statusBar()->showMessage("Loading " + info.fileName() + "...");
+      statusBar()->repaint();
+      Dialogs.BeginBusy();
+    }
+    try {
+      anim.LoadFromFile(FileSystemName(FileName));
+    } catch (const std::exception& e) {
+      if (busy) Dialogs.EndBusy();
+      statusBar()->clearMessage();
+      Dialogs.ShowMessage(info.fileName() + ": " + QString::fromStdString(e.what()), TqzMessageKind::Error);
+      Document->EndLoad(FileName);
+      return;
+    }
+    if (busy) Dialogs.EndBusy();
+    statusBar()->clearMessage();
   }
 
-  if (Anim->IsLoaded()) {
-    const int32_t first = Anim->FirstFrameNumber();
-    if (Anim->FileKind == 1 && first != 1) {
+  if (anim.IsLoaded()) {
+    const int32_t first = anim.FirstFrameNumber();
+    if (anim.FileKind == 1 && first != 1) {
       Dialogs.ShowMessage(QString("Correcting binary Frame offset from %1 to 1...").arg(first));
-      Anim->RebaseFrameNumbers();
-    } else if (Anim->FileKind == 2 && first != 0) {
+      anim.RebaseFrameNumbers();
+    } else if (anim.FileKind == 2 && first != 0) {
       Dialogs.ShowMessage(QString("Correcting text Frame offset from %1 to 0...").arg(first));
-      Anim->RebaseFrameNumbers();
+      anim.RebaseFrameNumbers();
     }
     OpenDir = FolderOf(FileName);
-    CurrentFileName = QFileInfo(FileName).fileName();
+    RecentFiles->Add(info.absoluteFilePath());
+    UpdateRecentMenu();
+  }
+  Document->EndLoad(info.absoluteFilePath());
+}
 
-    {
-      const TSelectionGuard guard(*this);
-      for (int i = 0; i < Anim->JointCount(); ++i) ListBox1->addItem(NameText(Anim->JointName(i)));
-    }
-    if (Anim->JointCount() > 0) SelectRow(ListBox1, 0);
-    ListBox1Click();
+void TfrmMain::UpdateTitle() {
+  QString title = "Kalivor 2.2";
+  if (!Document->FileName().isEmpty()) {
+    // "[*]" is where Qt shows the modified marker; a "[*]" in the name itself is doubled to show.
+    QString name = Document->FileName();
+    name.replace("[*]", "[*][*]");
+    title += " - " + name + "[*]";
+  }
+  setWindowTitle(title);
+  setWindowModified(Document->IsModified());
+}
 
-    {
-      const TSelectionGuard guard(*this);
-      for (int i = 0; i < Anim->FrameCount(); ++i) ListBox2->addItem(QString::number(Anim->FrameNumber(i)));
-    }
-    if (Anim->FrameCount() > 0) SelectRow(ListBox2, 0);
-    ListBox2Click();
-  } else {
-    CurrentFileName.clear();
-    CurrentFrame = 0;
-    CurrentJoint = "<none>";
+void TfrmMain::UpdateRecentMenu() {
+  mnuOpenRecent->clear();
+  const QStringList& paths = RecentFiles->Paths();
+  for (int i = 0; i < paths.size(); ++i) {
+    const QString path = paths[i];
+    QAction* entry = mnuOpenRecent->addAction("&" + QString::number(i + 1) + " " + LiteralAmpersands(ShortenedPath(path)));
+    entry->setToolTip(path);
+    entry->setData(path);
+    connect(entry, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
+  }
+  mnuOpenRecent->setEnabled(!paths.isEmpty());
+}
+
+void TfrmMain::FillJointList() {
+  ClearList(ListBox1);
+  const TqzSeqAnim& anim = Document->Anim();
+  const TSelectionGuard guard(*this);
+  for (int i = 0; i < anim.JointCount(); ++i) {
+    const QString name = NameText(anim.JointName(i));
+    ListBox1->addItem(name);
+    ListBox1->item(i)->setToolTip(name);
+  }
+}
+
+void TfrmMain::FillFrameList() {
+  ClearList(ListBox2);
+  const TqzSeqAnim& anim = Document->Anim();
+  const TSelectionGuard guard(*this);
+  for (int i = 0; i < anim.FrameCount(); ++i) ListBox2->addItem(QString::number(anim.FrameNumber(i)));
+}
+
+void TfrmMain::ShowSelectedJoint() {
+  const int joint = Document->SelectedJoint();
+  if (joint >= 0)
+    SelectRow(ListBox1, joint);
+  else if (SelectedIndex(ListBox1) >= 0) {
+    const TSelectionGuard guard(*this);
+    ListBox1->clearSelection();
+  }
+  UpdateJointPane();
+}
+
+void TfrmMain::ShowCurrentFrame() {
+  const int frame = Document->CurrentFrame();
+  if (frame >= 0)
+    SelectRow(ListBox2, frame);
+  else if (SelectedIndex(ListBox2) >= 0) {
+    const TSelectionGuard guard(*this);
+    ListBox2->clearSelection();
+  }
+  UpdateJointPane();
+}
+
+void TfrmMain::AnimationReset() {
+  FillJointList();
+  FillFrameList();
+  if (Document->SelectedJoint() >= 0) SelectRow(ListBox1, Document->SelectedJoint());
+  if (Document->CurrentFrame() >= 0) SelectRow(ListBox2, Document->CurrentFrame());
+  UpdateSummary();
+  UpdateJointPane();
+}
+
+void TfrmMain::AnimationChanged(int Changes) {
+  if (Changes & TAnimationDocument::kJointsChanged) {
+    FillJointList();
+    if (Document->SelectedJoint() >= 0) SelectRow(ListBox1, Document->SelectedJoint());
+  }
+  if (Changes & TAnimationDocument::kFramesChanged) {
+    FillFrameList();
+    if (Document->CurrentFrame() >= 0) SelectRow(ListBox2, Document->CurrentFrame());
   }
   UpdateSummary();
+  UpdateJointPane();
 }
 
 void TfrmMain::UpdateSummary() {
-  const bool loaded = Anim->IsLoaded();
+  const TqzSeqAnim& anim = Document->Anim();
+  const bool loaded = anim.IsLoaded();
   if (loaded) {
-    GroupBox3->setTitle("File:  " + CurrentFileName);
-    Label5->SetCaption("Model:  " + NameText(Anim->ModelName));
-    Label6->SetCaption("Root:  " + NameText(Anim->RootName));
-    Label1->SetCaption("Header:  " + QString::fromStdString(HexText(Anim->HeaderText())));
-    Label2->SetCaption("Total Joints:  " + QString::number(Anim->JointCount()));
-    Label3->SetCaption("Total Frames:  " + QString::number(Anim->LastFrameNumber()));
-    Label4->SetCaption("Key Frames:  " + QString::number(Anim->FrameCount()));
-    lblSEQType->SetCaption(Anim->FileKind == 1 ? "BINARY" : Anim->FileKind == 2 ? "TEXT" : "");
+    GroupBox3->SetCaption("File:  " + Document->FileName());
+    Label5->SetCaption("Model:  " + NameText(anim.ModelName));
+    Label6->SetCaption("Root:  " + NameText(anim.RootName));
+    Label1->SetCaption("Header:  " + QString::fromStdString(HexText(anim.HeaderText())));
+    Label2->SetCaption("Total Joints:  " + QString::number(anim.JointCount()));
+    Label3->SetCaption("Total Frames:  " + QString::number(anim.LastFrameNumber()));
+    Label4->SetCaption("Key Frames:  " + QString::number(anim.FrameCount()));
+    // The kind of the file last opened or saved.
+    const uint8_t kind = Document->FileKind();
+    lblSEQType->SetCaption(kind == 1 ? "BINARY" : kind == 2 ? "TEXT" : "");
   } else {
-    GroupBox3->setTitle("File:  <none>");
+    GroupBox3->SetCaption("File:  <none>");
     Label5->SetCaption("Model: <none>");
     Label6->SetCaption("Root:  <none>");
     Label1->SetCaption("Header:  <none>");

@@ -73,6 +73,20 @@ TfrmStretching::TfrmStretching(TqzDialogs& Dialogs, QWidget* Parent)
   Button2->setGeometry(152, 304, 75, 17);
   connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
+  // Each label takes the height its text needs in this font (the designed heights cut the last
+  // word of Label2 here); what lies below it moves down and the dialog grows.
+  int grown = 0;
+  for (TqzLabel* label : {Label1, Label2, Label3}) {
+    const int extra = label->heightForWidth(label->width()) - label->height();
+    if (extra <= 0) continue;
+    const int bottom = label->y() + label->height() - 2;
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (w != label && w->y() >= bottom) w->move(w->x(), w->y() + extra);
+    label->resize(label->width(), label->height() + extra);
+    grown += extra;
+  }
+  setFixedSize(273, 331 + grown);
+
   setTabOrder(Button1, Button2);
   setTabOrder(Button2, Edit1);
   setTabOrder(Edit1, IsWalking);
@@ -101,7 +115,7 @@ void TfrmStretching::Button1Click() {
   try {
     ReadStretchingFactor();
   } catch (const std::exception&) {
-    Dialogs.ShowMessage("Not a valid number or out of range!");
+    Dialogs.ShowMessage("Not a valid number or out of range!", TqzMessageKind::Warning);
     return;
   }
   accept();

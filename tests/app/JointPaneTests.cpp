@@ -126,6 +126,7 @@ TEST_F(TInspector, WarningOfABinaryFileWhoseInitialPositionIsNotSet) {
   EXPECT_EQ(w.Label11->Caption(), "");
 
   // A text file after the warning shows its translation in the regular font again.
+  Dialogs.PlanSaveChoice(TqzSaveChoice::Discard);
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   EXPECT_EQ(w.Label11->Caption().left(21), "Translation (metres):");
   EXPECT_TRUE(ShowsRegularFont(w.Label11));

@@ -117,7 +117,8 @@ TEST_F(TOpenAndSummary, BadFileAfterAGoodOneEmptiesEverything) {
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   WriteText(Dir.File("bad.seq"), "hello world\n");
   OpenFile(Dir.File("bad.seq"));
-  EXPECT_EQ(Dialogs.Messages, QStringList({"This is not a valid text SEQ file: AWSQ"}));
+  EXPECT_EQ(Dialogs.Messages, QStringList({"bad.seq: This is not a valid text SEQ file: AWSQ"}));
+  EXPECT_EQ(Dialogs.MessageKinds, std::vector<TqzMessageKind>{TqzMessageKind::Error});
   EXPECT_EQ(SummaryOf(w), kEmptySummary);
   ExpectNothingShown("Joint:  <none>");
   // The open dialog then proposes no file name.
@@ -129,10 +130,10 @@ TEST_F(TOpenAndSummary, BadFileAfterAGoodOneEmptiesEverything) {
 TEST_F(TOpenAndSummary, CancelledOpenStillRedrawsTheJointPane) {
   WriteText(Dir.File("bad.seq"), "hello world\n");
   TfrmMain& w = Start({QString::fromStdString(Dir.File("bad.seq"))});
-  QCoreApplication::processEvents();
-  EXPECT_EQ(Dialogs.Messages, QStringList({"This is not a valid text SEQ file: AWSQ"}));
-  // The start-up open leaves the joint pane to the list handlers, which a failed load never runs.
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  <no joint>");
+  for (int i = 0; i < 10 && Dialogs.Messages.isEmpty(); ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(Dialogs.Messages, QStringList({"bad.seq: This is not a valid text SEQ file: AWSQ"}));
+  // The joint pane shows the document's state at once: a failed load selects no joint.
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  <none>");
   Dialogs.PlanFile(std::nullopt);
   w.mnuOpen->trigger();
   EXPECT_EQ(w.GroupBox1->title(), "Joint:  <none>");

@@ -19,15 +19,17 @@ namespace kalivor::test {
 
 void TScriptedDialogs::ExpectAllAnswersUsed() {
   EXPECT_TRUE(Confirms.empty()) << Confirms.size() << " planned confirmation(s) not asked";
+  EXPECT_TRUE(SaveChoices.empty()) << SaveChoices.size() << " planned save choice(s) not asked";
   EXPECT_TRUE(Inputs.empty()) << Inputs.size() << " planned input(s) not asked";
   EXPECT_TRUE(Files.empty()) << Files.size() << " planned file dialog answer(s) not asked";
   EXPECT_TRUE(Modals.empty()) << Modals.size() << " planned dialog action(s) not used";
   EXPECT_EQ(BusyDepth, 0) << "busy cursor left on";
 }
 
-void TScriptedDialogs::ShowMessage(const QString& Text) {
+void TScriptedDialogs::ShowMessage(const QString& Text, TqzMessageKind Kind) {
   Shown << "message: " + Text;
   Messages << Text;
+  MessageKinds.push_back(Kind);
   if (WhileMessageShown) WhileMessageShown(Text);
 }
 
@@ -39,6 +41,17 @@ bool TScriptedDialogs::NextConfirm(const QString& Line) {
   }
   const bool answer = Confirms.front();
   Confirms.pop_front();
+  return answer;
+}
+
+TqzSaveChoice TScriptedDialogs::AskSaveChanges(const QString& Text) {
+  Shown << "save/discard/cancel: " + Text;
+  if (SaveChoices.empty()) {
+    ADD_FAILURE() << "unplanned question about unsaved changes: " << Text.toStdString();
+    return TqzSaveChoice::Cancel;
+  }
+  const TqzSaveChoice answer = SaveChoices.front();
+  SaveChoices.pop_front();
   return answer;
 }
 
@@ -74,6 +87,7 @@ bool TScriptedDialogs::ExecuteFileDialog(TqzFileDialog& Dialog) {
 void TScriptedDialogs::BeginBusy() {
   ++BusyCalls;
   ++BusyDepth;
+  if (WhenBusy) WhenBusy();
 }
 
 void TScriptedDialogs::EndBusy() { --BusyDepth; }

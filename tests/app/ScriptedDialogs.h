@@ -27,6 +27,7 @@ class TScriptedDialogs : public TqzDialogs {
   using TDialogAction = std::function<void(QDialog&)>;
 
   void PlanConfirm(bool Yes) { Confirms.push_back(Yes); }
+  void PlanSaveChoice(TqzSaveChoice Choice) { SaveChoices.push_back(Choice); }
   // std::nullopt stands for Cancel: the box gives back its default text.
   void PlanInput(std::optional<QString> Answer) { Inputs.push_back(std::move(Answer)); }
   // std::nullopt stands for Cancel.
@@ -34,21 +35,26 @@ class TScriptedDialogs : public TqzDialogs {
   void PlanModal(TDialogAction Action) { Modals.push_back(std::move(Action)); }
 
   // Everything shown, in order, one line each: "message: T", "yes/no: T", "ok/cancel: T",
-  // "input: caption | prompt | default", "open: title" or "save: title", "modal: objectName".
+  // "save/discard/cancel: T", "input: caption | prompt | default", "open: title" or "save: title",
+  // "modal: objectName".
   QStringList Shown;
-  // The texts of the message boxes alone.
+  // The texts of the message boxes alone, and their kinds.
   QStringList Messages;
+  std::vector<TqzMessageKind> MessageKinds;
   // The settings of each file dialog as it was shown.
   std::vector<TqzFileDialog> FileDialogs;
   int BusyCalls = 0;
   int BusyDepth = 0;
   // Runs while a message box is up, to look at the window behind it.
   std::function<void(const QString&)> WhileMessageShown;
+  // Runs when the busy cursor is turned on.
+  std::function<void()> WhenBusy;
 
   // Fails the test for every planned answer that nobody asked for.
   void ExpectAllAnswersUsed();
 
-  void ShowMessage(const QString& Text) override;
+  void ShowMessage(const QString& Text, TqzMessageKind Kind = TqzMessageKind::Information) override;
+  TqzSaveChoice AskSaveChanges(const QString& Text) override;
   bool ConfirmYesNo(const QString& Text) override;
   bool ConfirmOkCancel(const QString& Text) override;
   QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
@@ -61,6 +67,7 @@ class TScriptedDialogs : public TqzDialogs {
   bool NextConfirm(const QString& Shown);
 
   std::deque<bool> Confirms;
+  std::deque<TqzSaveChoice> SaveChoices;
   std::deque<std::optional<QString>> Inputs;
   std::deque<std::optional<QString>> Files;
   std::deque<TDialogAction> Modals;

@@ -41,9 +41,12 @@ TEST_F(TStartAndSettings, MenusCarryTheirCaptions) {
   for (QAction* a : w.mnuEdit->actions()) edit << (a->isSeparator() ? "-" : a->text());
   EXPECT_EQ(w.mnuFile->title(), "&File");
   EXPECT_EQ(w.mnuEdit->title(), "&Edit");
-  EXPECT_EQ(file, QStringList({"&Open SEQ", "-", "Save &Binary SEQ", "Save &Text SEQ", "-", "E&xit"}));
-  EXPECT_EQ(edit, QStringList({"Invert Sign of Quat X && Z", "-", "Rename Joint", "Delete Joint",
-                               "Rename Root Joint", "-", "Rescale distances", "-", "Set First Frame"}));
+  EXPECT_EQ(file,
+            QStringList({"&Open SEQ", "Open &Recent", "-", "Save &Binary SEQ", "Save &Text SEQ", "-", "E&xit"}));
+  // Every Edit item has an access key of its own.
+  EXPECT_EQ(edit, QStringList({"&Undo", "&Redo", "-", "&Invert Sign of Quat X && Z", "-", "Re&name Joint",
+                               "&Delete Joint", "Rename R&oot Joint", "-", "Re&scale distances", "-",
+                               "Set &First Frame"}));
 }
 
 TEST_F(TStartAndSettings, ValueLabelsUseAFixedPitchFont) {
@@ -75,7 +78,7 @@ TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) 
 
   Stop();
   EXPECT_EQ(ReadIni(), "[Settings]\nOpenDir=" + DirText() + "\nSaveDir=" + DirText() +
-                           "/\nScaleX=1\nScaleY=1\nScaleZ=1\n");
+                           "/\nScaleX=1\nScaleY=1\nScaleZ=1\n\n[Recent Files]\nFile1=" + Dir.File("wave.seq") + "\n");
 }
 
 TEST_F(TStartAndSettings, CancelledExitKeepsTheWindowAndTheSettingsFile) {
@@ -119,7 +122,8 @@ TEST_F(TStartAndSettings, AwkwardFolderNamesAndBadNumbersFromAHandWrittenFile) {
 
   Stop();
   EXPECT_EQ(ReadIni(), "[Settings]\nOpenDir=" + DirText() + "\nSaveDir=\"" + saveDir +
-                           "\"\nScaleX=1\nScaleY=2.5\nScaleZ=1\n[Mine]\nKeep=this\n");
+                           "\"\nScaleX=1\nScaleY=2.5\nScaleZ=1\n[Mine]\nKeep=this\n\n[Recent Files]\nFile1=" +
+                           Dir.File("wave.seq") + "\n");
 }
 
 TEST_F(TStartAndSettings, EmptyFolderKeysStayEmpty) {
@@ -144,7 +148,8 @@ TEST_F(TStartAndSettings, FileOnTheCommandLineOpensOnceTheEventLoopRuns) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
   TfrmMain& w = Start({QString::fromStdString(file), "ignored"});
   EXPECT_EQ(w.ListBox2->count(), 0) << "opened before the event loop ran";
-  QCoreApplication::processEvents();
+  // The open waits for the window to be on screen (an expose event) before it loads.
+  for (int i = 0; i < 10 && w.ListBox2->count() == 0; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
   EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "4", "7"}));
   EXPECT_TRUE(Dialogs.Shown.isEmpty());
@@ -153,7 +158,7 @@ TEST_F(TStartAndSettings, FileOnTheCommandLineOpensOnceTheEventLoopRuns) {
 TEST_F(TStartAndSettings, OnlyTheFirstArgumentNamesTheFile) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
   TfrmMain& w = Start({QString::fromStdString(Dir.File("missing.seq")), QString::fromStdString(file)});
-  QCoreApplication::processEvents();
+  for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
   EXPECT_TRUE(Dialogs.Shown.isEmpty());
 }

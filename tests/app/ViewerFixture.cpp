@@ -77,7 +77,11 @@ void TViewerTest::OpenFile(const std::string& Path) {
 }
 
 void TViewerTest::Stop() {
-  Dialogs.PlanConfirm(true);
+  // With unsaved changes the question about them replaces the exit question.
+  if (Window->isWindowModified())
+    Dialogs.PlanSaveChoice(TqzSaveChoice::Discard);
+  else
+    Dialogs.PlanConfirm(true);
   EXPECT_TRUE(Window->close());
   Window.reset();
 }

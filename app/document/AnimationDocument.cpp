@@ -1,0 +1,91 @@
+#include "app/document/AnimationDocument.h"
+
+#include <QFileInfo>
+#include <QUndoStack>
+
+#include <algorithm>
+
+#include "app/undo/SeqEditCommand.h"
+#include "model/qzSeq.h"
+#include "model/qzSeqEditInverses.h"
+
+namespace kalivor {
+
+TAnimationDocument::TAnimationDocument(QObject* Parent)
+    : QObject(Parent), Animation(std::make_unique<TqzSeqAnim>()), Stack(new QUndoStack(this)) {
+  connect(Stack, &QUndoStack::cleanChanged, this, [this](bool Clean) { emit ModifiedChanged(!Clean); });
+}
+
+// The commands on the stack refer to the animation: they go first.
+TAnimationDocument::~TAnimationDocument() { Stack->clear(); }
+
+QString TAnimationDocument::FileName() const { return Path.isEmpty() ? QString() : QFileInfo(Path).fileName(); }
+
+bool TAnimationDocument::IsModified() const { return !Stack->isClean(); }
+
+int32_t TAnimationDocument::CurrentFrameNumber() const {
+  return FramePosition >= 0 ? Animation->FrameNumber(FramePosition) : 0;
+}
+
+void TAnimationDocument::BeginLoad() {
+  Stack->clear();
+  Opened = true;
+  FramePosition = -1;
+  JointPosition = -1;
+  emit AnimationReset();
+}
+
+void TAnimationDocument::EndLoad(const QString& FilePath) {
+  const bool loaded = Animation->IsLoaded();
+  Path = loaded ? FilePath : QString();
+  Kind = loaded ? Animation->FileKind : 0;
+  FramePosition = Animation->FrameCount() > 0 ? 0 : -1;
+  JointPosition = Animation->JointCount() > 0 ? 0 : -1;
+  Stack->clear();
+  Stack->setClean();
+  emit FileChanged();
+  emit AnimationReset();
+}
+
+void TAnimationDocument::Saved(const QString& FilePath, uint8_t FileKind) {
+  Path = FilePath;
+  Kind = FileKind;
+  Stack->setClean();
+  emit FileChanged();
+}
+
+void TAnimationDocument::SetCurrentFrame(int Position) {
+  if (Position < -1 || Position >= Animation->FrameCount()) Position = -1;
+  if (Position == FramePosition) return;
+  FramePosition = Position;
+  emit CurrentFrameChanged(Position);
+}
+
+void TAnimationDocument::SelectJoint(int Position) {
+  if (Position < -1 || Position >= Animation->JointCount()) Position = -1;
+  if (Position == JointPosition) return;
+  JointPosition = Position;
+  emit SelectedJointChanged(Position);
+}
+
+bool TAnimationDocument::Run(std::unique_ptr<TSeqEdit> Edit, const QString& Text, int Changes, int JointAfterRedo,
+                             int JointAfterUndo, const std::function<void(const TSeqEdit&)>& Applied) {
+  if (!Edit->Apply(*Animation)) return false;
+  if (Applied) Applied(*Edit);
+  if (!Edit->Changed()) return true;
+  Stack->push(new TSeqEditCommand(*this, std::move(Edit), Text, Changes, JointAfterRedo, JointAfterUndo));
+  return true;
+}
+
+void TAnimationDocument::AnimationEdited(int Changes) {
+  const int joint = std::min(JointPosition, Animation->JointCount() - 1);
+  const int frame = std::min(FramePosition, Animation->FrameCount() - 1);
+  const bool jointMoved = joint != JointPosition, frameMoved = frame != FramePosition;
+  JointPosition = joint;
+  FramePosition = frame;
+  emit AnimationChanged(Changes);
+  if (jointMoved) emit SelectedJointChanged(joint);
+  if (frameMoved) emit CurrentFrameChanged(frame);
+}
+
+}  // namespace kalivor
