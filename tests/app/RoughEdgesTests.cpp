@@ -1,0 +1,178 @@
+// What a first try of the viewer found wanting: labels cut short, markers on frame lines, long
+// names and huge values out of their boxes, boxes titled with the executable's name, and save
+// dialogs that accept a folder that does not exist.
+
+#include <QAbstractButton>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QImage>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <cmath>
+#include <filesystem>
+
+#include "ViewerFixture.h"
+#include "app/qzControls.h"
+#include "app/qzQtDialogs.h"
+#include "app/untStretching.h"
+#include "model/qzSeq.h"
+
+namespace kalivor::test {
+namespace {
+
+using TRoughEdges = TViewerTest;
+
+TEST_F(TRoughEdges, StretchingDialogLabelsShowTheirWholeText) {
+  TfrmStretching dialog(Dialogs, nullptr);
+  const TqzLabel* labels[] = {dialog.Label1, dialog.Label2, dialog.Label3};
+  for (const TqzLabel* label : labels) {
+    EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->objectName().toStdString();
+    // Nothing starts inside the label.
+    for (const QWidget* other : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (other != label && other->x() < label->x() + label->width())
+        EXPECT_FALSE(other->y() > label->y() && other->y() < label->y() + label->height() - 2)
+            << other->objectName().toStdString() << " inside " << label->objectName().toStdString();
+  }
+  EXPECT_TRUE(dialog.Label2->Caption().endsWith("checkmark this box:"));
+  EXPECT_LE(dialog.Button1->y() + dialog.Button1->height(), dialog.height());
+}
+
+// Whether a red pixel of a key marker lies on the row of its group box's frame line.
+bool MarkerCrossesFrameLine(TqzGroupBox* Box, const TqzLabel* Marker) {
+  const QImage image = Box->grab().toImage();
+  const int row = Box->FrameTop();
+  for (int x = Marker->x(); x < Marker->x() + Marker->width(); ++x) {
+    const QColor c = image.pixelColor(x, row);
+    if (c.red() > 150 && c.green() < 100 && c.blue() < 100) return true;
+  }
+  return false;
+}
+
+TEST_F(TRoughEdges, KeyMarkersStandBelowTheFrameLine) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  ASSERT_EQ(w.Label15->Caption(), "key");
+  ASSERT_EQ(w.Label14->Caption(), "key");
+  const std::pair<TqzGroupBox*, TqzLabel*> markers[] = {{static_cast<TqzGroupBox*>(w.GroupBox2), w.Label15},
+                                                        {w.GroupBox1, w.Label14}};
+  for (const auto& [box, marker] : markers) {
+    EXPECT_GT(marker->y(), box->FrameTop()) << marker->objectName().toStdString();
+    EXPECT_FALSE(MarkerCrossesFrameLine(box, marker)) << marker->objectName().toStdString();
+  }
+  // Still above the values they mark.
+  EXPECT_LE(w.Label14->y() + w.Label14->height(), w.Label12->y() + 4);
+}
+
+TEST_F(TRoughEdges, LongNamesAreElidedWithTheWholeNameAsTooltip) {
+  TfrmMain& w = Start();
+  const std::string longName(60, 'n');
+  TqzSeqAnim anim;
+  anim.Clear();
+  anim.FileKind = 1;
+  anim.ModelName = "model_" + longName;
+  anim.RootName = "root_" + longName;
+  anim.FindOrAddJoint("joint_" + longName).HasRotation = true;
+  anim.FindOrAddFrame(1).FindOrAddJoint("joint_" + longName).HasRotation = true;
+  const std::string file = Dir.File("file_" + longName + ".seq");
+  ASSERT_TRUE(anim.SaveBinary(file));
+  OpenFile(file);
+
+  for (const TqzLabel* label : {w.Label5, w.Label6}) {
+    EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
+    EXPECT_LE(label->x() + label->width(), w.GroupBox3->width());
+    EXPECT_EQ(label->toolTip(), label->Caption());
+    EXPECT_TRUE(label->Caption().endsWith(QString::fromStdString(longName)));
+  }
+  const std::pair<TqzGroupBox*, QString> boxes[] = {
+      {w.GroupBox3, QString::fromStdString("File:  file_" + longName + ".seq")},
+      {w.GroupBox1, QString::fromStdString("Joint:  joint_" + longName)}};
+  for (const auto& [box, caption] : boxes) {
+    EXPECT_EQ(box->Caption(), caption);
+    EXPECT_EQ(box->toolTip(), caption);
+    EXPECT_TRUE(box->title().endsWith(QChar(0x2026))) << box->title().toStdString();
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(box->title()), box->width());
+  }
+  EXPECT_EQ(w.ListBox1->item(0)->toolTip(), QString::fromStdString("joint_" + longName));
+  // A short name has no tooltip.
+  Dialogs.PlanInput("hips");
+  w.mnuChangeRoot->trigger();
+  EXPECT_EQ(w.Label6->text(), "Root:  hips");
+  EXPECT_EQ(w.Label6->toolTip(), "");
+}
+
+struct THugeCase {
+  float Location;
+  const char* Shown;
+};
+
+TEST_F(TRoughEdges, HugeValuesStayOnTheirLine) {
+  const THugeCase cases[] = {{3.4e38f, "3.39999995e+38"}, {1e30f, "1.00000002e+30"}, {-123456.0f, "-1.23456000e+05"},
+                             {99999.5f, "99999.50000000"}, {-0.5f, "-0.50000000"}};
+  TfrmMain& w = Start();
+  int n = 0;
+  for (const THugeCase& c : cases) {
+    TqzSeqAnim anim;
+    anim.Clear();
+    anim.FileKind = 1;
+    anim.EndGroupCount = 4;
+    anim.FindOrAddJoint("pelvis").HasRotation = true;
+    TqzSeqFrame& frame = anim.FindOrAddFrame(1);
+    frame.LocationX = frame.LocationY = frame.LocationZ = c.Location;
+    frame.RotationW = c.Location;
+    frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = frame.HasRotation = true;
+    frame.FindOrAddJoint("pelvis").HasRotation = true;
+    const std::string file = Dir.File("huge" + std::to_string(n++) + ".seq");
+    ASSERT_TRUE(anim.SaveBinary(file));
+    OpenFile(file);
+    EXPECT_TRUE(w.Label7->Caption().contains(QString("\rx = ") + c.Shown + " key\r")) << w.Label7->Caption().toStdString();
+    for (const TqzLabel* label : {w.Label7, w.Label8}) {
+      const QStringList lines = label->text().split('\n');
+      for (const QString& line : lines)
+        EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width()) << line.toStdString();
+      EXPECT_LE(static_cast<int>(lines.size()) * label->fontMetrics().lineSpacing(), label->height() + 2)
+          << label->objectName().toStdString();
+    }
+  }
+}
+
+TEST(QtBoxes, TitledKalivorWithTheIconOfTheirKindAndWideEnough) {
+  const std::pair<QMessageBox::Icon, QString> kinds[] = {{QMessageBox::Information, "Done."},
+                                                         {QMessageBox::Warning, "Careful."},
+                                                         {QMessageBox::Critical, "x.seq: broken <none> & more"}};
+  for (const auto& [icon, text] : kinds) {
+    const std::unique_ptr<QMessageBox> box = NewMessageBox(icon, text, QMessageBox::Ok);
+    EXPECT_EQ(box->windowTitle(), "Kalivor");
+    EXPECT_EQ(box->icon(), icon);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(box->text(), text);
+    EXPECT_GE(box->sizeHint().width(), box->fontMetrics().horizontalAdvance("Kalivor") + 100);
+  }
+  const std::unique_ptr<QInputDialog> input = NewInputBox("Rename Root Joint", "Input the name of the root joint", "pelvis");
+  EXPECT_EQ(input->windowTitle(), "Rename Root Joint");
+  EXPECT_GE(input->minimumWidth(), input->fontMetrics().horizontalAdvance("Rename Root Joint \xE2\x80\x94 Kalivor"));
+  EXPECT_EQ(input->textValue(), "pelvis");
+}
+
+TEST(QtBoxes, SaveDialogAsksForAnExistingFolder) {
+  TTempDir dir;
+  QStringList complaints;
+  for (const bool exists : {false, true}) {
+    TqzSaveFileDialog dialog(nullptr, "Save", QString::fromStdString(dir.Path().string()));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.Complain = [&](const QString& Text) { complaints << Text; };
+    const QString target = QString::fromStdString(dir.File(exists ? "out.seq" : "missing/out.seq"));
+    dialog.selectFile(target);
+    dialog.setResult(QDialog::Rejected);
+    dialog.accept();
+    EXPECT_EQ(dialog.result() == QDialog::Accepted, exists) << target.toStdString();
+  }
+  EXPECT_EQ(complaints, QStringList({"The folder " + QString::fromStdString(dir.File("missing")) +
+                                     " does not exist. Choose a file in an existing folder."}));
+  EXPECT_EQ(MissingFolderText(QString::fromStdString(dir.File("here.seq"))), "");
+}
+
+}  // namespace
+}  // namespace kalivor::test
