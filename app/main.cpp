@@ -2,7 +2,9 @@
 #include <QListWidget>
 
 #include <clocale>
+#include <memory>
 
+#include "app/document/AnimationDocument.h"
 #include "app/qzQtDialogs.h"
 #include "app/untMain.h"
 #include "model/qzSeqAtomicFile.h"
@@ -22,8 +24,6 @@ void PickItem(QListWidget* List, const QStringList& Arguments, const QString& Op
 
 int main(int argc, char* argv[]) {
   QApplication app(argc, argv);
-  // The name the window system adds to the titles of the dialogs (by default the executable's).
-  QApplication::setApplicationDisplayName(kalivor::kProgramTitle);
   // Qt has just set the C library's locale from the environment; numbers keep "." all the same.
   std::setlocale(LC_NUMERIC, "C");
   // Interrupted in the middle of a save, the viewer leaves no temporary file beside the target.
@@ -33,13 +33,14 @@ int main(int argc, char* argv[]) {
   const QStringList arguments = QApplication::arguments().mid(1);
   kalivor::TfrmMain window(dialogs, kalivor::SettingsPathFor(QApplication::applicationFilePath()), arguments);
   window.show();
-  // Queued after the window's own start-up open, so the lists are filled by then.
-  QMetaObject::invokeMethod(
-      &window,
-      [&window, &arguments] {
-        PickItem(window.ListBox2, arguments, "--select-frame");
-        PickItem(window.ListBox1, arguments, "--select-joint");
-      },
-      Qt::QueuedConnection);
+  // Once the start-up open has filled the lists (it waits for the window to be on screen first).
+  auto picked = std::make_shared<QMetaObject::Connection>();
+  *picked = QObject::connect(window.Document, &kalivor::TAnimationDocument::AnimationReset, &window,
+                             [&window, &arguments, picked] {
+                               if (window.ListBox2->count() == 0) return;
+                               QObject::disconnect(*picked);
+                               PickItem(window.ListBox2, arguments, "--select-frame");
+                               PickItem(window.ListBox1, arguments, "--select-joint");
+                             });
   return QApplication::exec();
 }

@@ -68,7 +68,8 @@ int TqzGroupBox::FrameTop() {
   initStyleOption(&option);
   // The line's place follows the title's height, which an empty title would not have.
   option.text = QStringLiteral("Xg");
-  return style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxFrame, this).top();
+  // The frame's rectangle is the whole box; its top line is drawn just above the contents.
+  return style()->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxContents, this).top() - 1;
 }
 
 QString LiteralAmpersands(const QString& Text) {

@@ -21,12 +21,7 @@ QWidget* ParentWindow() { return QApplication::activeWindow(); }
 // Room for the title bar's buttons and margins beside the title's text.
 constexpr int kTitleBarExtra = 140;
 
-// The title as the window system shows it: X11 adds the program's name to a title without it.
-int TitleWidth(const QWidget& Box) {
-  QString shown = Box.windowTitle();
-  if (!shown.contains(kProgramTitle)) shown += QString::fromUtf8(" \xE2\x80\x94 ") + kProgramTitle;
-  return Box.fontMetrics().horizontalAdvance(shown) + kTitleBarExtra;
-}
+int TitleWidth(const QWidget& Box) { return Box.fontMetrics().horizontalAdvance(Box.windowTitle()) + kTitleBarExtra; }
 
 QMessageBox::Icon IconOf(TqzMessageKind Kind) {
   switch (Kind) {
@@ -72,7 +67,7 @@ std::unique_ptr<QMessageBox> NewMessageBox(QMessageBox::Icon Icon, const QString
 std::unique_ptr<QInputDialog> NewInputBox(const QString& Caption, const QString& Prompt, const QString& Default,
                                           QWidget* Parent) {
   auto box = std::make_unique<QInputDialog>(Parent);
-  box->setWindowTitle(Caption);
+  box->setWindowTitle(kProgramTitle + " - " + Caption);
   box->setInputMode(QInputDialog::TextInput);
   // The prompt's label has the edit field as its buddy, so a single "&" would be an access key.
   box->setLabelText(LiteralAmpersands(Prompt));

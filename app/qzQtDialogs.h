@@ -1,8 +1,8 @@
 #pragma once
 
-// The modal layer on Qt's standard boxes and file dialogs, parented to the active window. Every box
-// is titled with the program's name and is at least as wide as its title; texts are shown as
-// they stand (no markup, an "&" is an "&").
+// The modal layer on Qt's standard boxes and file dialogs, parented to the active window. Message
+// boxes are titled with the program's name, input boxes with it and their caption, and every box is
+// at least as wide as its title; texts are shown as they stand (no markup, an "&" is an "&").
 
 #include <QFileDialog>
 #include <QMessageBox>

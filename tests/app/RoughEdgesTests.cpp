@@ -44,6 +44,8 @@ TEST_F(TRoughEdges, StretchingDialogLabelsShowTheirWholeText) {
 bool MarkerCrossesFrameLine(TqzGroupBox* Box, const TqzLabel* Marker) {
   const QImage image = Box->grab().toImage();
   const int row = Box->FrameTop();
+  // The line is there, darker than the box's background.
+  EXPECT_LT(image.pixelColor(Box->width() / 2, row).lightness(), image.pixelColor(Box->width() / 2, row - 3).lightness());
   for (int x = Marker->x(); x < Marker->x() + Marker->width(); ++x) {
     const QColor c = image.pixelColor(x, row);
     if (c.red() > 150 && c.green() < 100 && c.blue() < 100) return true;
@@ -62,8 +64,13 @@ TEST_F(TRoughEdges, KeyMarkersStandBelowTheFrameLine) {
     EXPECT_GT(marker->y(), box->FrameTop()) << marker->objectName().toStdString();
     EXPECT_FALSE(MarkerCrossesFrameLine(box, marker)) << marker->objectName().toStdString();
   }
-  // Still above the values they mark.
-  EXPECT_LE(w.Label14->y() + w.Label14->height(), w.Label12->y() + 4);
+  // Clear of the first line of the values below them.
+  const std::pair<TqzLabel*, TqzLabel*> below[] = {{w.Label15, w.Label7}, {w.Label14, w.Label12}};
+  for (const auto& [marker, values] : below) {
+    const QString firstLine = values->text().section('\n', 0, 0);
+    EXPECT_GE(marker->x(), values->x() + values->fontMetrics().horizontalAdvance(firstLine))
+        << marker->objectName().toStdString();
+  }
 }
 
 TEST_F(TRoughEdges, LongNamesAreElidedWithTheWholeNameAsTooltip) {
@@ -151,8 +158,8 @@ TEST(QtBoxes, TitledKalivorWithTheIconOfTheirKindAndWideEnough) {
     EXPECT_GE(box->sizeHint().width(), box->fontMetrics().horizontalAdvance("Kalivor") + 100);
   }
   const std::unique_ptr<QInputDialog> input = NewInputBox("Rename Root Joint", "Input the name of the root joint", "pelvis");
-  EXPECT_EQ(input->windowTitle(), "Rename Root Joint");
-  EXPECT_GE(input->minimumWidth(), input->fontMetrics().horizontalAdvance("Rename Root Joint \xE2\x80\x94 Kalivor"));
+  EXPECT_EQ(input->windowTitle(), "Kalivor - Rename Root Joint");
+  EXPECT_GE(input->minimumWidth(), input->fontMetrics().horizontalAdvance("Kalivor - Rename Root Joint") + 100);
   EXPECT_EQ(input->textValue(), "pelvis");
 }
 
