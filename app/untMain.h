@@ -217,6 +217,7 @@ class TfrmMain : public QMainWindow {
   std::unique_ptr<TRecentFiles> RecentFiles;
   // The start-up open waits once for the window to be on screen, so that it paints first.
   bool StartupOpenWaited = false;
+  bool StartupOpenDone = false;
   QString IniFileName;
   QString OpenDir;
   QString SaveDir;

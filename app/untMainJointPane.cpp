@@ -65,7 +65,9 @@ void TfrmMain::UpdateJointPane() {
   GroupBox1->SetCaption("Joint:  " + SelectedJointText());
   Label10->SetCaption(QString::number(f));
 
-  if (const TqzSeqFrame* frame = Document->CurrentFrame() >= 0 ? anim.FrameAt(Document->CurrentFrame()) : nullptr) {
+  // Without a current frame the pane shows frame number 0, which a text file may have.
+  const TqzSeqFrame* shown = Document->CurrentFrame() >= 0 ? anim.FrameAt(Document->CurrentFrame()) : anim.FindFrame(f);
+  if (const TqzSeqFrame* frame = shown) {
     Label15->SetCaption(AnyFigureKey(*frame) ? "key" : "");
     Label7->SetCaption("Location (metres): " + CR + "x = " + N8(frame->LocationX) + K(frame->HasLocationX) + CR +
                        "y = " + N8(frame->LocationY) + K(frame->HasLocationY) + CR + "z = " + N8(frame->LocationZ) +
@@ -82,7 +84,6 @@ void TfrmMain::UpdateJointPane() {
   }
 
   std::string name;
-  const TqzSeqFrame* shown = Document->CurrentFrame() >= 0 ? anim.FrameAt(Document->CurrentFrame()) : nullptr;
   const TqzSeqJoint* sample = shown && SelectedJointName(name) ? anim.FindFrameJoint(f, name) : nullptr;
   if (!sample) {
     for (TqzLabel* label : {Label12, Label14, Label13, Label11, Label19}) label->SetCaption("");

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 #include <QWindow>
 
 #include <exception>
@@ -26,6 +27,9 @@ namespace kalivor {
 namespace {
 
 QString NameText(const std::string& Bytes) { return QString::fromStdString(CodePageToUtf8(Bytes)); }
+
+// How long the start-up open waits for the window to be on screen.
+constexpr int kStartupExposeWaitMs = 2000;
 
 // A menu entry shows at most this many characters of a path, the middle left out.
 constexpr int kRecentEntryLength = 70;
@@ -63,15 +67,18 @@ void TfrmMain::OpenRecentFile(const QString& Path) {
 }
 
 void TfrmMain::WMUserOpen() {
-  if (Arguments.isEmpty()) return;
+  if (Arguments.isEmpty() || StartupOpenDone) return;
   // The window paints before a large file keeps the program busy: wait once for it to be on
   // screen (the window system says so by an expose event, see eventFilter).
   QWindow* window = windowHandle();
   if (window && !window->isExposed() && !StartupOpenWaited) {
     StartupOpenWaited = true;
     window->installEventFilter(this);
+    // A window that is not shown (started minimised) opens the file all the same.
+    QTimer::singleShot(kStartupExposeWaitMs, this, &TfrmMain::WMUserOpen);
     return;
   }
+  StartupOpenDone = true;
   if (window) window->removeEventFilter(this);
   repaint();
   LoadSeqFile(Arguments.first());

@@ -31,10 +31,11 @@ TEST_F(TRoughEdges, StretchingDialogLabelsShowTheirWholeText) {
   for (const TqzLabel* label : labels) {
     EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->objectName().toStdString();
     // Nothing starts inside the label.
-    for (const QWidget* other : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-      if (other != label && other->x() < label->x() + label->width())
-        EXPECT_FALSE(other->y() > label->y() && other->y() < label->y() + label->height() - 2)
-            << other->objectName().toStdString() << " inside " << label->objectName().toStdString();
+    for (const QWidget* other : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other == label || other->x() >= label->x() + label->width()) continue;
+      EXPECT_FALSE(other->y() > label->y() && other->y() < label->y() + label->height() - 2)
+          << other->objectName().toStdString() << " inside " << label->objectName().toStdString();
+    }
   }
   EXPECT_TRUE(dialog.Label2->Caption().endsWith("checkmark this box:"));
   EXPECT_LE(dialog.Button1->y() + dialog.Button1->height(), dialog.height());
