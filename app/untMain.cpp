@@ -120,7 +120,13 @@ TfrmMain::TfrmMain(TqzDialogs& Dialogs, QString IniFileName, QStringList Argumen
   frmStretching = new TfrmStretching(Dialogs, this);
 }
 
-TfrmMain::~TfrmMain() { FormDestroy(); }
+TfrmMain::~TfrmMain() {
+  FormDestroy();
+  // The document goes with the window's children, after this window has stopped being a TfrmMain:
+  // nothing it says on the way may reach the window.
+  Document->UndoStack()->disconnect();
+  Document->disconnect();
+}
 
 void TfrmMain::CreateControls() {
   auto* client = new QWidget(this);
@@ -228,8 +234,8 @@ void TfrmMain::CreateMenus() {
   mnuUndo->setEnabled(false);
   connect(mnuUndo, &QAction::triggered, stack, &QUndoStack::undo);
   connect(stack, &QUndoStack::canUndoChanged, mnuUndo, &QAction::setEnabled);
-  connect(stack, &QUndoStack::undoTextChanged, mnuUndo, [this](const QString& Text) {
-    mnuUndo->setText(Text.isEmpty() ? "&Undo" : "&Undo " + LiteralAmpersands(Text));
+  connect(stack, &QUndoStack::undoTextChanged, mnuUndo, [action = mnuUndo](const QString& Text) {
+    action->setText(Text.isEmpty() ? "&Undo" : "&Undo " + LiteralAmpersands(Text));
   });
   mnuRedo = mnuEdit->addAction("&Redo");
   mnuRedo->setObjectName("mnuRedo");
@@ -237,8 +243,8 @@ void TfrmMain::CreateMenus() {
   mnuRedo->setEnabled(false);
   connect(mnuRedo, &QAction::triggered, stack, &QUndoStack::redo);
   connect(stack, &QUndoStack::canRedoChanged, mnuRedo, &QAction::setEnabled);
-  connect(stack, &QUndoStack::redoTextChanged, mnuRedo, [this](const QString& Text) {
-    mnuRedo->setText(Text.isEmpty() ? "&Redo" : "&Redo " + LiteralAmpersands(Text));
+  connect(stack, &QUndoStack::redoTextChanged, mnuRedo, [action = mnuRedo](const QString& Text) {
+    action->setText(Text.isEmpty() ? "&Redo" : "&Redo " + LiteralAmpersands(Text));
   });
   N6 = separator(mnuEdit, "N6");
   mnuInvertQuatXZ =
