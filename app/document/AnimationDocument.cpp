@@ -29,6 +29,8 @@ int32_t TAnimationDocument::CurrentFrameNumber() const {
 
 void TAnimationDocument::BeginLoad() {
   Stack->clear();
+  // Emptied now, so that the views do not show the old animation again just before it goes.
+  Animation->Clear();
   Opened = true;
   FramePosition = -1;
   JointPosition = -1;

@@ -78,6 +78,19 @@ TEST_F(TOpenAndSummary, BinaryFromFrameZeroIsShiftedAfterTheMessage) {
   EXPECT_EQ(w.Label10->Caption(), "1");
 }
 
+TEST_F(TOpenAndSummary, OpeningAnotherFileEmptiesTheListsBeforeItLoads) {
+  TfrmMain& w = Start();
+  OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+  QStringList shownDuringMessage;
+  Dialogs.WhileMessageShown = [&](const QString&) {
+    shownDuringMessage << QString::number(w.ListBox1->count()) << QString::number(w.ListBox2->count())
+                       << w.GroupBox3->title();
+  };
+  OpenFile(WriteBytesFile(Dir.File("zero.seq"), BinaryFromFrameZero()));
+  EXPECT_EQ(shownDuringMessage, QStringList({"0", "0", "File:  <none>"}));
+  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "3"}));
+}
+
 TEST_F(TOpenAndSummary, TextFromFrame40IsShiftedToZero) {
   TfrmMain& w = Start();
   WriteText(Dir.File("late.seq"),
