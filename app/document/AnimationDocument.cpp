@@ -4,6 +4,7 @@
 #include <QUndoStack>
 
 #include <algorithm>
+#include <memory>
 
 #include "app/undo/SeqEditCommand.h"
 #include "model/qzSeq.h"
@@ -75,7 +76,9 @@ bool TAnimationDocument::Run(std::unique_ptr<TSeqEdit> Edit, const QString& Text
   if (!Edit->Apply(*Animation)) return false;
   if (Applied) Applied(*Edit);
   if (!Edit->Changed()) return true;
-  Stack->push(new TSeqEditCommand(*this, std::move(Edit), Text, Changes, JointAfterRedo, JointAfterUndo));
+  // The stack owns its commands from here on.
+  Stack->push(
+      std::make_unique<TSeqEditCommand>(*this, std::move(Edit), Text, Changes, JointAfterRedo, JointAfterUndo).release());
   return true;
 }
 
