@@ -4,12 +4,15 @@
 
 #include <limits>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cli/CliConvert.h"
 #include "cli/CliDump.h"
 #include "cli/CliInfo.h"
+#include "cli/CliPose.h"
+#include "cli/CliRender.h"
 #include "model/PlainText.h"
 #include "model/qzSeqNumbers.h"
 
@@ -191,16 +194,77 @@ class TConvertCommand {
   std::map<const CLI::Option*, TEditOption> EditOptions;
 };
 
+// --skeleton and the convention flags of `pose` and `render`.
+void AddMotionOptions(CLI::App& Command, TMotionOptions& Options) {
+  Command.add_option("FILE", Options.File, "SEQ file")->required()->type_name("");
+  Command.add_option("--skeleton", Options.SkeletonFile, "Skeleton file (default: the built-in skeleton)")
+      ->type_name("FILE");
+  Command.add_flag("--mirror-z", Options.Conventions.MirrorZ,
+                   "The file's values are of the other handedness: rotations (x, y, z, w) read as (-x, -y, z, w), "
+                   "the figure's location z as -z");
+  Command.add_flag("--turn", Options.Conventions.Turn, "Turn the figure 180 degrees about the vertical");
+  Command.add_flag("--no-figure-rotation", Options.Conventions.NoFigureRotation, "Ignore the figure's rotation");
+}
+
+struct TPoseCommand {
+  CLI::App* Command;
+  TMotionOptions Options;
+  std::string Frame;
+
+  explicit TPoseCommand(CLI::App& App) {
+    Command = App.add_subcommand("pose", "Print the figure's pose at one frame as one JSON object.");
+    AddMotionOptions(*Command, Options);
+    Command->add_option("--frame", Frame, "Frame number as the viewer shows it (after its rebasing); fractions allowed")
+        ->required()
+        ->type_name("F");
+  }
+
+  int Run(std::ostream& Out, std::ostream& Err) {
+    const std::optional<double> frame = ParseFrameNumber(Frame);
+    if (!frame) return UsageFailure(Err, "--frame: '" + Frame + "' is not a decimal frame number");
+    return RunPose(Options, *frame, Out, Err);
+  }
+};
+
+struct TRenderCommand {
+  CLI::App* Command;
+  TRenderOptions Options;
+
+  explicit TRenderCommand(CLI::App& App) {
+    Command = App.add_subcommand(
+        "render", "Draw the figure at one frame, or a contact sheet of several, into a PNG file (no display needed).");
+    AddMotionOptions(*Command, Options.Motion);
+    Command->add_option("-o,--output", Options.Output, "PNG file to write")->required()->type_name("OUT.png");
+    Command->add_option("--frames", Options.Frames,
+                        "One frame F (default: the first), or a contact sheet of A, A+STEP, ... up to B with the "
+                        "frame numbers (A:B means STEP 1)")
+        ->type_name("A:B:STEP");
+    Command->add_option("--view", Options.View, "front, side, top or persp (default)")->type_name("VIEW");
+    Command->add_option("--size", Options.Size, "Size of each pose's picture in pixels (default 800x600)")
+        ->type_name("WxH");
+  }
+
+  int Run(std::ostream& Out, std::ostream& Err) {
+    try {
+      return RunRender(Options, Out, Err);
+    } catch (const EUsageError& e) {
+      return UsageFailure(Err, e.what());
+    }
+  }
+};
+
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) {
-  CLI::App app("Inspect, dump, convert and edit SEQ animations (binary and text).", "kalivor-cli");
+  CLI::App app("Inspect, dump, convert, edit, pose and render SEQ animations (binary and text).", "kalivor-cli");
   app.set_version_flag("--version", std::string("kalivor-cli ") + KALIVOR_VERSION);
   app.require_subcommand(1);
   app.footer("Exit codes: 0 all done, 1 at least one file failed (the others are still processed), 2 bad usage.");
   TInfoCommand info(app);
   TDumpCommand dump(app);
   TConvertCommand convert(app);
+  TPoseCommand pose(app);
+  TRenderCommand render(app);
 
   try {
     app.parse(argc, argv);
@@ -213,6 +277,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& E
     code = RunInfo(info.Files, info.Json, Out, Err);
   else if (dump.Command->parsed())
     code = RunDump(dump.File, !dump.NoRebase, Out, Err);
+  else if (pose.Command->parsed())
+    code = pose.Run(Out, Err);
+  else if (render.Command->parsed())
+    code = render.Run(Out, Err);
   else
     code = convert.Run(Out, Err, ErrIsTerminal);
   Out.flush();

@@ -14,7 +14,8 @@ namespace {
 
 TEST(CliUsage, HelpIsAvailableForTheToolAndEveryCommand) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--help"}, {"info", "--help"}, {"dump", "--help"}, {"convert", "--help"}, {"convert", "-h"}};
+      {"--help"}, {"info", "--help"}, {"dump", "--help"}, {"convert", "--help"}, {"convert", "-h"},
+      {"pose", "--help"}, {"render", "--help"}};
   for (const auto& args : cases) {
     const TCliRun run = RunCli(args);
     EXPECT_EQ(run.ExitCode, 0) << args[0];
@@ -25,6 +26,10 @@ TEST(CliUsage, HelpIsAvailableForTheToolAndEveryCommand) {
   for (const char* option : {"--to", "--out-dir", "--force", "--stretch", "--walking", "--tags", "--add-end-groups",
                              "--invert-xz", "--rename", "--delete", "--root", "--rescale", "--set-first-frame"})
     EXPECT_NE(convertHelp.find(option), std::string::npos) << option;
+  const std::string renderHelp = RunCli({"render", "--help"}).Out;
+  for (const char* option : {"--output", "--frames", "--view", "--size", "--skeleton", "--mirror-z", "--turn",
+                             "--no-figure-rotation"})
+    EXPECT_NE(renderHelp.find(option), std::string::npos) << option;
 }
 
 TEST(CliUsage, VersionNamesTheTool) {

@@ -1,0 +1,167 @@
+// `render`: the PNG it writes, read back and checked for what matters; the bounds and errors.
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "support/TestSupport.h"
+
+namespace kalivor::test {
+namespace {
+
+bool IsRed(QColor c) { return c.red() > 150 && c.green() < 110 && c.blue() < 110; }
+bool IsBlue(QColor c) { return c.blue() > 150 && c.red() < 110 && c.green() < 160; }
+bool IsDark(QColor c) { return c.red() < 110 && c.green() < 110 && c.blue() < 110; }
+
+struct TFound {
+  int Count = 0;
+  QRect Bounds;
+  double MeanX = 0;
+};
+
+TFound Find(const QImage& Image, const QRect& Area, bool (*Match)(QColor)) {
+  TFound found;
+  double sum = 0;
+  for (int y = Area.top(); y <= Area.bottom(); ++y)
+    for (int x = Area.left(); x <= Area.right(); ++x)
+      if (Match(Image.pixelColor(x, y))) {
+        ++found.Count;
+        sum += x;
+        found.Bounds = found.Bounds.united(QRect(x, y, 1, 1));
+      }
+  if (found.Count > 0) found.MeanX = sum / found.Count;
+  return found;
+}
+
+class CliRender : public ::testing::Test {
+ protected:
+  CliRender() { WriteText(Dir.File("bad.seq"), kNotSeqText); }
+  TCliRun Run(const std::vector<std::string>& Args) { return RunCli(Args, Dir.Path().string()); }
+  TTempDir Dir;
+  const std::string Wave = ExampleFile("wave-binary.seq");
+};
+
+TEST_F(CliRender, OnePoseIsAReadablePngWithTheFigureInsideAndRightSideRed) {
+  const TCliRun run = Run({"render", Wave, "-o", "one.png", "--frames", "10", "--view", "front", "--size", "320x240"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "");
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(Dir.File("one.png")), "PNG"));
+  EXPECT_EQ(image.size(), QSize(320, 240));
+  const TFound red = Find(image, image.rect(), IsRed);
+  const TFound blue = Find(image, image.rect(), IsBlue);
+  const TFound dark = Find(image, image.rect(), IsDark);
+  ASSERT_GT(red.Count, 100);
+  ASSERT_GT(blue.Count, 20);
+  ASSERT_GT(dark.Count, 20);
+  // The raised right arm is on the figure's right: the picture's left, seen from the front.
+  EXPECT_LT(red.MeanX, dark.MeanX);
+  EXPECT_GT(blue.MeanX, dark.MeanX);
+  const QRect figure = red.Bounds.united(blue.Bounds).united(dark.Bounds);
+  EXPECT_TRUE(image.rect().adjusted(3, 3, -3, -3).contains(figure)) << figure.x() << "," << figure.y() << " "
+                                                                      << figure.width() << "x" << figure.height();
+  // One pose has no caption: the top left corner is empty.
+  EXPECT_EQ(Find(image, QRect(0, 0, 30, 20), IsDark).Count, 0);
+}
+
+TEST_F(CliRender, ContactSheetHasOneCellPerFrameAndCaptions) {
+  struct TCase {
+    std::string Frames;
+    QSize Size;
+    int Cells;
+  };
+  const TCase cases[] = {{"1:61:10", {300, 240}, 7}, {"1:4", {200, 160}, 4}, {"0:1:0.1", {400, 240}, 11},
+                         {"5:5:1", {100, 80}, 1}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Frames);
+    const TCliRun run = Run({"render", Wave, "-o", "sheet.png", "--frames", c.Frames, "--size", "100x80"});
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(Dir.File("sheet.png")), "PNG"));
+    EXPECT_EQ(image.size(), c.Size);
+    for (int i = 0; i < c.Cells; ++i) {
+      const int columns = c.Size.width() / 100;
+      const QRect cell(i % columns * 100, i / columns * 80, 100, 80);
+      EXPECT_GT(Find(image, cell, IsRed).Count, 10) << "cell " << i;
+      EXPECT_GT(Find(image, QRect(cell.topLeft(), QSize(30, 18)), IsDark).Count, 3) << "caption of cell " << i;
+    }
+  }
+}
+
+TEST_F(CliRender, BadOptionsAreUsageErrorsAndWriteNothing) {
+  struct TCase {
+    std::vector<std::string> Options;
+    std::string ErrStart;
+  };
+  const TCase cases[] = {
+      {{"--size", "10x10"}, "--size: '10x10' is not WxH with W and H from 16 to 4096\n"},
+      {{"--size", "5000x100"}, "--size: '5000x100' is not WxH"},
+      {{"--size", "800*600"}, "--size: '800*600' is not WxH"},
+      {{"--frames", "1:100000:1"}, "--frames: '1:100000:1' makes more than 400 pictures"},
+      {{"--frames", "1:1e300:1e-300"}, "--frames: '1:1e300:1e-300' makes more than 400 pictures"},
+      {{"--frames", "5:1:1"}, "--frames: '5:1:1' has B below A\n"},
+      {{"--frames", "1:5:0"}, "--frames: '1:5:0' needs a STEP above 0\n"},
+      {{"--frames", "1:5:-1"}, "--frames: '1:5:-1' needs a STEP above 0\n"},
+      {{"--frames", "a:b"}, "--frames: 'a:b' is not F or A:B:STEP with decimal numbers\n"},
+      {{"--frames", "1:2:3:4"}, "--frames: '1:2:3:4' is not F or A:B:STEP\n"},
+      {{"--view", "iso"}, "--view: 'iso' is not front, side, top or persp\n"},
+      {{"--frames", "1:400:1", "--size", "4096x4096"},
+       "the contact sheet would be 81920x81920 pixels; at most 16384 on a side and 64 million in all"},
+      {{"--frames", "1:16:1", "--size", "4096x4096"}, "the contact sheet would be 16384x16384 pixels"},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args = {"render", "bad.seq", "-o", "out.png"};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    const TCliRun run = Run(args);
+    SCOPED_TRACE(c.Options.back());
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err.rfind(c.ErrStart, 0), 0u) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("out.png")));
+  }
+  const TCliRun noOutput = Run({"render", Wave});
+  EXPECT_EQ(noOutput.ExitCode, 2);
+  EXPECT_NE(noOutput.Err.find("--output is required"), std::string::npos) << noOutput.Err;
+}
+
+TEST_F(CliRender, FilesThatFailExitWithOne) {
+  TCliRun run = Run({"render", "bad.seq", "-o", "out.png"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, std::string("bad.seq: ") + kNotSeqMessage + "\n");
+  run = Run({"render", Wave, "-o", "nosuchfolder/out.png"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err.rfind("nosuchfolder/out.png: ", 0), 0u) << run.Err;
+  EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"bad.seq"});
+  // An existing picture is replaced whole.
+  WriteText(Dir.File("old.png"), "not a picture");
+  run = Run({"render", Wave, "-o", "old.png", "--size", "64x48"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  QImage image;
+  EXPECT_TRUE(image.load(QString::fromStdString(Dir.File("old.png")), "PNG"));
+  EXPECT_EQ(image.size(), QSize(64, 48));
+}
+
+TEST_F(CliRender, NeedsNoDisplay) {
+  // No X server, no Wayland, and a platform that does not exist: render still draws offscreen.
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  const TCliRun run = Run({"render", Wave, "-o", "headless.png", "--size", "64x48"});
+  unsetenv("QT_QPA_PLATFORM");
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("headless.png")));
+}
+
+}  // namespace
+}  // namespace kalivor::test
