@@ -35,6 +35,12 @@ TQuaternion TRotationTrack::At(double T) const {
   return QuatSlerp(QuatUnitOrIdentity(KeyValues[at]), QuatUnitOrIdentity(KeyValues[at + 1]), Fraction(KeyFrames, i, T));
 }
 
+void TRotationTrack::ShrinkIfSparse() {
+  if (KeyFrames.size() >= KeyFrames.capacity() / 2) return;
+  KeyFrames.shrink_to_fit();
+  KeyValues.shrink_to_fit();
+}
+
 double TScalarTrack::At(double T) const {
   if (KeyFrames.empty()) return 0;
   const int i = KeyAtOrBefore(KeyFrames, T);

@@ -23,6 +23,12 @@ class TRotationTrack {
     KeyFrames.push_back(Frame);
     KeyValues.push_back(Value);
   }
+  void Reserve(size_t Keys) {
+    KeyFrames.reserve(Keys);
+    KeyValues.reserve(Keys);
+  }
+  // Gives back the room that Reserve made when less than half of it was used.
+  void ShrinkIfSparse();
   int Count() const { return static_cast<int>(KeyFrames.size()); }
   bool Empty() const { return KeyFrames.empty(); }
   std::span<const int32_t> Frames() const { return KeyFrames; }

@@ -5,32 +5,46 @@
 #include <cmath>
 
 #include "model/qzSeq.h"
-#include "model/qzSeqSampleSlots.h"
 
 namespace kalivor {
 
 TKeyIndex BuildKeyIndex(const TqzSeqAnim& Anim) {
+  const TqzJointList& definitions = Anim.Joints();
+  const int jointCount = definitions.Count();
+  const int frameCount = Anim.FrameCount();
   std::vector<std::string> names;
-  names.reserve(static_cast<size_t>(Anim.JointCount()));
-  for (int j = 0; j < Anim.JointCount(); ++j) names.push_back(Anim.JointName(j));
+  names.reserve(static_cast<size_t>(jointCount));
+  for (int j = 0; j < jointCount; ++j) names.push_back(definitions.Name(j));
   // A fresh animation has no rate yet; a loaded one has 30 (binary) or 1000 (text).
   const double rate = std::isfinite(Anim.FramesPerSecond) && Anim.FramesPerSecond > 0
                           ? Anim.FramesPerSecond
                           : (Anim.FileKind == 2 ? 1000.0 : 30.0);
   TKeyIndex index;
   index.Reset(std::move(names), rate);
-  index.ReserveFrames(static_cast<size_t>(Anim.FrameCount()));
+  index.ReserveFrames(static_cast<size_t>(frameCount));
+  // Room for a key in every frame: exact for a fully keyed animation, and no copying while the
+  // tracks grow; the sparse tracks give back what they did not use at the end.
+  for (int j = 0; j < jointCount; ++j) index.JointRotation(j).Reserve(static_cast<size_t>(frameCount));
 
-  std::vector<int> slots;
-  for (int i = 0; i < Anim.FrameCount(); ++i) {
+  for (int i = 0; i < frameCount; ++i) {
     const TqzSeqFrame& frame = *Anim.FrameAt(i);
     const int32_t number = frame.FrameNumber;
     index.AddFrame(number);
-    MapFrameSamples(Anim, frame, slots);
-    for (size_t j = 0; j < slots.size(); ++j) {
-      if (slots[j] < 0) continue;
-      const TqzSeqJoint& sample = frame.Joints.At(slots[j]);
-      if (sample.HasRotation) index.JointRotation(static_cast<int>(j)).Add(number, sample.Rotation);
+    int s = 0;
+    for (const TqzNamedJoint& sample : frame.Joints) {
+      const int position = s++;
+      // Fillers are no keys: they need no lookup at all.
+      if (!sample.Joint.HasRotation) continue;
+      // A sample usually stands at its definition's position, spelled alike; any other is found
+      // through the animation's name index.
+      const bool inPlace = position < jointCount && (sample.Name == definitions.Name(position) ||
+                                                     SameJointName(sample.Name, definitions.Name(position)));
+      const int joint = inPlace ? position : Anim.JointIndex(sample.Name);
+      if (joint < 0) continue;
+      TRotationTrack& track = index.JointRotation(joint);
+      // Of two samples of one joint in a frame, the first counts, as for the model's lookups.
+      if (!track.Empty() && track.Frames().back() == number) continue;
+      track.Add(number, sample.Joint.Rotation);
     }
     if (frame.HasLocationX) index.FigureLocation(0).Add(number, frame.LocationX);
     if (frame.HasLocationY) index.FigureLocation(1).Add(number, frame.LocationY);
@@ -38,6 +52,7 @@ TKeyIndex BuildKeyIndex(const TqzSeqAnim& Anim) {
     if (frame.HasRotation)
       index.FigureRotation().Add(number, TQuaternion{frame.RotationX, frame.RotationY, frame.RotationZ, frame.RotationW});
   }
+  for (int j = 0; j < jointCount; ++j) index.JointRotation(j).ShrinkIfSparse();
   return index;
 }
 

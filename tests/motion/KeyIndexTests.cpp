@@ -91,6 +91,10 @@ TEST(KeyIndex, SamplesOutOfDefinitionOrderReachTheirJoint) {
   back.SetRotation({0, 1, 0, 0});
   back.HasRotation = true;
   f.FindOrAddJoint("stranger").HasRotation = true;  // no definition: not a joint of the animation
+  TqzSeqJoint twin;  // a second sample of the same joint, which no reader makes: the first counts
+  twin.SetRotation({0, 0, 1, 0});
+  twin.HasRotation = true;
+  f.Joints.Append("back", twin);
   const TKeyIndex index = BuildKeyIndex(a);
   EXPECT_TRUE(index.JointRotation(0).Empty());
   ASSERT_EQ(index.JointRotation(1).Count(), 1);
