@@ -7,7 +7,7 @@ JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS  ?= 60
 FILE          ?=
 
-.PHONY: all deps build test run cli screenshot test-sanitize fuzz bench examples clean
+.PHONY: all deps build test run cli screenshot preview-gif test-sanitize fuzz bench examples clean
 
 all: build
 
@@ -27,6 +27,10 @@ run: build
 
 screenshot: build
 	./scripts/screenshot $(BUILD_DIR)/app/kalivor docs/screenshot.png
+
+# docs/preview.gif: an example playing, drawn by kalivor-cli render.
+preview-gif: build
+	./scripts/make-preview-gif $(BUILD_DIR)/cli/kalivor-cli docs/preview.gif
 
 test-sanitize: deps
 	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=Debug -DKALIVOR_SANITIZE=ON
