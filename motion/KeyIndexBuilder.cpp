@@ -22,9 +22,14 @@ TKeyIndex BuildKeyIndex(const TqzSeqAnim& Anim) {
   TKeyIndex index;
   index.Reset(std::move(names), rate);
   index.ReserveFrames(static_cast<size_t>(frameCount));
-  // Room for a key in every frame: exact for a fully keyed animation, and no copying while the
-  // tracks grow; the sparse tracks give back what they did not use at the end.
-  for (int j = 0; j < jointCount; ++j) index.JointRotation(j).Reserve(static_cast<size_t>(frameCount));
+  // Room for a key in every frame, when the frames hold about a sample of every joint: exact for a
+  // fully keyed animation and no copying while the tracks grow (the sparse tracks give back what
+  // they did not use at the end). Never for a sparse animation, where joints times frames may be
+  // far more than the samples that the file holds.
+  int64_t samples = 0;
+  for (int i = 0; i < frameCount; ++i) samples += Anim.FrameAt(i)->Joints.Count();
+  if (static_cast<int64_t>(jointCount) * frameCount <= 2 * samples)
+    for (int j = 0; j < jointCount; ++j) index.JointRotation(j).Reserve(static_cast<size_t>(frameCount));
 
   for (int i = 0; i < frameCount; ++i) {
     const TqzSeqFrame& frame = *Anim.FrameAt(i);

@@ -7,10 +7,19 @@
 
 namespace kalivor {
 
+namespace {
+
+std::string Folded(std::string_view Name) {
+  std::string folded(Name);
+  for (char& c : folded) c = FoldAsciiLetter(c);
+  return folded;
+}
+
+}  // namespace
+
 int TSkeleton::IndexOf(std::string_view Name) const {
-  for (size_t i = 0; i < Items.size(); ++i)
-    if (SameAsciiFolded(Items[i].Name, Name)) return static_cast<int>(i);
-  return -1;
+  const auto found = Positions.find(Folded(Name));
+  return found == Positions.end() ? -1 : found->second;
 }
 
 TVec3 TSkeleton::RestPosition(int i) const { return RestPositions[static_cast<size_t>(i)]; }
@@ -33,6 +42,7 @@ void TSkeleton::AddJoint(std::string_view Name, const std::vector<std::string>& 
     joint.Parents.push_back(at);
   }
   const TVec3 rest = joint.Parents.empty() ? Offset : Vec3Add(RestPositions[static_cast<size_t>(joint.Parents[0])], Offset);
+  Positions.emplace(Folded(Name), Count());
   Items.push_back(std::move(joint));
   RestPositions.push_back(rest);
 }

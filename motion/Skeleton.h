@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "geometry/GeometryLong.h"
@@ -47,6 +48,8 @@ class TSkeleton {
  private:
   std::vector<TSkeletonJoint> Items;
   std::vector<TVec3> RestPositions;
+  // Names folded to upper case -> position.
+  std::unordered_map<std::string, int> Positions;
 };
 
 // The built-in humanoid skeleton of the 42 joint tags. motion/default-skeleton.txt holds the same

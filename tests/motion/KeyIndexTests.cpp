@@ -16,14 +16,20 @@
 // Every allocation of this program is counted, so that tests can see what an operation allocates.
 namespace {
 long long gAllocations = 0;
-}
+long long gAllocatedBytes = 0;
+}  // namespace
+
 void* operator new(std::size_t Size) {
   ++gAllocations;
-  if (void* p = std::malloc(Size == 0 ? 1 : Size)) return p;
+  gAllocatedBytes += static_cast<long long>(Size);
+  if (void* block = std::malloc(Size == 0 ? 1 : Size)) return block;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// Not inlined: GCC would see free() on a block of what it takes for the built-in new, and warn.
+[[gnu::noinline]] void operator delete(void* Pointer) noexcept {
+  std::free(Pointer);
+}
+[[gnu::noinline]] void operator delete(void* Pointer, std::size_t) noexcept { std::free(Pointer); }
 
 namespace kalivor {
 namespace {
@@ -179,6 +185,21 @@ TEST(KeyIndex, BuildAllocatesPerTrackNotPerSample) {
   EXPECT_EQ(largeIndex.JointRotation(7).Count(), 10000);
   // Ten times the samples; vectors that grow geometrically add a few allocations per track.
   EXPECT_LT(largeCount, 2 * smallCount) << smallCount << " then " << largeCount;
+}
+
+TEST(KeyIndex, SparseAnimationCostsWhatItsKeysCost) {
+  // 2,000 joints, each keyed once in a frame of its own: 2,000 samples, 2,000 frames. Room for
+  // every joint in every frame would be 4 million keys (about 144 MB).
+  TqzSeqAnim a;
+  a.Clear();
+  for (int j = 0; j < 2000; ++j) {
+    const std::string name = "j" + std::to_string(j);
+    Key(a, j, name.c_str(), QuatIdentity());
+  }
+  const long long before = gAllocatedBytes;
+  const TKeyIndex index = BuildKeyIndex(a);
+  EXPECT_EQ(index.JointRotation(1999).Count(), 1);
+  EXPECT_LT(gAllocatedBytes - before, 2'000'000);
 }
 
 TEST(KeyIndex, PosingReadsTheIndexAloneAndAllocatesNothing) {
