@@ -92,7 +92,7 @@ TSkeleton LoadSkeletonFile(const std::string& FileName) {
   }
   std::vector<uint8_t> bytes;
   try {
-    bytes = ReadWholeFile(FileName);
+    bytes = ReadWholeFile(FileName, kMaxSkeletonFileBytes);
   } catch (const ESeqError& e) {
     throw ESkeletonError(e.what());
   }

@@ -89,6 +89,18 @@ TEST(SkeletonFile, ReadsCommentsBlanksAndCrLf) {
   EXPECT_TRUE(NearVec3(s.RestPosition(2), {0.25, -0.001, 0.1}, 1e-15));
 }
 
+TEST(SkeletonFile, NumbersIgnoreTheProcessLocale) {
+  test::TCLocaleGuard german("de_DE.UTF-8");
+  if (!german.Active()) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed";
+  const TSkeleton s = ReadSkeleton("pelvis: : 0, 1.25, 0\n");
+  EXPECT_EQ(s.Joint(0).Offset.y, 1.25);
+  try {
+    ReadSkeleton("pelvis: : 0, 1,25, 0\n");
+    ADD_FAILURE() << "a decimal comma was accepted";
+  } catch (const ESkeletonError&) {
+  }
+}
+
 struct TSkeletonErrorCase {
   const char* Text;
   const char* Message;
