@@ -193,7 +193,7 @@ TEST(KeyIndex, SparseAnimationCostsWhatItsKeysCost) {
   TqzSeqAnim a;
   a.Clear();
   for (int j = 0; j < 2000; ++j) {
-    const std::string name = "j" + std::to_string(j);
+    const std::string name = 'j' + std::to_string(j);
     Key(a, j, name.c_str(), QuatIdentity());
   }
   const long long before = gAllocatedBytes;

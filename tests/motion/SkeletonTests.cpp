@@ -145,8 +145,14 @@ TEST(SkeletonFile, BadFilesAreRefusedNamingTheLine) {
 
 TEST(SkeletonFile, JointCountAndFileSizeAreBounded) {
   std::string text = "j0: : 0, 0, 0\n";
-  for (int i = 1; i < kMaxSkeletonJoints; ++i)
-    text += "j" + std::to_string(i) + ": j" + std::to_string(i - 1) + ": 0, 0.001, 0\n";
+  // Appended piece by piece: GCC 12 warns wrongly at -O3 about "text" + std::string.
+  for (int i = 1; i < kMaxSkeletonJoints; ++i) {
+    text += 'j';
+    text += std::to_string(i);
+    text += ": j";
+    text += std::to_string(i - 1);
+    text += ": 0, 0.001, 0\n";
+  }
   EXPECT_EQ(ReadSkeleton(text).Count(), kMaxSkeletonJoints);
   text += "extra: j0: 0, 0, 0\n";
   try {
