@@ -72,20 +72,17 @@ void TSkeletonView::FitToFigure() {
 }
 
 TPreviewCamera TSkeletonView::CameraForPaint() {
+  UpdatePose();
   TPreviewCamera camera = ViewCamera;
-  if (Following) {
-    UpdatePose();
-    if (!Pose.Joints.empty()) {
-      camera.Target.x = Pose.Joints.front().Position.x;
-      camera.Target.z = Pose.Joints.front().Position.z;
-    }
+  if (Following && !Pose.Joints.empty()) {
+    camera.Target.x = Pose.Joints.front().Position.x;
+    camera.Target.z = Pose.Joints.front().Position.z;
   }
   return camera;
 }
 
 int TSkeletonView::JointAt(QPoint Point) {
   const TPreviewCamera camera = CameraForPaint();
-  UpdatePose();
   if (!Motion) return -1;
   const QRectF area = rect();
   return TSkeletonPainter::JointAt(area, camera, Motion->Figure(), Pose, Point,
@@ -94,7 +91,6 @@ int TSkeletonView::JointAt(QPoint Point) {
 
 void TSkeletonView::paintEvent(QPaintEvent*) {
   const TPreviewCamera camera = CameraForPaint();
-  UpdatePose();
   QPainter painter(this);
   if (!Motion) {
     painter.fillRect(rect(), TSkeletonColours::Background());

@@ -37,7 +37,8 @@ class TSkeletonView : public QWidget {
   // Target and zoom fitted to the figure at the present time.
   void FitToFigure();
   const TPreviewCamera& Camera() const { return ViewCamera; }
-  // The camera as the next paint uses it (with the root followed).
+  // The camera as the next paint uses it (with the root followed); poses the figure at the
+  // playhead's time on the way.
   TPreviewCamera CameraForPaint();
 
   // The figure joint under a point of the widget, or -1.

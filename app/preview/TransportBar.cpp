@@ -68,7 +68,8 @@ TTransportBar::TTransportBar(TPlayhead& Playhead, TJointSelection& Selection, TP
   connect(cbSpeed, &QComboBox::currentIndexChanged, this,
           [this](int Index) { this->Clock.SetSpeed(cbSpeed->itemData(Index).toDouble()); });
   connect(&Clock, &TPlaybackClock::PlayingChanged, this, &TTransportBar::UpdateControls);
-  connect(&Playhead, &TPlayhead::TimeChanged, this, &TTransportBar::UpdateControls);
+  // During playback only the frame number changes, up to 60 times a second.
+  connect(&Playhead, &TPlayhead::TimeChanged, this, &TTransportBar::UpdateFrameLabel);
   connect(&Selection, &TJointSelection::Changed, this, &TTransportBar::UpdateControls);
   UpdateControls();
 }
@@ -109,10 +110,17 @@ void TTransportBar::UpdateControls() {
   for (QWidget* w : std::initializer_list<QWidget*>{btPlay, btPreviousFrame, btNextFrame, Timeline}) w->setEnabled(loaded);
   btPreviousKey->setEnabled(hasKeys);
   btNextKey->setEnabled(hasKeys);
+  UpdateFrameLabel();
+}
+
+void TTransportBar::UpdateFrameLabel() {
+  if (!Motion || Motion->Keys().FrameNumbers().empty()) {
+    lblFrame->clear();
+    return;
+  }
   // One decimal while between frames, none on a frame.
-  const double t = Playhead.Time();
-  const double shown = std::round(t * 10) / 10;
-  lblFrame->setText(loaded ? FrameCaption(shown) + QStringLiteral(" / ") + FrameCaption(Motion->LastFrame()) : QString());
+  const double shown = std::round(Playhead.Time() * 10) / 10;
+  lblFrame->setText(FrameCaption(shown) + QStringLiteral(" / ") + FrameCaption(Motion->LastFrame()));
 }
 
 }  // namespace kalivor

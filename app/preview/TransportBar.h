@@ -47,6 +47,7 @@ class TTransportBar : public QWidget {
 
  private:
   void UpdateControls();
+  void UpdateFrameLabel();
 
   TPlayhead& Playhead;
   TJointSelection& Selection;
