@@ -1,6 +1,7 @@
 #include "motion/KeyIndex.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "geometry/qzAWRWXConstants.h"
 #include "motion/QuatAlgebra.h"
@@ -41,14 +42,22 @@ void TRotationTrack::ShrinkIfSparse() {
   KeyValues.shrink_to_fit();
 }
 
+namespace {
+
+// A key that is not a finite number (a damaged file may hold one) counts as 0, as a rotation that
+// is not finite counts as the identity: the figure stays where it can be drawn.
+double FiniteOrZero(double Value) { return std::isfinite(Value) ? Value : 0; }
+
+}  // namespace
+
 double TScalarTrack::At(double T) const {
   if (KeyFrames.empty()) return 0;
   const int i = KeyAtOrBefore(KeyFrames, T);
-  if (i < 0) return KeyValues.front();
+  if (i < 0) return FiniteOrZero(KeyValues.front());
   const auto at = static_cast<size_t>(i);
-  if (at + 1 >= KeyFrames.size() || T == KeyFrames[at]) return KeyValues[at];
-  const double u = Fraction(KeyFrames, i, T);
-  return KeyValues[at] + (KeyValues[at + 1] - KeyValues[at]) * u;
+  if (at + 1 >= KeyFrames.size() || T == KeyFrames[at]) return FiniteOrZero(KeyValues[at]);
+  const double from = FiniteOrZero(KeyValues[at]), to = FiniteOrZero(KeyValues[at + 1]);
+  return from + (to - from) * Fraction(KeyFrames, i, T);
 }
 
 bool NextKeyFrame(std::span<const int32_t> Frames, double T, int32_t& Frame) {

@@ -58,7 +58,7 @@ class TScalarTrack {
   std::span<const double> Values() const { return KeyValues; }
 
   // The value at T: linear between the keys around it, held before the first and after the last;
-  // 0 without keys.
+  // 0 without keys. A key that is not finite counts as 0.
   double At(double T) const;
 
  private:

@@ -5,7 +5,7 @@
 // Times are frame numbers as the viewer shows them (after its rebasing), fractions allowed.
 // - A joint's local rotation comes from its rotation keys (TRotationTrack::At).
 // - The figure's location: each axis linear between the frames that key that axis, held outside,
-//   0 without keys. The figure's rotation: from its keys like a joint's, identity without keys.
+//   0 without keys (a key that is not finite counts as 0). The figure's rotation: from its keys like a joint's, identity without keys.
 // - The root: position = its rest offset + the figure's location; rotation = the figure's rotation
 //   x the root's local rotation. Any other joint: rotation = parent's rotation x its local rotation;
 //   position = parent's position + the parent's rotation applied to its offset. Hamilton products.

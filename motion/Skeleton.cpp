@@ -42,6 +42,8 @@ void TSkeleton::AddJoint(std::string_view Name, const std::vector<std::string>& 
     joint.Parents.push_back(at);
   }
   const TVec3 rest = joint.Parents.empty() ? Offset : Vec3Add(RestPositions[static_cast<size_t>(joint.Parents[0])], Offset);
+  if (!std::isfinite(rest.x) || !std::isfinite(rest.y) || !std::isfinite(rest.z))
+    throw ESkeletonError("the rest position of \"" + std::string(Name) + "\" is out of range");
   Positions.emplace(Folded(Name), Count());
   Items.push_back(std::move(joint));
   RestPositions.push_back(rest);

@@ -42,7 +42,8 @@ class TSkeleton {
 
   // Appends a joint. The first joint is the root and has no parents; every later one has at least
   // one, each already in the skeleton. Raises ESkeletonError (an empty or repeated name, a parent
-  // that is not defined yet, a missing or unexpected parent list, an offset that is not finite).
+  // that is not defined yet, a missing or unexpected parent list, an offset that is not finite or
+  // that puts the joint out of the range of numbers).
   void AddJoint(std::string_view Name, const std::vector<std::string>& ParentNames, const TVec3& Offset);
 
  private:

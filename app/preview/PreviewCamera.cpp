@@ -93,12 +93,16 @@ void TPreviewCamera::Fit(std::span<const TVec3> Points, double AreaWidth, double
   const TAxes axes = CameraAxes(Yaw, Pitch);
   constexpr double kBig = std::numeric_limits<double>::max();
   double minX = kBig, maxX = -kBig, minY = kBig, maxY = -kBig, minZ = kBig, maxZ = -kBig;
+  bool any = false;
   for (const TVec3& p : Points) {
     const double x = Dot(p, axes.Right), y = Dot(p, axes.Up), z = Dot(p, axes.Back);
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) continue;
+    any = true;
     minX = std::min(minX, x), maxX = std::max(maxX, x);
     minY = std::min(minY, y), maxY = std::max(maxY, y);
     minZ = std::min(minZ, z), maxZ = std::max(maxZ, z);
   }
+  if (!any) return;
   Target = Sum(Sum(Scaled(axes.Right, (minX + maxX) / 2), Scaled(axes.Up, (minY + maxY) / 2)),
                Scaled(axes.Back, (minZ + maxZ) / 2));
   const double aspect = AreaWidth / AreaHeight;
@@ -112,6 +116,7 @@ void TPreviewCamera::Fit(std::span<const TVec3> Points, double AreaWidth, double
     const TViewProjection projection(*this, area);
     bool inside = true;
     for (const TVec3& p : Points) {
+      if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
       QPointF at;
       if (!projection.Project(p, at) || !inner.contains(at)) {
         inside = false;
@@ -155,7 +160,10 @@ bool TViewProjection::Project(const TVec3& Point, QPointF& Out) const {
     if (!(depth >= kNearPlane)) return false;
     factor = Distance / depth;
   }
-  Out = QPointF(Centre.x() + (c.x * factor + PanX) * PixelsPerMetre, Centre.y() - (c.y * factor + PanY) * PixelsPerMetre);
+  const QPointF at(Centre.x() + (c.x * factor + PanX) * PixelsPerMetre, Centre.y() - (c.y * factor + PanY) * PixelsPerMetre);
+  // A point of a damaged pose, or one too far away to draw, is not drawn.
+  if (!std::isfinite(at.x()) || !std::isfinite(at.y())) return false;
+  Out = at;
   return true;
 }
 

@@ -48,6 +48,7 @@ struct TPreviewCamera {
 
   // Sets Target and Height (and clears the pan) so that every point is inside an area of Width x
   // Height pixels with Margin (a fraction of the area) to spare; at least MinimumHeight metres.
+  // Points that are not finite are left out.
   void Fit(std::span<const TVec3> Points, double AreaWidth, double AreaHeight, double Margin = 0.08,
            double MinimumHeight = 0.5);
 };
@@ -57,7 +58,8 @@ class TViewProjection {
  public:
   TViewProjection(const TPreviewCamera& Camera, const QRectF& Area);
 
-  // The point in pixels; false (and Out unchanged) when it is behind the camera.
+  // The point in pixels; false (and Out unchanged) when it is behind the camera or does not
+  // project to finite pixels.
   bool Project(const TVec3& Point, QPointF& Out) const;
   // The distance from the camera along its view, for drawing far things first.
   double Depth(const TVec3& Point) const;

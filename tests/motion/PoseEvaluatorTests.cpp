@@ -171,6 +171,14 @@ std::vector<TPoseCase> PoseCases() {
          FigureLocation(a, 20, 2, 4);
        },
        15, kPlain, {{"pelvis", {1, 3.5, 3}, {}}}},
+      {"figure location: keys that are not finite count as 0",
+       [](TqzSeqAnim& a) {
+         Define(a, {"pelvis"});
+         FigureLocation(a, 0, 0, std::numeric_limits<float>::quiet_NaN());
+         FigureLocation(a, 10, 0, 2);
+         FigureLocation(a, 0, 1, std::numeric_limits<float>::infinity());
+       },
+       5, kPlain, {{"pelvis", {1, 1, 0}, {}}}},
       {"figure location: 0 without keys",
        [](TqzSeqAnim& a) {
          Define(a, {"pelvis"});

@@ -121,6 +121,7 @@ const TSkeletonErrorCase kSkeletonErrors[] = {
     {"pelvis: : 0, , 0\n", "line 1: \"\" is not a number"},
     {"pelvis: : inf, 1, 0\n", "line 1: \"inf\" is not a number"},
     {"pelvis: : 1e999, 1, 0\n", "line 1: \"1e999\" is not a number"},
+    {"pelvis: : 1e308, 1, 0\nback: pelvis: 1e308, 0, 0\n", "line 2: the rest position of \"back\" is out of range"},
     {"pelvis: : 0, 1, 0\nBACK: pelvis: 0, 0, 0\nback: pelvis: 0, 0, 0\n",
      "line 3: the joint \"back\" is defined twice"},
     {"pelvis: back: 0, 1, 0\n", "line 1: the first joint, \"pelvis\", is the root and has no parents"},

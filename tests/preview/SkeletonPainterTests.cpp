@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "PreviewFixtures.h"
@@ -242,6 +244,23 @@ TEST(PreviewCamera, PerspectiveCutsWhatPassesBehindTheCamera) {
   EXPECT_TRUE(std::isfinite(a.x()) && std::isfinite(a.y()));
   EXPECT_NEAR(b.x(), 100, 1e-9);
   EXPECT_FALSE(projection.ProjectSegment({0, 0.9, 1000}, {0, 0.9, 900}, a, b));
+}
+
+TEST(PreviewCamera, PointsThatAreNotFiniteAreNeitherDrawnNorFitted) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  for (const EPreviewView view : {EPreviewView::Front, EPreviewView::Persp}) {
+    TPreviewCamera camera = TPreviewCamera::Preset(view);
+    const std::vector<TVec3> points = {{0, 0, 0}, {nan, 1, 0}, {0, 2, 0}, {0, 1e308 * 10, 0}};
+    camera.Fit(points, 200, 200);
+    EXPECT_TRUE(std::isfinite(camera.Height) && std::isfinite(camera.Target.y));
+    EXPECT_GE(camera.Height, 2.0);
+    const TViewProjection projection(camera, QRectF(0, 0, 200, 200));
+    QPointF at(-1, -1), a, b;
+    EXPECT_FALSE(projection.Project({nan, 1, 0}, at));
+    EXPECT_EQ(at, QPointF(-1, -1));
+    EXPECT_FALSE(projection.ProjectSegment({0, 0, 0}, {nan, 1, 0}, a, b));
+    EXPECT_TRUE(projection.Project({0, 2, 0}, at));
+  }
 }
 
 }  // namespace
