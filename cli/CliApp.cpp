@@ -13,6 +13,7 @@
 #include "cli/CliInfo.h"
 #include "cli/CliPose.h"
 #include "cli/CliRender.h"
+#include "cli/RenderCompanion.h"
 #include "model/PlainText.h"
 #include "model/qzSeqNumbers.h"
 
@@ -244,9 +245,13 @@ struct TRenderCommand {
         ->type_name("WxH");
   }
 
-  int Run(std::ostream& Out, std::ostream& Err) {
+  int Run(std::ostream& Out, std::ostream& Err, TRenderRunner Render, int argc, const char* const* argv) {
+    if (!Render) {
+      Out.flush();
+      return RunRenderCompanion(argc, argv, Err);
+    }
     try {
-      return RunRender(Options, Out, Err);
+      return Render(Options, Out, Err);
     } catch (const EUsageError& e) {
       return UsageFailure(Err, e.what());
     }
@@ -255,7 +260,8 @@ struct TRenderCommand {
 
 }  // namespace
 
-int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) {
+int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal,
+           TRenderRunner Render) {
   CLI::App app("Inspect, dump, convert, edit, pose and render SEQ animations (binary and text).", "kalivor-cli");
   app.set_version_flag("--version", std::string("kalivor-cli ") + KALIVOR_VERSION);
   app.require_subcommand(1);
@@ -280,7 +286,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& E
   else if (pose.Command->parsed())
     code = pose.Run(Out, Err);
   else if (render.Command->parsed())
-    code = render.Run(Out, Err);
+    code = render.Run(Out, Err, Render, argc, argv);
   else
     code = convert.Run(Out, Err, ErrIsTerminal);
   Out.flush();

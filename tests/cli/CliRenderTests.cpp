@@ -163,5 +163,31 @@ TEST_F(CliRender, NeedsNoDisplay) {
   EXPECT_TRUE(std::filesystem::exists(Dir.File("headless.png")));
 }
 
+// Painting needs Qt, which costs every run that loads it; only `render` may load it (in the
+// companion program that kalivor-cli hands the command to).
+TEST_F(CliRender, OnlyRenderLoadsQt) {
+  const auto loadsQt = [](const TCliRun& Run) { return Run.Err.find("libQt6") != std::string::npos; };
+  const TCliRun info = RunProgram(CliExecutable(), {"info", Wave}, Dir.Path().string(), {"LD_DEBUG=libs"});
+  ASSERT_EQ(info.ExitCode, 0) << info.Err;
+  EXPECT_FALSE(loadsQt(info));
+  const TCliRun render =
+      RunProgram(CliExecutable(), {"render", Wave, "-o", "q.png", "--size", "64x64"}, Dir.Path().string(), {"LD_DEBUG=libs"});
+  ASSERT_EQ(render.ExitCode, 0) << render.Err;
+  EXPECT_TRUE(loadsQt(render));
+  EXPECT_TRUE(std::filesystem::exists(Dir.File("q.png")));
+}
+
+TEST_F(CliRender, WithoutItsCompanionProgramRenderFailsClearly) {
+  const std::string alone = Dir.File("kalivor-cli");
+  std::filesystem::copy_file(CliExecutable(), alone);
+  std::filesystem::permissions(alone, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+  const TCliRun run = RunProgram(alone, {"render", Wave, "-o", "none.png"}, Dir.Path().string());
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "render: cannot start " + Dir.File("kalivor-cli-render") + ": No such file or directory\n");
+  EXPECT_FALSE(std::filesystem::exists(Dir.File("none.png")));
+  // Bad usage is still found before the companion is needed.
+  EXPECT_EQ(RunProgram(alone, {"render", Wave}, Dir.Path().string()).ExitCode, 2);
+}
+
 }  // namespace
 }  // namespace kalivor::test

@@ -31,8 +31,12 @@ namespace {
   _exit(127);
 }
 
+}  // namespace
+
 // Output goes to files rather than pipes, so a chatty child can never block on a full pipe.
-TCliRun RunProgram(const std::string& Program, const std::vector<std::string>& Args, const std::string& WorkDir) {
+TCliRun RunProgram(const std::string& Program, const std::vector<std::string>& Args, const std::string& WorkDir,
+                   const std::vector<std::string>& Env) {
+  std::vector<std::string> env = Env;  // putenv keeps the pointers: copies that outlive the fork
   TTempDir capture;
   const std::string outName = capture.File("out"), errName = capture.File("err");
   const int outFd = open(outName.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -40,7 +44,10 @@ TCliRun RunProgram(const std::string& Program, const std::vector<std::string>& A
   if (outFd < 0 || errFd < 0) throw std::runtime_error("cannot create the capture files");
   const pid_t child = fork();
   if (child < 0) throw std::runtime_error("fork failed");
-  if (child == 0) ExecChild(Program, Args, WorkDir, outFd, errFd);
+  if (child == 0) {
+    for (std::string& variable : env) putenv(variable.data());
+    ExecChild(Program, Args, WorkDir, outFd, errFd);
+  }
   close(outFd);
   close(errFd);
   TCliRun run;
@@ -49,8 +56,6 @@ TCliRun RunProgram(const std::string& Program, const std::vector<std::string>& A
   run.Err = ReadText(errName);
   return run;
 }
-
-}  // namespace
 
 int WaitForChild(pid_t Child) {
   int status = 0;

@@ -20,6 +20,11 @@ struct TCliRun {
 // input from /dev/null, standard output and error captured separately.
 TCliRun RunCli(const std::vector<std::string>& Args, const std::string& WorkDir = "");
 
+// Runs Program as RunCli runs kalivor-cli, with the variables Env ("NAME=value") added to its
+// environment.
+TCliRun RunProgram(const std::string& Program, const std::vector<std::string>& Args, const std::string& WorkDir,
+                   const std::vector<std::string>& Env = {});
+
 // As RunCli, but standard error is a terminal (a pseudo-terminal whose output becomes Err).
 TCliRun RunCliOnTerminal(const std::vector<std::string>& Args, const std::string& WorkDir = "");
 
