@@ -7,6 +7,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <optional>
 
 #include "app/document/AnimationDocument.h"
 #include "app/qzControls.h"
@@ -84,7 +85,8 @@ void TfrmMain::UpdateJointPane() {
   }
 
   std::string name;
-  const TqzSeqJoint* sample = shown && SelectedJointName(name) ? anim.FindFrameJoint(f, name) : nullptr;
+  const std::optional<TqzSeqJoint> sample =
+      shown && SelectedJointName(name) ? anim.FindFrameJoint(f, name) : std::nullopt;
   if (!sample) {
     for (TqzLabel* label : {Label12, Label14, Label13, Label11, Label19}) label->SetCaption("");
     return;

@@ -114,11 +114,13 @@ void TfrmMain::LoadSeqFile(const QString& FileName) {
   if (anim.IsLoaded()) {
     const int32_t first = anim.FirstFrameNumber();
     if (anim.FileKind == 1 && first != 1) {
-      Dialogs.ShowMessage(QString("Correcting binary Frame offset from %1 to 1...").arg(first));
-      anim.RebaseFrameNumbers();
+      Dialogs.ShowMessage(anim.RebaseFrameNumbers()
+                              ? QString("Correcting binary Frame offset from %1 to 1...").arg(first)
+                              : QString("Keeping binary Frame offset %1: the frames do not fit when moved to 1").arg(first));
     } else if (anim.FileKind == 2 && first != 0) {
-      Dialogs.ShowMessage(QString("Correcting text Frame offset from %1 to 0...").arg(first));
-      anim.RebaseFrameNumbers();
+      Dialogs.ShowMessage(anim.RebaseFrameNumbers()
+                              ? QString("Correcting text Frame offset from %1 to 0...").arg(first)
+                              : QString("Keeping text Frame offset %1: the frames do not fit when moved to 0").arg(first));
     }
     OpenDir = FolderOf(FileName);
     RecentFiles->Add(info.absoluteFilePath());

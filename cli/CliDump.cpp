@@ -43,9 +43,9 @@ void WriteJoints(TJsonWriter& Json, const TqzSeqAnim& Anim) {
   Json.EndArray();
 }
 
-void WriteSample(TJsonWriter& Json, const std::string& Name, const TqzSeqJoint& s) {
+void WriteSample(TJsonWriter& Json, std::string_view Name, const TqzSeqJoint& s) {
   Json.BeginObject(true);
-  Json.Member("joint", CodePageToUtf8(Name));
+  Json.Member("joint", CodePageToUtf8(std::string(Name)));
   WriteVector(Json, "rotation_xyzw", {s.Rotation.x, s.Rotation.y, s.Rotation.z, s.Rotation.w});
   Json.Member("has_rotation", s.HasRotation);
   WriteVector(Json, "location", {s.Location.x, s.Location.y, s.Location.z});
@@ -58,7 +58,8 @@ void WriteSample(TJsonWriter& Json, const std::string& Name, const TqzSeqJoint& 
 }
 
 // The single-precision channels widen exactly to double, so their text reads back to the float.
-void WriteFrame(TJsonWriter& Json, const TqzSeqFrame& f) {
+void WriteFrame(TJsonWriter& Json, const TqzSeqAnim& Anim, int Position, std::vector<TqzFrameSample>& Samples) {
+  const TqzSeqFrame& f = *Anim.FrameAt(Position);
   Json.BeginObject();
   Json.Member("frame", f.FrameNumber);
   WriteVector(Json, "location", {f.LocationX, f.LocationY, f.LocationZ});
@@ -71,7 +72,8 @@ void WriteFrame(TJsonWriter& Json, const TqzSeqFrame& f) {
   Json.Member("group9_key", f.HasGroup9);
   Json.Key("samples");
   Json.BeginArray();
-  for (const auto& [name, sample] : f.Joints) WriteSample(Json, name, sample);
+  Anim.FrameSamples(Position, Samples);
+  for (const TqzFrameSample& s : Samples) WriteSample(Json, s.Name, s.Sample);
   Json.EndArray();
   Json.EndObject();
 }
@@ -109,7 +111,8 @@ int RunDump(const std::string& Path, bool Rebase, std::ostream& Out, std::ostrea
   WriteJoints(json, anim);
   json.Key("frames");
   json.BeginArray();
-  for (int i = 0; i < anim.FrameCount(); ++i) WriteFrame(json, *anim.FrameAt(i));
+  std::vector<TqzFrameSample> samples;
+  for (int i = 0; i < anim.FrameCount(); ++i) WriteFrame(json, anim, i, samples);
   json.EndArray();
   json.EndObject();
   Out << '\n';

@@ -12,10 +12,8 @@ TViewerLoad LoadAsViewer(TqzSeqAnim& Anim, const std::string& FileName, bool Reb
   // wants it; an animation without frames reports its FirstFrameNumber of -1.
   const int32_t first = Anim.FirstFrameNumber();
   const bool misplaced = (Anim.FileKind == 1 && first != 1) || (Anim.FileKind == 2 && first != 0);
-  if (misplaced) {
-    result.RebasedFrom = first;
-    Anim.RebaseFrameNumbers();
-  }
+  // Frames that would not fit 32 bits once moved keep their numbers: then nothing was rebased.
+  if (misplaced && Anim.RebaseFrameNumbers()) result.RebasedFrom = first;
   return result;
 }
 

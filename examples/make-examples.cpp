@@ -10,6 +10,7 @@
 #include <iostream>
 #include <numbers>
 #include <string>
+#include <string_view>
 
 #include "model/qzSeq.h"
 
@@ -21,10 +22,19 @@ constexpr double kTurn = 2 * std::numbers::pi;
 
 TQuaternion About(double x, double y, double z, double degrees) { return QuatFromAxisAngleDeg({x, y, z}, degrees); }
 
-void SetRotationKey(TqzSeqFrame& Frame, const std::string& Joint, const TQuaternion& q) {
-  TqzSeqJoint& sample = Frame.FindOrAddJoint(Joint);
-  sample.SetRotation(q);
-  sample.HasRotation = true;
+// Changes the sample of Joint in frame n (a default one when there is none) and stores it back.
+template <class TChange>
+void ChangeSample(TqzSeqAnim& Anim, int32_t n, const std::string& Joint, TChange Change) {
+  TqzSeqJoint sample = Anim.FindFrameJoint(n, Joint).value_or(TqzSeqJoint());
+  Change(sample);
+  Anim.SetFrameJoint(n, Joint, sample);
+}
+
+void SetRotationKey(TqzSeqAnim& Anim, int32_t n, const std::string& Joint, const TQuaternion& q) {
+  ChangeSample(Anim, n, Joint, [&](TqzSeqJoint& sample) {
+    sample.SetRotation(q);
+    sample.HasRotation = true;
+  });
 }
 
 // Two seconds at 30 frames per second: the right arm raised, the forearm waving twice, the head
@@ -43,17 +53,17 @@ void BuildWave(TqzSeqAnim& Anim) {
   for (int n = kFirst; n <= kLast; n += kStep) {
     const double t = static_cast<double>(n - kFirst) / (kLast - kFirst);  // 0 to 1
     const double wave = std::sin(2 * kTurn * t);                          // two waves
-    TqzSeqFrame& frame = Anim.FindOrAddFrame(n);
-    SetRotationKey(frame, "pelvis", QuatIdentity());
-    SetRotationKey(frame, "head", About(0, 1, 0, 8 * wave));
-    SetRotationKey(frame, "rtshoulder", About(0, 0, 1, -125 + 5 * wave));
-    SetRotationKey(frame, "rtelbow", About(0, 0, 1, -30 + 35 * wave));
-    SetRotationKey(frame, "rtwrist", About(0, 0, 1, 15 * std::sin(2 * kTurn * t - 0.8)));
-    SetRotationKey(frame, "lfshoulder", About(0, 0, 1, 70));
+    SetRotationKey(Anim, n, "pelvis", QuatIdentity());
+    SetRotationKey(Anim, n, "head", About(0, 1, 0, 8 * wave));
+    SetRotationKey(Anim, n, "rtshoulder", About(0, 0, 1, -125 + 5 * wave));
+    SetRotationKey(Anim, n, "rtelbow", About(0, 0, 1, -30 + 35 * wave));
+    SetRotationKey(Anim, n, "rtwrist", About(0, 0, 1, 15 * std::sin(2 * kTurn * t - 0.8)));
+    SetRotationKey(Anim, n, "lfshoulder", About(0, 0, 1, 70));
     if (n == kFirst || n == kLast) {
-      SetRotationKey(frame, "back", About(1, 0, 0, -4));
-      SetRotationKey(frame, "neck", About(1, 0, 0, 6));
+      SetRotationKey(Anim, n, "back", About(1, 0, 0, -4));
+      SetRotationKey(Anim, n, "neck", About(1, 0, 0, 6));
     }
+    TqzSeqFrame& frame = *Anim.FindFrame(n);
     frame.LocationX = static_cast<float>(0.03 * wave);
     frame.LocationY = 0;
     frame.LocationZ = 0;
@@ -62,7 +72,7 @@ void BuildWave(TqzSeqAnim& Anim) {
   }
   // Every frame holds a sample of every joint, as after reading a binary file.
   for (int i = 0; i < Anim.FrameCount(); ++i)
-    for (const char* name : joints) Anim.FrameAt(i)->FindOrAddJoint(name);
+    for (const char* name : joints) ChangeSample(Anim, Anim.FrameNumber(i), name, [](TqzSeqJoint&) {});
 }
 
 // One second, in milliseconds, sampled every 100: legs and arms swing in opposition, the knees
@@ -85,25 +95,26 @@ void BuildWalk(TqzSeqAnim& Anim) {
   for (int ms = 0; ms <= 1000; ms += 100) {
     const double phase = kTurn * ms / 1000.0;
     const double swing = std::sin(phase);
-    TqzSeqFrame& frame = Anim.FindOrAddFrame(ms);
-    SetRotationKey(frame, "pelvis", About(0, 1, 0, 4 * swing));
-    SetRotationKey(frame, "back", About(0, 1, 0, -6 * swing));
-    SetRotationKey(frame, "rthip", About(1, 0, 0, 25 * swing));
-    SetRotationKey(frame, "lfhip", About(1, 0, 0, -25 * swing));
-    SetRotationKey(frame, "rtknee", About(1, 0, 0, -20 * (1 - std::cos(phase))));
-    SetRotationKey(frame, "lfknee", About(1, 0, 0, -20 * (1 + std::cos(phase))));
-    SetRotationKey(frame, "rtshoulder", About(1, 0, 0, -15 * swing));
-    SetRotationKey(frame, "lfshoulder", About(1, 0, 0, 15 * swing));
+    SetRotationKey(Anim, ms, "pelvis", About(0, 1, 0, 4 * swing));
+    SetRotationKey(Anim, ms, "back", About(0, 1, 0, -6 * swing));
+    SetRotationKey(Anim, ms, "rthip", About(1, 0, 0, 25 * swing));
+    SetRotationKey(Anim, ms, "lfhip", About(1, 0, 0, -25 * swing));
+    SetRotationKey(Anim, ms, "rtknee", About(1, 0, 0, -20 * (1 - std::cos(phase))));
+    SetRotationKey(Anim, ms, "lfknee", About(1, 0, 0, -20 * (1 + std::cos(phase))));
+    SetRotationKey(Anim, ms, "rtshoulder", About(1, 0, 0, -15 * swing));
+    SetRotationKey(Anim, ms, "lfshoulder", About(1, 0, 0, 15 * swing));
     // A text row carries a location for every joint; only the pelvis's moves.
+    const TVec3 location{0.2 * swing, 0.3 * std::cos(2 * phase), 0};
     for (const char* name : joints) {
-      TqzSeqJoint& sample = frame.FindOrAddJoint(name);
-      sample.HasLocation = sample.HasLocationX = sample.HasLocationY = sample.HasLocationZ = true;
+      ChangeSample(Anim, ms, name, [&](TqzSeqJoint& sample) {
+        sample.HasLocation = sample.HasLocationX = sample.HasLocationY = sample.HasLocationZ = true;
+        if (std::string_view(name) == "pelvis") sample.Location = location;
+      });
     }
-    TqzSeqJoint& pelvis = frame.FindOrAddJoint("pelvis");
-    pelvis.Location = {0.2 * swing, 0.3 * std::cos(2 * phase), 0};
-    frame.LocationX = static_cast<float>(pelvis.Location.x);
-    frame.LocationY = static_cast<float>(pelvis.Location.y);
-    frame.LocationZ = static_cast<float>(pelvis.Location.z);
+    TqzSeqFrame& frame = *Anim.FindFrame(ms);
+    frame.LocationX = static_cast<float>(location.x);
+    frame.LocationY = static_cast<float>(location.y);
+    frame.LocationZ = static_cast<float>(location.z);
     frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
   }
   Anim.FirstFrame()->HasRotation = true;

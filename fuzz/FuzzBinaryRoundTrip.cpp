@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -54,15 +55,16 @@ void CheckSameKeys(const TqzSeqAnim& Source, const TqzSeqAnim& Copy, int Groups)
   for (int i = 0; i < Source.FrameCount(); ++i) {
     const TqzSeqFrame& a = *Source.FrameAt(i);
     const int64_t number = int64_t{a.FrameNumber} - first + 1;
+    const int copyFrame = Copy.FramePosition(static_cast<int32_t>(std::min<int64_t>(number, INT32_MAX)));
     const std::string where = "frame " + std::to_string(a.FrameNumber) + " (written as " + std::to_string(number) + ")";
     const TqzSeqFrame* b = number <= INT32_MAX ? Copy.FindFrame(static_cast<int32_t>(number)) : nullptr;
     bool anyKey = false;
     for (int j = 0; j < Source.JointCount(); ++j) {
-      const TqzSeqJoint* sa = a.Joints.Find(Source.JointName(j));
+      const std::optional<TqzSeqJoint> sa = Source.Sample(i, j);
       if (!sa || !sa->HasRotation) continue;
       anyKey = true;
       FuzzCheck(b != nullptr, where + " lost");
-      const TqzSeqJoint* sb = b->Joints.Find(Source.JointName(j));
+      const std::optional<TqzSeqJoint> sb = Copy.Sample(copyFrame, j);
       FuzzCheck(sb && sb->HasRotation, where + ": rotation key of " + Source.JointName(j) + " lost");
       FuzzCheck(SameRotation(sa->Rotation, sb->Rotation), where + ": rotation of " + Source.JointName(j) + " changed");
     }
@@ -76,9 +78,9 @@ void CheckSameKeys(const TqzSeqAnim& Source, const TqzSeqAnim& Copy, int Groups)
     if (!anyKey) continue;
     ++keyFrames;
     for (int j = 0; j < Source.JointCount(); ++j) {
-      const TqzSeqJoint* sa = a.Joints.Find(Source.JointName(j));
-      const TqzSeqJoint* sb = b->Joints.Find(Source.JointName(j));
-      FuzzCheck(sb != nullptr, where + ": no sample of " + Source.JointName(j));
+      const std::optional<TqzSeqJoint> sa = Source.Sample(i, j);
+      const std::optional<TqzSeqJoint> sb = Copy.Sample(copyFrame, j);
+      FuzzCheck(sb.has_value(), where + ": no sample of " + Source.JointName(j));
       FuzzCheck(sb->HasRotation == (sa && sa->HasRotation), where + ": rotation key of " + Source.JointName(j) + " added");
     }
     for (int g = 1; g <= kWrittenGroups; ++g)

@@ -46,7 +46,7 @@ void CheckLoaded(const TqzSeqAnim& Anim) {
     // The binary reader's fill gives every frame a sample of every joint.
     for (int i = 0; i < Anim.FrameCount(); ++i)
       for (int j = 0; j < Anim.JointCount(); ++j)
-        FuzzCheck(Anim.FindFrameJoint(Anim.FrameNumber(i), Anim.JointName(j)) != nullptr,
+        FuzzCheck(Anim.FindFrameJoint(Anim.FrameNumber(i), Anim.JointName(j)).has_value(),
                   "binary frame " + std::to_string(Anim.FrameNumber(i)) + " lacks joint " + Anim.JointName(j));
   }
 }

@@ -29,7 +29,7 @@ namespace {
 void PutDouble(std::ostringstream& Out, double v) { Out << ' ' << std::hex << std::bit_cast<uint64_t>(v) << std::dec; }
 void PutSingle(std::ostringstream& Out, float v) { Out << ' ' << std::hex << std::bit_cast<uint32_t>(v) << std::dec; }
 
-void PutJoint(std::ostringstream& Out, const std::string& Name, const TqzSeqJoint& J) {
+void PutJoint(std::ostringstream& Out, std::string_view Name, const TqzSeqJoint& J) {
   Out << "  joint '" << Name << "' flags " << J.HasRotation << J.HasLocation << J.HasLocationX << J.HasLocationY
       << J.HasLocationZ << J.HasScale;
   for (double v : {J.Location.x, J.Location.y, J.Location.z, J.Rotation.x, J.Rotation.y, J.Rotation.z, J.Rotation.w,
@@ -48,6 +48,7 @@ std::string DescribeAnim(const TqzSeqAnim& Anim) {
   out << '\n';
   const TqzJointList& definitions = Anim.Joints();
   for (int i = 0; i < definitions.Count(); ++i) PutJoint(out, definitions.Name(i), definitions.At(i));
+  std::vector<TqzFrameSample> samples;
   for (int i = 0; i < Anim.FrameCount(); ++i) {
     const TqzSeqFrame* f = Anim.FrameAt(i);
     out << "frame " << f->FrameNumber << " flags " << f->HasLocationX << f->HasLocationY << f->HasLocationZ
@@ -56,7 +57,8 @@ std::string DescribeAnim(const TqzSeqAnim& Anim) {
                     f->Group5, f->Group6, f->Group7, f->Group8, f->Group9W, f->Group9X, f->Group9Y, f->Group9Z})
       PutSingle(out, v);
     out << '\n';
-    for (int s = 0; s < f->Joints.Count(); ++s) PutJoint(out, f->Joints.Name(s), f->Joints.At(s));
+    Anim.FrameSamples(i, samples);
+    for (const TqzFrameSample& s : samples) PutJoint(out, s.Name, s.Sample);
   }
   return out.str();
 }

@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <utility>
+
 #include "geometry/qzAWRWXConstants.h"
 #include "model/qzSeq.h"
 
@@ -21,9 +24,12 @@ void TqzSeqAnim::Clear() {
   FramesPerSecond = 30.0;
   JointDefs.Clear();
   JointPositions.clear();
-  FramesByNumber.clear();
-  FrameOrder.clear();
-  FrameOrderValid = true;
+  // Swapped out rather than cleared: a loaded animation's blocks go back to the system.
+  std::vector<TqzSeqFrame>().swap(Frames);
+  std::vector<TqzJointTimeline>().swap(Columns);
+  std::vector<TFrameState>().swap(FrameStates);
+  std::vector<std::vector<TLayoutEntry>>().swap(Layouts);
+  std::vector<std::string>().swap(Spellings);
 }
 
 void TqzSeqAnim::RebuildJointIndex() {
@@ -33,7 +39,10 @@ void TqzSeqAnim::RebuildJointIndex() {
 
 TqzSeqJoint& TqzSeqAnim::FindOrAddJoint(std::string_view Name, int* Position) {
   auto [it, added] = JointPositions.try_emplace(FoldedKey(Name), JointDefs.Count());
-  if (added) JointDefs.Append(Name);
+  if (added) {
+    JointDefs.Append(Name);
+    Columns.emplace_back();
+  }
   if (Position) *Position = it->second;
   return JointDefs.At(it->second);
 }
@@ -53,42 +62,57 @@ const TqzSeqJoint* TqzSeqAnim::FindJoint(std::string_view Name) const {
   return i < 0 ? nullptr : &JointDefs.At(i);
 }
 
-void TqzSeqAnim::EnsureFrameOrder() const {
-  if (FrameOrderValid) return;
-  FrameOrder.clear();
-  FrameOrder.reserve(FramesByNumber.size());
-  for (const auto& [number, frame] : FramesByNumber) FrameOrder.push_back(frame.get());
-  FrameOrderValid = true;
+// ---- Frames
+
+int TqzSeqAnim::FramePosition(int32_t n) const {
+  const auto it = std::lower_bound(Frames.begin(), Frames.end(), n,
+                                   [](const TqzSeqFrame& f, int32_t v) { return f.FrameNumber < v; });
+  return it != Frames.end() && it->FrameNumber == n ? static_cast<int>(it - Frames.begin()) : -1;
+}
+
+void TqzSeqAnim::InsertFrameState(int i) {
+  FrameStates.insert(FrameStates.begin() + i, TFrameState{});
+  // Samples of later frames move with their frames.
+  if (i + 1 < static_cast<int>(FrameStates.size()))
+    for (TqzJointTimeline& column : Columns) column.ShiftFrames(i, 1);
 }
 
 TqzSeqFrame& TqzSeqAnim::FindOrAddFrame(int32_t n, int* Position) {
-  auto it = FramesByNumber.find(n);
-  if (it == FramesByNumber.end()) {
-    const bool atEnd = FramesByNumber.empty() || FramesByNumber.rbegin()->first < n;
-    it = FramesByNumber.emplace(n, std::make_unique<TqzSeqFrame>(n)).first;
-    // Frames that arrive in ascending order keep the positional order valid without a rebuild.
-    if (atEnd && FrameOrderValid)
-      FrameOrder.push_back(it->second.get());
-    else
-      FrameOrderValid = false;
+  // Frames usually arrive in ascending order: the end is tried first.
+  int i;
+  if (Frames.empty() || Frames.back().FrameNumber < n) {
+    i = FrameCount();
+    Frames.emplace_back(n);
+    InsertFrameState(i);
+  } else {
+    const auto it = std::lower_bound(Frames.begin(), Frames.end(), n,
+                                     [](const TqzSeqFrame& f, int32_t v) { return f.FrameNumber < v; });
+    i = static_cast<int>(it - Frames.begin());
+    if (it == Frames.end() || it->FrameNumber != n) {
+      Frames.insert(it, TqzSeqFrame(n));
+      InsertFrameState(i);
+    }
   }
-  if (Position) {
-    EnsureFrameOrder();
-    *Position = static_cast<int>(std::distance(FramesByNumber.begin(), it));
-  }
-  return *it->second;
+  if (Position) *Position = i;
+  return Frames[static_cast<size_t>(i)];
+}
+
+void TqzSeqAnim::RemoveFrame(int i) {
+  if (i < 0 || i >= FrameCount()) return;
+  for (TqzJointTimeline& column : Columns) column.RemoveFrame(i);
+  DropLayout(i);
+  Frames.erase(Frames.begin() + i);
+  FrameStates.erase(FrameStates.begin() + i);
 }
 
 TqzSeqFrame* TqzSeqAnim::FrameAt(int i) {
   if (i < 0 || i >= FrameCount()) return nullptr;
-  EnsureFrameOrder();
-  return FrameOrder[static_cast<size_t>(i)];
+  return &Frames[static_cast<size_t>(i)];
 }
 
 const TqzSeqFrame* TqzSeqAnim::FrameAt(int i) const {
   if (i < 0 || i >= FrameCount()) return nullptr;
-  EnsureFrameOrder();
-  return FrameOrder[static_cast<size_t>(i)];
+  return &Frames[static_cast<size_t>(i)];
 }
 
 int32_t TqzSeqAnim::FrameNumber(int i) const {
@@ -96,41 +120,237 @@ int32_t TqzSeqAnim::FrameNumber(int i) const {
   return f ? f->FrameNumber : 0;
 }
 
-int32_t TqzSeqAnim::FirstFrameNumber() const {
-  return FramesByNumber.empty() ? -1 : FramesByNumber.begin()->first;
+int32_t TqzSeqAnim::FirstFrameNumber() const { return Frames.empty() ? -1 : Frames.front().FrameNumber; }
+
+int32_t TqzSeqAnim::LastFrameNumber() const { return Frames.empty() ? 0 : Frames.back().FrameNumber; }
+
+TqzSeqFrame* TqzSeqAnim::FirstFrame() { return Frames.empty() ? nullptr : &Frames.front(); }
+
+const TqzSeqFrame* TqzSeqAnim::FirstFrame() const { return Frames.empty() ? nullptr : &Frames.front(); }
+
+TqzSeqFrame* TqzSeqAnim::FindFrame(int32_t n) { return FrameAt(FramePosition(n)); }
+
+const TqzSeqFrame* TqzSeqAnim::FindFrame(int32_t n) const { return FrameAt(FramePosition(n)); }
+
+// ---- The frames' own orders
+
+int32_t TqzSeqAnim::SpellingIndex(std::string_view Spelling) {
+  // Other spellings are rare (two blocks or tracks of one joint in different letter cases): a
+  // search of the few there are is enough.
+  for (size_t i = 0; i < Spellings.size(); ++i)
+    if (Spellings[i] == Spelling) return static_cast<int32_t>(i);
+  Spellings.emplace_back(Spelling);
+  return static_cast<int32_t>(Spellings.size() - 1);
 }
 
-int32_t TqzSeqAnim::LastFrameNumber() const {
-  return FramesByNumber.empty() ? 0 : FramesByNumber.rbegin()->first;
+std::vector<TqzSeqAnim::TLayoutEntry>& TqzSeqAnim::MakeLayout(int Frame) {
+  TFrameState& state = FrameStates[static_cast<size_t>(Frame)];
+  if (state.Layout < 0) {
+    std::vector<TLayoutEntry> entries;
+    for (const bool last : {false, true}) {
+      if (last && !state.Tail) break;
+      for (int j = 0; j < JointCount(); ++j) {
+        const TqzJointTimeline& column = Columns[static_cast<size_t>(j)];
+        const int k = column.Find(Frame);
+        if (k >= 0 && column.ListedLast(k) == last) entries.push_back({j, -1});
+      }
+    }
+    state.Layout = static_cast<int32_t>(Layouts.size());
+    Layouts.push_back(std::move(entries));
+  }
+  return Layouts[static_cast<size_t>(state.Layout)];
 }
 
-TqzSeqFrame* TqzSeqAnim::FirstFrame() {
-  return FramesByNumber.empty() ? nullptr : FramesByNumber.begin()->second.get();
+void TqzSeqAnim::DropLayout(int Frame) {
+  TFrameState& state = FrameStates[static_cast<size_t>(Frame)];
+  if (state.Layout < 0) return;
+  std::vector<TLayoutEntry>().swap(Layouts[static_cast<size_t>(state.Layout)]);
+  state.Layout = -1;
 }
 
-const TqzSeqFrame* TqzSeqAnim::FirstFrame() const {
-  return FramesByNumber.empty() ? nullptr : FramesByNumber.begin()->second.get();
+// ---- Samples
+
+bool TqzSeqAnim::HasSample(int Frame, int Joint) const { return Timeline(Joint).Find(Frame) >= 0; }
+
+std::optional<TqzSeqJoint> TqzSeqAnim::Sample(int Frame, int Joint) const {
+  const TqzJointTimeline& column = Timeline(Joint);
+  const int k = column.Find(Frame);
+  if (k < 0) return std::nullopt;
+  return column.Sample(k);
 }
 
-TqzSeqFrame* TqzSeqAnim::FindFrame(int32_t n) {
-  const auto it = FramesByNumber.find(n);
-  return it == FramesByNumber.end() ? nullptr : it->second.get();
+void TqzSeqAnim::SetSample(int Frame, int Joint, const TqzSeqJoint& Value, std::string_view Spelling) {
+  TqzJointTimeline& column = Column(Joint);
+  const int k = column.LowerBound(Frame);
+  if (k < column.Count() && column.FramePosition(k) == Frame) {
+    column.Set(k, Value);
+    return;
+  }
+  const int32_t spelling =
+      Spelling.empty() || Spelling == JointDefs.Name(Joint) ? -1 : SpellingIndex(Spelling);
+  TFrameState& state = FrameStates[static_cast<size_t>(Frame)];
+  bool listedLast = false;
+  if (state.Layout < 0 && spelling < 0 && Joint > state.LastJoint) {
+    // After every sample of the frame: among those it lists last, when it has such samples.
+    state.LastJoint = Joint;
+    listedLast = state.Tail;
+  } else {
+    // Built before the sample is added, which then goes last.
+    MakeLayout(Frame).push_back({Joint, spelling});
+    state.LastJoint = std::max(state.LastJoint, Joint);
+  }
+  column.Insert(k, Frame, Value);
+  if (listedLast) column.SetListedLast(k, true);
 }
 
-const TqzSeqFrame* TqzSeqAnim::FindFrame(int32_t n) const {
-  const auto it = FramesByNumber.find(n);
-  return it == FramesByNumber.end() ? nullptr : it->second.get();
+bool TqzSeqAnim::RemoveSample(int Frame, int Joint) {
+  TqzJointTimeline& column = Column(Joint);
+  const int k = column.Find(Frame);
+  if (k < 0) return false;
+  column.Erase(k);
+  const TFrameState& state = FrameStates[static_cast<size_t>(Frame)];
+  if (state.Layout >= 0) {
+    std::vector<TLayoutEntry>& entries = Layouts[static_cast<size_t>(state.Layout)];
+    entries.erase(std::find_if(entries.begin(), entries.end(), [&](const TLayoutEntry& e) { return e.Joint == Joint; }));
+  }
+  return true;
 }
 
-TqzSeqJoint* TqzSeqAnim::FindFrameJoint(int32_t n, std::string_view Name) {
-  TqzSeqFrame* f = FindFrame(n);
-  return f ? f->Joints.Find(Name, JointIndex(Name)) : nullptr;
+int64_t TqzSeqAnim::SampleCount() const {
+  int64_t count = 0;
+  for (const TqzJointTimeline& column : Columns) count += column.Count();
+  return count;
 }
 
-const TqzSeqJoint* TqzSeqAnim::FindFrameJoint(int32_t n, std::string_view Name) const {
-  const TqzSeqFrame* f = FindFrame(n);
-  return f ? f->Joints.Find(Name, JointIndex(Name)) : nullptr;
+std::optional<TqzSeqJoint> TqzSeqAnim::FindFrameJoint(int32_t n, std::string_view Name) const {
+  const int frame = FramePosition(n);
+  const int joint = JointIndex(Name);
+  if (frame < 0 || joint < 0) return std::nullopt;
+  return Sample(frame, joint);
 }
+
+void TqzSeqAnim::SetFrameJoint(int32_t n, std::string_view Name, const TqzSeqJoint& Value) {
+  int joint = -1, frame = -1;
+  FindOrAddJoint(Name, &joint);
+  FindOrAddFrame(n, &frame);
+  SetSample(frame, joint, Value, Name);
+}
+
+void TqzSeqAnim::FrameSamples(int Frame, std::vector<TqzFrameSample>& Out) const {
+  Out.clear();
+  const TFrameState& state = FrameStates[static_cast<size_t>(Frame)];
+  if (state.Layout >= 0) {
+    for (const TLayoutEntry& e : Layouts[static_cast<size_t>(state.Layout)]) {
+      const TqzJointTimeline& column = Timeline(e.Joint);
+      const std::string_view name =
+          e.Spelling < 0 ? std::string_view(JointDefs.Name(e.Joint)) : Spellings[static_cast<size_t>(e.Spelling)];
+      Out.push_back({e.Joint, name, column.Sample(column.Find(Frame))});
+    }
+    return;
+  }
+  const int last = std::min(state.LastJoint, JointCount() - 1);
+  for (const bool listedLast : {false, true}) {
+    if (listedLast && !state.Tail) break;
+    for (int j = 0; j <= last; ++j) {
+      const TqzJointTimeline& column = Timeline(j);
+      const int k = column.Find(Frame);
+      if (k >= 0 && column.ListedLast(k) == listedLast) Out.push_back({j, JointDefs.Name(j), column.Sample(k)});
+    }
+  }
+}
+
+// ---- Taking a joint out and putting it back
+
+TqzRemovedJoint TqzSeqAnim::TakeJoint(std::string_view Name) {
+  const int i = JointIndex(Name);
+  return i < 0 ? TqzRemovedJoint() : TakeJoint(i);
+}
+
+TqzRemovedJoint TqzSeqAnim::TakeJoint(int Joint) {
+  TqzRemovedJoint removed;
+  removed.Position = Joint;
+  removed.Name = JointDefs.Name(Joint);
+  removed.Definition = JointDefs.At(Joint);
+  removed.Samples = std::move(Column(Joint));
+  // What an undo step keeps: no room beyond the samples.
+  removed.Samples.ShrinkToFit();
+  const TqzJointTimeline& samples = removed.Samples;
+  for (int k = 0; k < samples.Count(); ++k) {
+    const TFrameState& state = FrameStates[static_cast<size_t>(samples.FramePosition(k))];
+    if (state.Layout < 0) continue;
+    std::vector<TLayoutEntry>& entries = Layouts[static_cast<size_t>(state.Layout)];
+    const auto it = std::find_if(entries.begin(), entries.end(), [&](const TLayoutEntry& e) { return e.Joint == Joint; });
+    removed.Places.emplace_back(k, static_cast<int32_t>(it - entries.begin()));
+    if (it->Spelling >= 0) removed.OtherSpellings.emplace_back(k, Spellings[static_cast<size_t>(it->Spelling)]);
+    entries.erase(it);
+  }
+  Columns.erase(Columns.begin() + Joint);
+  JointDefs.RemoveAt(Joint);
+  RebuildJointIndex();
+  for (std::vector<TLayoutEntry>& entries : Layouts)
+    for (TLayoutEntry& e : entries)
+      if (e.Joint > Joint) --e.Joint;
+  for (TFrameState& state : FrameStates)
+    if (state.LastJoint >= Joint) --state.LastJoint;
+  return removed;
+}
+
+void TqzSeqAnim::RestoreJoint(TqzRemovedJoint&& Joint) {
+  if (Joint.Position < 0) return;
+  const int position = Joint.Position;
+  JointDefs.Insert(position, Joint.Name, Joint.Definition);
+  Columns.insert(Columns.begin() + position, std::move(Joint.Samples));
+  RebuildJointIndex();
+  for (std::vector<TLayoutEntry>& entries : Layouts)
+    for (TLayoutEntry& e : entries)
+      if (e.Joint >= position) ++e.Joint;
+  for (TFrameState& state : FrameStates)
+    if (state.LastJoint >= position) ++state.LastJoint;
+  const TqzJointTimeline& samples = Timeline(position);
+  auto place = Joint.Places.begin();
+  auto spelling = Joint.OtherSpellings.begin();
+  for (int k = 0; k < samples.Count(); ++k) {
+    TFrameState& state = FrameStates[static_cast<size_t>(samples.FramePosition(k))];
+    const bool placed = place != Joint.Places.end() && place->first == k;
+    const bool spelt = spelling != Joint.OtherSpellings.end() && spelling->first == k;
+    const int32_t spellingIndex = spelt ? SpellingIndex(spelling->second) : -1;
+    if (state.Layout < 0) {
+      // A frame in the plain order when the joint was taken: it is again.
+      state.LastJoint = std::max(state.LastJoint, position);
+    } else {
+      std::vector<TLayoutEntry>& entries = Layouts[static_cast<size_t>(state.Layout)];
+      const auto at = placed && static_cast<size_t>(place->second) <= entries.size()
+                          ? entries.begin() + place->second
+                          : std::find_if(entries.begin(), entries.end(), [&](const TLayoutEntry& e) { return e.Joint > position; });
+      entries.insert(at, TLayoutEntry{position, spellingIndex});
+    }
+    if (placed) ++place;
+    if (spelt) ++spelling;
+  }
+  Joint = TqzRemovedJoint();
+}
+
+std::vector<std::pair<int32_t, std::string>> TqzSeqAnim::OtherSpellings(int Joint) const {
+  std::vector<std::pair<int32_t, std::string>> spellings;
+  for (size_t f = 0; f < FrameStates.size(); ++f) {
+    const int32_t layout = FrameStates[f].Layout;
+    if (layout < 0) continue;
+    for (const TLayoutEntry& e : Layouts[static_cast<size_t>(layout)])
+      if (e.Joint == Joint && e.Spelling >= 0) spellings.emplace_back(static_cast<int32_t>(f), Spellings[static_cast<size_t>(e.Spelling)]);
+  }
+  return spellings;
+}
+
+void TqzSeqAnim::SetSampleSpelling(int Frame, int Joint, std::string_view Spelling) {
+  if (!HasSample(Frame, Joint)) return;
+  const bool own = Spelling.empty() || Spelling == JointDefs.Name(Joint);
+  if (own && FrameStates[static_cast<size_t>(Frame)].Layout < 0) return;
+  std::vector<TLayoutEntry>& entries = MakeLayout(Frame);
+  for (TLayoutEntry& e : entries)
+    if (e.Joint == Joint) e.Spelling = own ? -1 : SpellingIndex(Spelling);
+}
+
+// ---- Whole animation
 
 bool TqzSeqAnim::DoIncompleteEndGroups() {
   if (!OnIncompleteEndGroups) return false;
@@ -144,9 +364,11 @@ void TqzSeqAnim::Assign(const TqzSeqAnim& Source) {
   Clear();
   JointDefs = Source.JointDefs;
   JointPositions = Source.JointPositions;
-  for (const auto& [number, frame] : Source.FramesByNumber)
-    FramesByNumber.emplace_hint(FramesByNumber.end(), number, std::make_unique<TqzSeqFrame>(*frame));
-  FrameOrderValid = false;
+  Frames = Source.Frames;
+  Columns = Source.Columns;
+  FrameStates = Source.FrameStates;
+  Layouts = Source.Layouts;
+  Spellings = Source.Spellings;
   Header = Source.Header;
   ModelName = Source.ModelName;
   RootName = Source.RootName;
@@ -163,15 +385,19 @@ bool TqzSeqAnim::RebaseFrameNumbers() {
   else if (FileKind == 2)
     shift = FirstFrameNumber();
   if (shift == 0) return false;
-  std::map<int32_t, std::unique_ptr<TqzSeqFrame>> moved;
-  for (auto& [number, frame] : FramesByNumber) {
-    const auto newNumber = static_cast<int32_t>(static_cast<uint32_t>(static_cast<int64_t>(number) - shift));
-    frame->FrameNumber = newNumber;
-    moved.emplace(newNumber, std::move(frame));
-  }
-  FramesByNumber = std::move(moved);
-  FrameOrderValid = false;
+  // The first frame lands on 1 or 0; the last must still be a 32-bit number, or the order of the
+  // frames would not survive the move.
+  if (!Frames.empty() && static_cast<int64_t>(Frames.back().FrameNumber) - shift > INT32_MAX) return false;
+  for (TqzSeqFrame& frame : Frames) frame.FrameNumber = static_cast<int32_t>(frame.FrameNumber - shift);
   return true;
+}
+
+size_t TqzSeqAnim::HeldBytes() const {
+  size_t bytes = Frames.capacity() * sizeof(TqzSeqFrame) + FrameStates.capacity() * sizeof(TFrameState) +
+                 Columns.capacity() * sizeof(TqzJointTimeline);
+  for (const TqzJointTimeline& column : Columns) bytes += column.HeldBytes();
+  for (const auto& entries : Layouts) bytes += entries.capacity() * sizeof(TLayoutEntry);
+  return bytes;
 }
 
 }  // namespace kalivor

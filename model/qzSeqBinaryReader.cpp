@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "model/qzSeq.h"
 #include "model/qzSeqBinaryFormat.h"
+#include "model/qzSeqExactSingle.h"
 #include "model/qzSeqFileRead.h"
+#include "model/qzSeqStoreAccess.h"
 
 namespace kalivor {
 
@@ -81,13 +84,11 @@ struct TKeySequence {
   size_t Count() const { return Keys.size() / KeySize; }
 };
 
-// Builds the frames of one binary file whose joint definitions are all known. Every frame is made
-// before the first key is applied, once the samples that the fill will give them are known to
-// stay within the limit. The model's find-or-add lookups are linear in the samples of a frame
-// when these are not in definition order, which would make a file with many joints quadratic:
-// this keeps, per frame, where each definition's sample is, and remembers which frame the
-// previous sequence had at each key position (sequences usually name the same frames in the same
-// order), so that a key costs constant time.
+// Builds the frames and the joints' timelines of one binary file whose joint definitions are all
+// known. Every frame gets a sample of every joint (a default one where the file has no key), so
+// each timeline is one block of all frames, made once the count is known to stay within the
+// limit. Keys then go straight to their frame: sequences usually name the same frames in the same
+// order, so the frame of a key is first looked for where the previous sequence had it.
 class TFrameBuilder {
  public:
   TFrameBuilder(TqzSeqAnim& Anim, std::span<const TKeySequence> Sequences, size_t KeyPositions)
@@ -95,74 +96,51 @@ class TFrameBuilder {
     MakeFrames(Sequences);
   }
 
-  // The slot of frame Number, met at position Position (below KeyPositions) of a sequence.
-  int SlotOf(size_t Position, int32_t Number) {
+  // The position of frame Number, met at position Position (below KeyPositions) of a sequence.
+  int FrameOf(size_t Position, int32_t Number) {
     TSeen& seen = Seen[Position];
-    if (seen.Slot < 0 || seen.Number != Number) seen = TSeen{Number, SlotOfNumber.find(Number)->second};
-    return seen.Slot;
+    if (seen.Frame < 0 || seen.Number != Number) {
+      const auto it = std::lower_bound(Numbers.begin(), Numbers.end(), Number);
+      seen = TSeen{Number, static_cast<int>(it - Numbers.begin())};
+    }
+    return seen.Frame;
   }
 
-  TqzSeqFrame& Frame(int Slot) { return *Slots[static_cast<size_t>(Slot)].Frame; }
+  TqzSeqFrame& Frame(int Position) { return TSeqStoreAccess::Frames(Anim)[static_cast<size_t>(Position)]; }
 
-  TqzSeqJoint& Sample(int Slot, int Definition, std::string_view Name) {
-    TFrameSlots& slots = Slots[static_cast<size_t>(Slot)];
-    TqzJointList& samples = slots.Frame->Joints;
-    if (slots.Aligned) {
-      if (Definition < samples.Count()) return samples.At(Definition);
-    } else if (const auto it = slots.PositionOfDefinition.find(Definition); it != slots.PositionOfDefinition.end()) {
-      return samples.At(it->second);
+  // With two tracks of one joint (names that differ in case), a frame lists its samples in the
+  // order in which their first keys came, each spelt as that key's track; the samples without
+  // keys follow in definition order.
+  void RecordTouch(int Frame, int Definition, std::string_view Name) {
+    if (Touched.empty()) {
+      Touched.assign(Numbers.size() * static_cast<size_t>(Joints), 0);
+      Touches.resize(Numbers.size());
     }
-    const int position = samples.Count();
-    if (slots.Aligned && Definition != position) {
-      slots.Aligned = false;
-      for (int i = 0; i < position; ++i) slots.PositionOfDefinition.emplace(i, i);
-    }
-    if (!slots.Aligned) slots.PositionOfDefinition.emplace(Definition, position);
-    return samples.Append(Name);
+    uint8_t& touched = Touched[static_cast<size_t>(Frame) * static_cast<size_t>(Joints) + static_cast<size_t>(Definition)];
+    if (touched) return;
+    touched = 1;
+    Touches[static_cast<size_t>(Frame)].emplace_back(Definition, TSeqStoreAccess::Spelling(Anim, Definition, Name));
   }
 
-  // Every frame gets a default sample of each definition it lacks, in definition order, after the
-  // samples that keys made. With InDefinitionOrder those come first in definition order, whatever
-  // order the keys arrived in.
-  void Fill(bool InDefinitionOrder) {
-    for (TFrameSlots& slots : Slots) {
-      TqzJointList& samples = slots.Frame->Joints;
-      if (slots.Aligned) {
-        for (int d = samples.Count(); d < Joints; ++d) samples.Append(Anim.Joints().Name(d));
-      } else if (!InDefinitionOrder) {
-        for (int d = 0; d < Joints; ++d)
-          if (!slots.PositionOfDefinition.contains(d)) samples.Append(Anim.Joints().Name(d));
-      } else {
-        TqzJointList ordered;
-        ordered.Reserve(Joints);
-        for (int d = 0; d < Joints; ++d)
-          if (const auto it = slots.PositionOfDefinition.find(d); it != slots.PositionOfDefinition.end())
-            ordered.Append(samples.Name(it->second), samples.At(it->second));
-        for (int d = 0; d < Joints; ++d)
-          if (!slots.PositionOfDefinition.contains(d)) ordered.Append(Anim.Joints().Name(d));
-        samples = std::move(ordered);
-      }
+  void FinishOrders() {
+    if (Touches.empty()) return;
+    std::vector<std::pair<int32_t, int32_t>> order;
+    for (size_t f = 0; f < Touches.size(); ++f) {
+      order = std::move(Touches[f]);
+      for (int d = 0; d < Joints; ++d)
+        if (!Touched[f * static_cast<size_t>(Joints) + static_cast<size_t>(d)]) order.emplace_back(d, -1);
+      TSeqStoreAccess::SetFrameOrder(Anim, static_cast<int>(f), order);
     }
   }
 
  private:
-  struct TFrameSlots {
-    explicit TFrameSlots(TqzSeqFrame* Frame) : Frame(Frame) {}
-    TqzSeqFrame* Frame;
-    // True while sample i of the frame belongs to definition i; the first sample out of that
-    // order switches the frame to the map.
-    bool Aligned = true;
-    std::unordered_map<int, int> PositionOfDefinition;
-  };
   struct TSeen {
     int32_t Number;
-    int Slot;
+    int Frame;
   };
 
   // The frame numbers of all keys, compared with those of the previous sequence at the same
-  // position so that most keys cost no lookup. The fill will give every frame a sample of every
-  // joint: that count is checked before anything is made. The frames are then made in ascending
-  // order, each with room for its samples.
+  // position so that most keys are not gathered twice; sorted, they are the frames.
   void MakeFrames(std::span<const TKeySequence> Sequences) {
     const TKeySequence* previous = nullptr;
     for (const TKeySequence& sequence : Sequences) {
@@ -171,33 +149,31 @@ class TFrameBuilder {
         if (previous && k < previous->Count() &&
             std::equal(key, key + 4, previous->Keys.data() + k * previous->KeySize))
           continue;
-        SlotOfNumber.try_emplace(BigEndianI32(key), 0);
+        Numbers.push_back(BigEndianI32(key));
       }
       if (sequence.Count() > 0) previous = &sequence;
     }
-    const int64_t frames = static_cast<int64_t>(SlotOfNumber.size());
+    std::sort(Numbers.begin(), Numbers.end());
+    Numbers.erase(std::unique(Numbers.begin(), Numbers.end()), Numbers.end());
+    Numbers.shrink_to_fit();
+    const int64_t frames = static_cast<int64_t>(Numbers.size());
     if (frames * Joints > Anim.SampleLimit)
       throw ESeqError("Too many samples: " + std::to_string(frames) + " frames of " + std::to_string(Joints) +
                       " joints exceed the limit of " + std::to_string(Anim.SampleLimit));
 
-    std::vector<int32_t> numbers;
-    numbers.reserve(SlotOfNumber.size());
-    for (const auto& [number, slot] : SlotOfNumber) numbers.push_back(number);
-    std::sort(numbers.begin(), numbers.end());
-    Slots.reserve(numbers.size());
-    for (const int32_t number : numbers) {
-      SlotOfNumber[number] = static_cast<int>(Slots.size());
-      TqzSeqFrame& frame = Anim.FindOrAddFrame(number);
-      frame.Joints.Reserve(Joints);
-      Slots.emplace_back(&frame);
-    }
+    std::vector<TqzSeqFrame> made;
+    made.reserve(Numbers.size());
+    for (const int32_t number : Numbers) made.emplace_back(number);
+    TSeqStoreAccess::SetFrames(Anim, std::move(made));
+    for (int d = 0; d < Joints; ++d) TSeqStoreAccess::Column(Anim, d).MakeDense(static_cast<int>(frames));
   }
 
   TqzSeqAnim& Anim;
   const int Joints;
-  std::vector<TFrameSlots> Slots;
-  std::unordered_map<int32_t, int> SlotOfNumber;
+  std::vector<int32_t> Numbers;
   std::vector<TSeen> Seen;
+  std::vector<uint8_t> Touched;
+  std::vector<std::vector<std::pair<int32_t, int32_t>>> Touches;
 };
 
 void ReadEndGroup(TqzSeqFrame& Frame, const TEndGroupFields& Fields, const uint8_t* Value) {
@@ -256,26 +232,41 @@ bool TqzSeqAnim::LoadBinaryFromBuffer(std::span<const uint8_t> Data) {
   for (const TKeySequence& sequence : sequences) longest = std::max(longest, sequence.Count());
   const size_t block = oneTrackPerJoint ? std::min(longest, kKeysPerBlock) : longest;
   TFrameBuilder frames(*this, sequences, block);
+  std::vector<float*> rotations(static_cast<size_t>(JointCount()));
+  std::vector<TqzJointTimeline*> columns(static_cast<size_t>(JointCount()));
+  for (int d = 0; d < JointCount(); ++d) {
+    columns[static_cast<size_t>(d)] = &TSeqStoreAccess::Column(*this, d);
+    rotations[static_cast<size_t>(d)] = columns[static_cast<size_t>(d)]->SingleRotations();
+  }
   for (size_t first = 0; first < longest; first += block) {
     for (const TKeySequence& sequence : sequences) {
       const size_t end = std::min(sequence.Count(), first + block);
       for (size_t k = first; k < end; ++k) {
         const uint8_t* key = sequence.Keys.data() + k * sequence.KeySize;
-        const int slot = frames.SlotOf(k - first, BigEndianI32(key));
+        const int frame = frames.FrameOf(k - first, BigEndianI32(key));
         if (sequence.Definition < 0) {
-          ReadEndGroup(frames.Frame(slot), kEndGroupFields[sequence.Group - 1], key + 4);
+          ReadEndGroup(frames.Frame(frame), kEndGroupFields[sequence.Group - 1], key + 4);
           continue;
         }
-        TqzSeqJoint& sample = frames.Sample(slot, sequence.Definition, sequence.Name);
-        sample.SetHasRotation(true);
-        sample.SetQuatW(BigEndianF32(key + 4));
-        sample.SetQuatX(BigEndianF32(key + 8));
-        sample.SetQuatY(BigEndianF32(key + 12));
-        sample.SetQuatZ(BigEndianF32(key + 16));
+        if (!oneTrackPerJoint) frames.RecordTouch(frame, sequence.Definition, sequence.Name);
+        // The file holds w, x, y, z; a timeline x, y, z, w. A later key of a frame overwrites.
+        float* q = rotations[static_cast<size_t>(sequence.Definition)] + 4 * static_cast<size_t>(frame);
+        q[3] = AsWidened(BigEndianF32(key + 4));
+        q[0] = AsWidened(BigEndianF32(key + 8));
+        q[1] = AsWidened(BigEndianF32(key + 12));
+        q[2] = AsWidened(BigEndianF32(key + 16));
+        columns[static_cast<size_t>(sequence.Definition)]->SetFlags(frame, kSampleHasRotation);
       }
     }
   }
-  frames.Fill(oneTrackPerJoint);
+  frames.FinishOrders();
+  // A frame lists the samples that keys made first, then those without a key, each by joint.
+  if (oneTrackPerJoint) {
+    for (TqzJointTimeline* column : columns)
+      for (int k = 0; k < column->Count(); ++k)
+        if (!column->HasRotation(k)) column->SetListedLast(k, true);
+    for (int f = 0; f < FrameCount(); ++f) TSeqStoreAccess::MarkTail(*this, f, JointCount() - 1);
+  }
   return true;
 }
 

@@ -19,6 +19,7 @@ constexpr size_t kChunkSize = size_t{1} << 20;
 constexpr size_t kMaxNameLength = 0xFFFF - 1;  // the u16 length also counts the terminating 00
 constexpr int kMaxTracks = 0xFFFF;
 constexpr int kWrittenEndGroups = 4;
+constexpr size_t kTrackKeySize = 4 + 16;
 
 // Where the writer is, for the message of a failure.
 struct TProgress {
@@ -118,15 +119,7 @@ class TBinaryWriter {
       Progress.Joint = name;
       out.Name(name);
       out.U32(16);
-      const auto sampleKey = [&](const TFrameRef& f) -> const TqzSeqJoint* {
-        // A sample usually stands at its definition's position under the same spelling.
-        const TqzSeqJoint* sample =
-            d < f.SampleCount && f.Samples[d].Name == name ? &f.Samples[d].Joint : f.Frame->Joints.Find(name, d);
-        return sample && sample->HasRotation ? sample : nullptr;
-      };
-      WriteKeys(out, 4, sampleKey, [](const TqzSeqJoint& s) {
-        return std::array<double, 4>{s.GetQuatW(), s.GetQuatX(), s.GetQuatY(), s.GetQuatZ()};
-      });
+      WriteTrack(out, Anim.Timeline(d));
     }
 
     Progress.Joint.clear();
@@ -153,8 +146,6 @@ class TBinaryWriter {
   // joint tracks then touch nothing of a frame but the samples they read.
   struct TFrameRef {
     const TqzSeqFrame* Frame;
-    const TqzNamedJoint* Samples;
-    int SampleCount;
     int32_t Number;
     int64_t BinaryNumber;
   };
@@ -170,8 +161,7 @@ class TBinaryWriter {
       if (number > INT32_MAX || number < INT32_MIN)
         throw ESeqError("The frames span more than a binary SEQ file can number: frame " +
                         std::to_string(f->FrameNumber) + " would be written as " + std::to_string(number));
-      Frames.push_back(TFrameRef{f, f->Joints.Empty() ? nullptr : &*f->Joints.begin(), f->Joints.Count(),
-                                 f->FrameNumber, number});
+      Frames.push_back(TFrameRef{f, f->FrameNumber, number});
     }
   }
 
@@ -195,6 +185,27 @@ class TBinaryWriter {
         ++count;
         last = f.BinaryNumber;
       }
+    }
+    Progress.Frame = Frames.back().Number;  // the walk visits every frame
+    Out.U32(count);
+    Out.Raw(KeyBytes);
+  }
+
+  // A joint's rotation keys: a column walk over its timeline, in frame order, with the rule of
+  // WriteKeys (at most one key per binary frame number, the first).
+  void WriteTrack(TChunkedOut& Out, const TqzJointTimeline& Samples) {
+    KeyBytes.clear();
+    uint32_t count = 0;
+    int64_t last = -1;
+    for (int k = 0; k < Samples.Count(); ++k) {
+      const TFrameRef& f = Frames[static_cast<size_t>(Samples.FramePosition(k))];
+      if (f.BinaryNumber <= last || !Samples.HasRotation(k)) continue;
+      const TQuaternion q = Samples.Rotation(k);
+      const size_t at = KeyBytes.size();
+      KeyBytes.resize(at + kTrackKeySize);
+      StoreKey(KeyBytes.data() + at, static_cast<uint32_t>(f.BinaryNumber), std::array<double, 4>{q.w, q.x, q.y, q.z}, 4);
+      ++count;
+      last = f.BinaryNumber;
     }
     Progress.Frame = Frames.back().Number;  // the walk visits every frame
     Out.U32(count);

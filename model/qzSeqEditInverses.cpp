@@ -1,6 +1,4 @@
-// The undoable edits, and the two container operations that take a joint out whole and put it
-// back. Everything goes through the container's public operations except the joint definitions'
-// list, whose position and spelling a deleted joint must get back.
+// The undoable edits, through the container's public operations.
 
 #include "model/qzSeqEditInverses.h"
 
@@ -13,55 +11,6 @@ namespace {
 bool SameBits(float A, float B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 }  // namespace
-
-void TqzJointList::InsertAt(int i, std::string_view Name, const TqzSeqJoint& Joint) {
-  Items.insert(Items.begin() + i, TqzNamedJoint{std::string(Name), Joint});
-}
-
-TqzRemovedJoint TqzSeqAnim::TakeJoint(std::string_view Name) {
-  TqzRemovedJoint removed;
-  const int i = JointIndex(Name);
-  if (i < 0) return removed;
-  // As DeleteJoint: the samples are found by the name as passed (Name may be the definition's own
-  // text, which goes first).
-  const std::string name(Name);
-  removed.Position = i;
-  removed.Name = JointDefs.Name(i);
-  removed.Definition = JointDefs.At(i);
-  JointDefs.RemoveAt(i);
-  RebuildJointIndex();
-  const int frames = FrameCount();
-  for (int p = 0; p < frames; ++p) {
-    TqzSeqFrame* frame = FrameAt(p);
-    if (!frame) continue;
-    const int slot = frame->Joints.IndexOf(name);
-    if (slot < 0) continue;
-    if (frame->Joints.Name(slot) != removed.Name)
-      removed.OtherSpellings.emplace_back(static_cast<int32_t>(removed.Samples.size()), frame->Joints.Name(slot));
-    removed.Samples.push_back(TqzRemovedSample{p, slot, frame->Joints.At(slot)});
-    frame->Joints.RemoveAt(slot);
-  }
-  removed.Samples.shrink_to_fit();
-  removed.OtherSpellings.shrink_to_fit();
-  return removed;
-}
-
-void TqzSeqAnim::RestoreJoint(TqzRemovedJoint&& Joint) {
-  if (Joint.Position < 0) return;
-  JointDefs.InsertAt(Joint.Position, Joint.Name, Joint.Definition);
-  RebuildJointIndex();
-  auto spelling = Joint.OtherSpellings.begin();
-  for (size_t k = 0; k < Joint.Samples.size(); ++k) {
-    const TqzRemovedSample& s = Joint.Samples[k];
-    const std::string* name = &Joint.Name;
-    if (spelling != Joint.OtherSpellings.end() && spelling->first == static_cast<int32_t>(k)) {
-      name = &spelling->second;
-      ++spelling;
-    }
-    if (TqzSeqFrame* frame = FrameAt(s.FramePosition)) frame->Joints.InsertAt(s.Slot, *name, s.Sample);
-  }
-  Joint = TqzRemovedJoint();
-}
 
 bool TInvertQuatXZEdit::Apply(TqzSeqAnim& Anim) {
   Count = Anim.InvertQuatXZ();
@@ -77,34 +26,22 @@ bool TRenameJointEdit::Apply(TqzSeqAnim& Anim) {
   const int definition = Anim.JointIndex(Old);
   if (definition < 0) return false;
   OldSpelling = Anim.JointName(definition);
-  // The reverse rename gives every sample of the joint the definition's spelling, and also renames
-  // a sample without a definition that already had the new name: such samples keep their own.
-  const bool sameName = SameJointName(Old, New);
-  const int frames = Anim.FrameCount();
-  for (int p = 0; p < frames; ++p) {
-    const TqzSeqFrame* frame = Anim.FrameAt(p);
-    if (!frame) continue;
-    for (int s = 0; s < frame->Joints.Count(); ++s) {
-      const std::string& name = frame->Joints.Name(s);
-      const bool renamed = SameJointName(name, Old);
-      if (renamed && name != New) Differs = true;
-      if ((renamed && name != OldSpelling) || (!sameName && SameJointName(name, New)))
-        Spellings.push_back(TSpelling{p, s, name});
-    }
-  }
+  // The rename gives every sample of the joint the new name; the reverse rename gives them the
+  // definition's spelling, so the samples spelt otherwise keep theirs here.
+  Spellings = Anim.OtherSpellings(definition);
   if (!Anim.RenameJoint(Old, New)) {
     Spellings.clear();
     return false;
   }
-  if (OldSpelling != New) Differs = true;
+  Differs = OldSpelling != New || !Spellings.empty();
   Spellings.shrink_to_fit();
   return true;
 }
 
 void TRenameJointEdit::Revert(TqzSeqAnim& Anim) {
   Anim.RenameJoint(New, OldSpelling);
-  for (const TSpelling& s : Spellings)
-    if (TqzSeqFrame* frame = Anim.FrameAt(s.FramePosition)) frame->Joints.RenameAt(s.Slot, s.Name);
+  const int definition = Anim.JointIndex(OldSpelling);
+  for (const auto& [frame, spelling] : Spellings) Anim.SetSampleSpelling(frame, definition, spelling);
   Spellings = {};
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/qzSeq.h"
@@ -43,8 +44,7 @@ class TInvertQuatXZEdit final : public TSeqEdit {
 };
 
 // RenameJoint(Old, New). Keeps the definition's spelling and the rare samples whose spelling the
-// reverse rename would not give back (another letter case, or a sample without a definition that
-// already had the new name).
+// reverse rename would not give back (another letter case).
 class TRenameJointEdit final : public TSeqEdit {
  public:
   TRenameJointEdit(std::string Old, std::string New) : Old(std::move(Old)), New(std::move(New)) {}
@@ -53,14 +53,10 @@ class TRenameJointEdit final : public TSeqEdit {
   bool Changed() const override { return Differs; }
 
  private:
-  struct TSpelling {
-    int32_t FramePosition;
-    int32_t Slot;
-    std::string Name;
-  };
   std::string Old, New;
   std::string OldSpelling;
-  std::vector<TSpelling> Spellings;
+  // Frames (positions) whose sample of the joint was spelt otherwise, with that spelling.
+  std::vector<std::pair<int32_t, std::string>> Spellings;
   bool Differs = false;
 };
 

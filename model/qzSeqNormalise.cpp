@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "model/qzSeq.h"
-#include "model/qzSeqSampleSlots.h"
+#include "model/qzSeqResample.h"
+#include "model/qzSeqStoreAccess.h"
 
 namespace kalivor {
 
@@ -61,20 +62,19 @@ struct TScaleChannel {
 // so the forward search sees only the original keys; once it has found none, none can follow, and
 // it is not repeated (which keeps a long tail without keys linear).
 template <typename TChannel>
-void FillPelvisChannel(const std::vector<TqzSeqJoint*>& Pelvis, const std::vector<int32_t>& Numbers,
-                       const TChannel& Channel) {
+void FillPelvisChannel(std::vector<TqzSeqJoint>& Pelvis, const std::vector<int32_t>& Numbers, const TChannel& Channel) {
   const size_t count = Pelvis.size();
   size_t p = 0, n = 0;
   bool noLaterKey = false;
   for (size_t f = 0; f < count; ++f) {
-    TqzSeqJoint& s = *Pelvis[f];
+    TqzSeqJoint& s = Pelvis[f];
     if (Channel.Key(s)) {
       p = n = f;
       continue;
     }
     if (Numbers[n] <= Numbers[p] && !noLaterKey) {
       size_t k = f + 1;
-      while (k < count && !Channel.Key(*Pelvis[k])) ++k;
+      while (k < count && !Channel.Key(Pelvis[k])) ++k;
       if (k < count)
         n = k;
       else
@@ -84,103 +84,175 @@ void FillPelvisChannel(const std::vector<TqzSeqJoint*>& Pelvis, const std::vecto
       // 64-bit differences: frame numbers may lie at both ends of the 32-bit range.
       const double t = static_cast<double>(int64_t{Numbers[f]} - Numbers[p]) /
                        static_cast<double>(int64_t{Numbers[n]} - Numbers[p]);
-      Channel.Blend(*Pelvis[p], *Pelvis[n], t, s);
+      Channel.Blend(Pelvis[p], Pelvis[n], t, s);
     } else {
-      Channel.Hold(*Pelvis[p], s);
+      Channel.Hold(Pelvis[p], s);
     }
     Channel.Key(s) = true;
   }
 }
 
+void MarkFirstFrameKeys(TqzSeqJoint& s, const TqzSeqJoint& Definition) {
+  s.HasLocation = s.HasLocationX = s.HasLocationY = s.HasLocationZ = true;
+  s.HasRotation = true;
+  if (Definition.HasScale) s.HasScale = true;
+}
+
+void CopyPose(const TqzSeqJoint& Source, TqzSeqJoint& Target) {
+  Target.SetRotation(Source.Rotation);
+  Target.Location = Source.Location;
+  Target.HasLocation = Target.HasLocationX = Target.HasLocationY = Target.HasLocationZ = true;
+  Target.HasRotation = true;
+}
+
+}  // namespace
+
 bool HasLocationOrRotationKey(const TqzSeqJoint& j) {
   return j.HasLocationX || j.HasLocationY || j.HasLocationZ || j.HasRotation;
 }
 
-}  // namespace
+void CheckResamplingLimit(const TqzSeqAnim& Anim) {
+  const int64_t samples = int64_t{Anim.FrameCount()} * Anim.JointCount();
+  if (samples > Anim.SampleLimit)
+    throw ESeqError("Too many samples to resample: " + std::to_string(Anim.FrameCount()) + " frames of " +
+                    std::to_string(Anim.JointCount()) + " joints exceed the limit of " +
+                    std::to_string(Anim.SampleLimit));
+}
+
+TJointResampling::TJointResampling(const TqzSeqAnim& Anim, int Joint)
+    : Anim(Anim), Joint(Joint), Column(Anim.Timeline(Joint)), Definition(Anim.Joints().At(Joint)) {
+  const int frames = Anim.FrameCount();
+  const int last = frames - 1;
+  First = Stored(0);
+  MarkFirstFrameKeys(First, Definition);
+  if (frames < 2) return;
+  bool keyedInBetween = false;
+  for (int k = Column.LowerBound(1); k < Column.Count() && Column.FramePosition(k) < last && !keyedInBetween; ++k)
+    keyedInBetween = (Column.Flags(k) & kLocationOrRotationKeys) != 0;
+  Last = Stored(last);
+  // A joint keyed only in the first frame holds that pose to the end: the last frame gets a copy.
+  CopyToLast = HasLocationOrRotationKey(Definition) && !keyedInBetween && !HasLocationOrRotationKey(Last);
+  if (CopyToLast) CopyPose(First, Last);
+}
+
+TqzSeqJoint TJointResampling::Stored(int Frame) const {
+  const int k = Column.Find(Frame);
+  return k < 0 ? TqzSeqJoint() : Column.Sample(k);
+}
+
+TqzSeqJoint TJointResampling::At(int Frame) const {
+  if (Frame == 0) return First;
+  if (Frame == Anim.FrameCount() - 1) return Last;
+  return Stored(Frame);
+}
+
+void ResamplePelvis(const TqzSeqAnim& Anim, int Pelvis, std::vector<TqzSeqJoint>& Out) {
+  const int frames = Anim.FrameCount();
+  const TqzJointTimeline& column = Anim.Timeline(Pelvis);
+  Out.assign(static_cast<size_t>(frames), TqzSeqJoint());
+  std::vector<int32_t> numbers(static_cast<size_t>(frames));
+  for (int k = 0; k < column.Count(); ++k) Out[static_cast<size_t>(column.FramePosition(k))] = column.Sample(k);
+  for (int f = 0; f < frames; ++f) {
+    const TqzSeqFrame& frame = *Anim.FrameAt(f);
+    numbers[static_cast<size_t>(f)] = frame.FrameNumber;
+    TqzSeqJoint& s = Out[static_cast<size_t>(f)];
+    s.Location = TVec3{frame.LocationX, frame.LocationY, frame.LocationZ};
+    s.HasLocationX = frame.HasLocationX;
+    s.HasLocationY = frame.HasLocationY;
+    s.HasLocationZ = frame.HasLocationZ;
+  }
+  // Keys in between as the figure's location gave them, before the first frame is marked.
+  bool keyedInBetween = false;
+  for (int f = 1; f + 1 < frames && !keyedInBetween; ++f) keyedInBetween = HasLocationOrRotationKey(Out[static_cast<size_t>(f)]);
+  MarkFirstFrameKeys(Out[0], Anim.Joints().At(Pelvis));
+  FillPelvisChannel(Out, numbers, TLocationChannel{&TVec3::x, &TqzSeqJoint::HasLocationX});
+  FillPelvisChannel(Out, numbers, TLocationChannel{&TVec3::y, &TqzSeqJoint::HasLocationY});
+  FillPelvisChannel(Out, numbers, TLocationChannel{&TVec3::z, &TqzSeqJoint::HasLocationZ});
+  FillPelvisChannel(Out, numbers, TRotationChannel{});
+  FillPelvisChannel(Out, numbers, TScaleChannel{});
+  if (frames < 2) return;
+  // The filling gave the pelvis keys where it had none: look at its frames again.
+  for (int f = 1; f + 1 < frames && !keyedInBetween; ++f) keyedInBetween = HasLocationOrRotationKey(Out[static_cast<size_t>(f)]);
+  TqzSeqJoint& last = Out.back();
+  if (HasLocationOrRotationKey(Anim.Joints().At(Pelvis)) && !keyedInBetween && !HasLocationOrRotationKey(last))
+    CopyPose(Out[0], last);
+}
 
 bool TqzSeqAnim::Normalise() {
   const int frameCount = FrameCount();
   const int jointCount = JointCount();
   if (frameCount == 0 || jointCount == 0) return false;
-
+  CheckResamplingLimit(*this);
   const int pelvisIndex = JointIndex("pelvis");
-  const size_t last = static_cast<size_t>(frameCount) - 1;
-  std::vector<int32_t> numbers(static_cast<size_t>(frameCount));
-  std::vector<TqzSeqJoint*> pelvis(pelvisIndex >= 0 ? static_cast<size_t>(frameCount) : 0);
-  std::vector<int> firstSlots, lastSlots, slots;
-  // Joints that hold a location or rotation key in a frame strictly between the first and the last.
-  std::vector<char> keyedInBetween(static_cast<size_t>(jointCount), 0);
+  const auto frames = static_cast<size_t>(frameCount);
 
-  // One pass over the frames does the root location and the completion. Within a frame the
-  // pelvis sample is added before the others, then the rest in definition order, as the two
-  // separate steps (root location for all frames, then completion) would add them.
-  for (size_t f = 0; f < static_cast<size_t>(frameCount); ++f) {
-    TqzSeqFrame& frame = *FrameAt(static_cast<int>(f));
-    numbers[f] = frame.FrameNumber;
-    MapFrameSamples(*this, frame, slots);
-    // One allocation for all the samples this frame is missing.
-    const auto missing = std::count(slots.begin(), slots.end(), -1);
-    if (missing > 0) frame.Joints.Reserve(frame.Joints.Count() + static_cast<int>(missing));
-    if (pelvisIndex >= 0 && slots[static_cast<size_t>(pelvisIndex)] < 0) {
-      slots[static_cast<size_t>(pelvisIndex)] = frame.Joints.Count();
-      frame.Joints.Append(JointDefs.Name(pelvisIndex));
+  // The frames' own orders: the samples each frame lacks are added after the ones it has, the
+  // pelvis first, then the others in definition order. A frame in the plain order lists them
+  // last (in definition order), unless the pelvis must come before a joint that precedes it.
+  std::vector<int32_t> held(frames, 0), heldBeforePelvis(frames, 0);
+  for (int j = 0; j < jointCount; ++j) {
+    const TqzJointTimeline& column = Timeline(j);
+    for (int k = 0; k < column.Count(); ++k) {
+      const auto f = static_cast<size_t>(column.FramePosition(k));
+      ++held[f];
+      if (j < pelvisIndex) ++heldBeforePelvis[f];
     }
-    for (int d = 0; d < jointCount; ++d) {
-      if (slots[static_cast<size_t>(d)] >= 0) continue;
-      slots[static_cast<size_t>(d)] = frame.Joints.Count();
-      frame.Joints.Append(JointDefs.Name(d));
+  }
+  std::vector<char> addedLast(frames, 0);
+  std::vector<std::pair<int32_t, int32_t>> order;
+  for (size_t f = 0; f < frames; ++f) {
+    if (held[f] == jointCount) continue;
+    const int frame = static_cast<int>(f);
+    const bool pelvisMissing = pelvisIndex >= 0 && !HasSample(frame, pelvisIndex);
+    if (TSeqStoreAccess::IsPlain(*this, frame) && !(pelvisMissing && heldBeforePelvis[f] < pelvisIndex)) {
+      addedLast[f] = 1;
+      TSeqStoreAccess::MarkTail(*this, frame, jointCount - 1);
+      continue;
     }
-    // The frame gets no more samples from here on, so pointers into it stay valid.
-    if (pelvisIndex >= 0) {
-      TqzSeqJoint& s = frame.Joints.At(slots[static_cast<size_t>(pelvisIndex)]);
-      s.Location = TVec3{frame.LocationX, frame.LocationY, frame.LocationZ};
-      s.HasLocationX = frame.HasLocationX;
-      s.HasLocationY = frame.HasLocationY;
-      s.HasLocationZ = frame.HasLocationZ;
-      pelvis[f] = &s;
+    TSeqStoreAccess::FrameOrder(*this, frame, order);
+    std::vector<char> present(static_cast<size_t>(jointCount), 0);
+    for (const auto& entry : order) present[static_cast<size_t>(entry.first)] = 1;
+    if (pelvisMissing) {
+      order.emplace_back(pelvisIndex, -1);
+      present[static_cast<size_t>(pelvisIndex)] = 1;
     }
-    if (f > 0 && f < last) {
-      for (int d = 0; d < jointCount; ++d)
-        if (HasLocationOrRotationKey(frame.Joints.At(slots[static_cast<size_t>(d)])))
-          keyedInBetween[static_cast<size_t>(d)] = 1;
-    }
-    if (f == 0) firstSlots = slots;
-    if (f == last) lastSlots = slots;
+    for (int j = 0; j < jointCount; ++j)
+      if (!present[static_cast<size_t>(j)]) order.emplace_back(j, -1);
+    TSeqStoreAccess::SetFrameOrder(*this, frame, order);
+    TSeqStoreAccess::SetLastJoint(*this, frame, jointCount - 1);
   }
 
-  // The first frame becomes a key of every joint, with the values it holds.
-  TqzSeqFrame& first = *FrameAt(0);
-  for (int d = 0; d < jointCount; ++d) {
-    TqzSeqJoint& s = first.Joints.At(firstSlots[static_cast<size_t>(d)]);
-    s.HasLocation = s.HasLocationX = s.HasLocationY = s.HasLocationZ = true;
-    s.HasRotation = true;
-    if (JointDefs.At(d).HasScale) s.HasScale = true;
-  }
-
-  if (pelvisIndex >= 0) {
-    FillPelvisChannel(pelvis, numbers, TLocationChannel{&TVec3::x, &TqzSeqJoint::HasLocationX});
-    FillPelvisChannel(pelvis, numbers, TLocationChannel{&TVec3::y, &TqzSeqJoint::HasLocationY});
-    FillPelvisChannel(pelvis, numbers, TLocationChannel{&TVec3::z, &TqzSeqJoint::HasLocationZ});
-    FillPelvisChannel(pelvis, numbers, TRotationChannel{});
-    FillPelvisChannel(pelvis, numbers, TScaleChannel{});
-    // The filling gave the pelvis keys where it had none: look at its frames again.
-    for (size_t f = 1; f < last; ++f)
-      if (HasLocationOrRotationKey(*pelvis[f])) keyedInBetween[static_cast<size_t>(pelvisIndex)] = 1;
-  }
-
-  // A joint keyed only in the first frame holds that pose to the end: the last frame gets a copy.
-  if (frameCount >= 2) {
-    TqzSeqFrame& lastFrame = *FrameAt(static_cast<int>(last));
-    for (int d = 0; d < jointCount; ++d) {
-      if (!HasLocationOrRotationKey(JointDefs.At(d)) || keyedInBetween[static_cast<size_t>(d)]) continue;
-      TqzSeqJoint& target = lastFrame.Joints.At(lastSlots[static_cast<size_t>(d)]);
-      if (HasLocationOrRotationKey(target)) continue;
-      const TqzSeqJoint& source = first.Joints.At(firstSlots[static_cast<size_t>(d)]);
-      target.SetRotation(source.Rotation);
-      target.Location = source.Location;
-      target.HasLocation = target.HasLocationX = target.HasLocationY = target.HasLocationZ = true;
-      target.HasRotation = true;
+  // Every joint's timeline becomes one of all frames, with the values the resampling gives.
+  std::vector<TqzSeqJoint> pelvis;
+  if (pelvisIndex >= 0) ResamplePelvis(*this, pelvisIndex, pelvis);
+  for (int j = 0; j < jointCount; ++j) {
+    std::vector<double> rotations(4 * frames), locations(3 * frames), scales(3 * frames);
+    std::vector<uint8_t> flags(frames);
+    const TqzJointTimeline& stored = Timeline(j);
+    const auto put = [&](size_t f, const TqzSeqJoint& s) {
+      const TQuaternion& q = s.Rotation;
+      rotations[4 * f] = q.x;
+      rotations[4 * f + 1] = q.y;
+      rotations[4 * f + 2] = q.z;
+      rotations[4 * f + 3] = q.w;
+      locations[3 * f] = s.Location.x;
+      locations[3 * f + 1] = s.Location.y;
+      locations[3 * f + 2] = s.Location.z;
+      scales[3 * f] = s.Scale.x;
+      scales[3 * f + 1] = s.Scale.y;
+      scales[3 * f + 2] = s.Scale.z;
+      const int k = stored.Find(static_cast<int>(f));
+      const bool listedLast = k >= 0 ? stored.ListedLast(k) : addedLast[f] != 0;
+      flags[f] = static_cast<uint8_t>(SampleFlags(s) | (listedLast ? 64 : 0));
+    };
+    if (j == pelvisIndex) {
+      for (size_t f = 0; f < frames; ++f) put(f, pelvis[f]);
+    } else {
+      const TJointResampling resampling(*this, j);
+      for (size_t f = 0; f < frames; ++f) put(f, resampling.At(static_cast<int>(f)));
     }
+    TSeqStoreAccess::Column(*this, j).Adopt({}, std::move(rotations), std::move(locations), std::move(scales),
+                                           std::move(flags));
   }
   return true;
 }

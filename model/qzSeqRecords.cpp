@@ -60,24 +60,9 @@ int TqzJointList::IndexOf(std::string_view Name, int Hint) const {
   return -1;
 }
 
-TqzSeqJoint* TqzJointList::Find(std::string_view Name, int Hint) {
-  const int i = IndexOf(Name, Hint);
-  return i < 0 ? nullptr : &Items[static_cast<size_t>(i)].Joint;
-}
-
 const TqzSeqJoint* TqzJointList::Find(std::string_view Name, int Hint) const {
   const int i = IndexOf(Name, Hint);
   return i < 0 ? nullptr : &Items[static_cast<size_t>(i)].Joint;
-}
-
-TqzSeqJoint& TqzJointList::FindOrAdd(std::string_view Name, int* Position, int Hint) {
-  int i = IndexOf(Name, Hint);
-  if (i < 0) {
-    Items.push_back(TqzNamedJoint{std::string(Name), TqzSeqJoint()});
-    i = Count() - 1;
-  }
-  if (Position) *Position = i;
-  return Items[static_cast<size_t>(i)].Joint;
 }
 
 TqzSeqJoint& TqzJointList::Append(std::string_view Name, const TqzSeqJoint& Joint) {
@@ -85,28 +70,27 @@ TqzSeqJoint& TqzJointList::Append(std::string_view Name, const TqzSeqJoint& Join
   return Items.back().Joint;
 }
 
+void TqzJointList::Insert(int i, std::string_view Name, const TqzSeqJoint& Joint) {
+  Items.insert(Items.begin() + i, TqzNamedJoint{std::string(Name), Joint});
+}
+
 void TqzJointList::RemoveAt(int i) { Items.erase(Items.begin() + i); }
 
 void TqzJointList::RenameAt(int i, std::string_view NewName) { Items[static_cast<size_t>(i)].Name = NewName; }
 
-bool TqzSeqFrame::DeleteJoint(std::string_view Name) {
-  const int i = Joints.IndexOf(Name);
-  if (i < 0) return false;
-  Joints.RemoveAt(i);
-  return true;
+uint8_t SampleFlags(const TqzSeqJoint& s) {
+  return static_cast<uint8_t>((s.HasRotation ? kSampleHasRotation : 0) | (s.HasLocation ? kSampleHasLocation : 0) |
+                              (s.HasLocationX ? kSampleHasLocationX : 0) | (s.HasLocationY ? kSampleHasLocationY : 0) |
+                              (s.HasLocationZ ? kSampleHasLocationZ : 0) | (s.HasScale ? kSampleHasScale : 0));
 }
 
-bool TqzSeqFrame::RenameJoint(std::string_view Old, std::string_view New) {
-  bool renamed = false;
-  // New may itself match Old (a change of case only), so compare before renaming each one.
-  const std::string oldName(Old), newName(New);
-  for (int i = 0; i < Joints.Count(); ++i) {
-    if (SameJointName(Joints.Name(i), oldName)) {
-      Joints.RenameAt(i, newName);
-      renamed = true;
-    }
-  }
-  return renamed;
+void ApplySampleFlags(uint8_t Flags, TqzSeqJoint& s) {
+  s.HasRotation = (Flags & kSampleHasRotation) != 0;
+  s.HasLocation = (Flags & kSampleHasLocation) != 0;
+  s.HasLocationX = (Flags & kSampleHasLocationX) != 0;
+  s.HasLocationY = (Flags & kSampleHasLocationY) != 0;
+  s.HasLocationZ = (Flags & kSampleHasLocationZ) != 0;
+  s.HasScale = (Flags & kSampleHasScale) != 0;
 }
 
 }  // namespace kalivor

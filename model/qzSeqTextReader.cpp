@@ -8,13 +8,14 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unordered_map>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "model/qzSeq.h"
 #include "model/qzSeqFileRead.h"
 #include "model/qzSeqNumbers.h"
+#include "model/qzSeqStoreAccess.h"
 
 namespace kalivor {
 
@@ -89,6 +90,7 @@ class TLineCursor {
     Rest.remove_prefix(i);
     return true;
   }
+  size_t RemainingBytes() const { return Rest.size(); }
 
  private:
   std::string_view Rest;
@@ -166,57 +168,43 @@ void CheckHeader(std::string_view Line) {
   if (limbs < 1) throw ESeqError("This is not a valid SEQ file: Limbs");
 }
 
-// (frame number, joint definition position) -> position of the sample in that frame. Open
-// addressing in two flat arrays: a row costs one probe in the usual case and no allocation.
-class TSamplePositions {
- public:
-  // The position stored for the pair; when there is none, stores NewPosition and returns -1.
-  int FindOrInsert(int32_t FrameNumber, int JointPosition, int NewPosition) {
-    if (2 * (Used + 1) > Keys.size()) Grow();
-    const uint64_t key = KeyOf(FrameNumber, JointPosition);
-    for (size_t i = Slot(key);; i = (i + 1) & (Keys.size() - 1)) {
-      if (Keys[i] == key) return Positions[i];
-      if (Keys[i] == kFree) {
-        Keys[i] = key;
-        Positions[i] = NewPosition;
-        ++Used;
-        return -1;
-      }
-    }
+// The rows of one joint as they arrive, in the blocks that gave them: times, rotations and
+// locations as the file gives them, scales where a row has them. Turned into the joint's timeline
+// once every frame is known.
+struct TJointRows {
+  // A block of rows: where its rows start here and in the whole file, and how it spelt the name.
+  struct TBlock {
+    size_t FirstRow;
+    size_t FileRow;
+    int32_t Spelling;
+  };
+  std::vector<int32_t> Times;
+  std::vector<double> Rotations;  // x, y, z, w per row
+  std::vector<double> Locations;  // x, y, z per row, or empty while all are 0
+  std::vector<double> Scales;     // x, y, z per row, or empty while no row had one
+  std::vector<uint8_t> Flags;
+  std::vector<TBlock> Blocks;
+  bool Located = false, Scaled = false;
+
+  size_t Count() const { return Flags.size(); }
+  // Room for Rows rows in all; growing by at least half, so that many blocks stay linear.
+  void Reserve(size_t Rows) {
+    if (Rows <= Times.capacity()) return;
+    Rows = std::max(Rows, Times.capacity() + Times.capacity() / 2);
+    Times.reserve(Rows);
+    Rotations.reserve(4 * Rows);
+    Flags.reserve(Rows);
+    if (Located) Locations.reserve(3 * Rows);
+    if (Scaled) Scales.reserve(3 * Rows);
   }
-
- private:
-  // A joint position never reaches 2^32 - 1, so no key has all bits set.
-  static constexpr uint64_t kFree = ~uint64_t{0};
-
-  static uint64_t KeyOf(int32_t FrameNumber, int JointPosition) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(FrameNumber)) << 32) | static_cast<uint32_t>(JointPosition);
-  }
-  size_t Slot(uint64_t Key) const { return static_cast<size_t>((Key * 0x9E3779B97F4A7C15ull) >> Shift); }
-
-  // Doubles the table (64 slots at first) and places the entries anew; kept at most half full.
-  void Grow() {
-    const size_t size = Keys.empty() ? 64 : 2 * Keys.size();
-    const std::vector<uint64_t> oldKeys = std::exchange(Keys, std::vector<uint64_t>(size, kFree));
-    const std::vector<int> oldPositions = std::exchange(Positions, std::vector<int>(size));
-    Shift = 64 - std::countr_zero(Keys.size());
-    for (size_t j = 0; j < oldKeys.size(); ++j) {
-      if (oldKeys[j] == kFree) continue;
-      size_t i = Slot(oldKeys[j]);
-      while (Keys[i] != kFree) i = (i + 1) & (Keys.size() - 1);
-      Keys[i] = oldKeys[j];
-      Positions[i] = oldPositions[j];
-    }
-  }
-
-  std::vector<uint64_t> Keys;
-  std::vector<int> Positions;
-  size_t Used = 0;
-  int Shift = 58;  // 64 - log2 of the table size, set by Grow before the first probe
 };
 
+constexpr uint8_t kRowFlags = kSampleHasRotation | kSampleHasLocation | kSampleHasLocationX | kSampleHasLocationY |
+                              kSampleHasLocationZ;
+
 // The two-state machine over the data lines after the header: no block open, or a block of one
-// joint open until it has counted the rows its joint line declared.
+// joint open until it has counted the rows its joint line declared. Rows are gathered per joint;
+// Finish makes the frames and the timelines.
 class TTextSeqReader {
  public:
   explicit TTextSeqReader(TqzSeqAnim& Target) : Anim(Target) {}
@@ -233,14 +221,15 @@ class TTextSeqReader {
       const std::string_view line = CleanLine(raw, buffer);
       if (IsBlankOrComment(line)) continue;
       if (RowsDeclared == 0)
-        ReadJointLine(line);
+        ReadJointLine(line, lines.RemainingBytes());
       else
         ReadRow(line);
     }
+    Finish();
   }
 
  private:
-  void ReadJointLine(std::string_view Line) {
+  void ReadJointLine(std::string_view Line, size_t RemainingBytes) {
     TTokenCursor tokens(Line);
     std::string_view token;
     if (!tokens.Next(token)) return;
@@ -251,8 +240,19 @@ class TTextSeqReader {
     TqzSeqJoint& definition = Anim.FindOrAddJoint(name, &JointPosition);
     definition.SetHasRotation(true);
     definition.SetHasLocation(true);
-    JointName = std::move(name);
-    IsPelvis = SameJointName(JointName, "pelvis");
+    if (static_cast<size_t>(JointPosition) == Joints.size()) Joints.emplace_back();
+    TJointRows& joint = Joints[static_cast<size_t>(JointPosition)];
+    const int32_t spelling = TSeqStoreAccess::Spelling(Anim, JointPosition, name);
+    // A joint's later block may add samples to frames after other joints' samples, and another
+    // spelling must be remembered: the frames' own orders are then worked out at the end.
+    if (spelling >= 0 || JointPosition + 1 != Anim.JointCount()) OwnOrders = OwnOrders || !joint.Blocks.empty() || spelling >= 0;
+    joint.Blocks.push_back({joint.Count(), FileRows, spelling});
+    // The declared count is not trusted: a row takes at least 16 bytes ("0 0 0 0 0 0 0 0" and a
+    // line break).
+    joint.Reserve(joint.Count() + std::min(static_cast<size_t>(rows), RemainingBytes / 16));
+    Open = &joint;
+    IsPelvis = SameJointName(name, "pelvis");
+    if (IsPelvis) Pelvis = JointPosition;
     ScaleMarked = false;
     RowsDeclared = rows;
     RowsCounted = 0;
@@ -270,61 +270,219 @@ class TTextSeqReader {
     for (; count < 11 && tokens.Next(token); ++count) ParseDecimal(token, column[count - 1]);
     if (count < 8) return;
 
-    TqzSeqFrame& frame = FrameOf(time);
-    TqzSeqJoint& sample = SampleOf(frame);
+    TJointRows& joint = *Open;
+    const size_t row = joint.Count();
+    joint.Times.push_back(time);
     // The file's angle θ about (ax, ay, az) is the model's -θ about (ax, ay, -az); a positive θ
     // is turned into 360 - θ, the same rotation, which fixes the sign of the quaternion.
     const double theta = column[3];
-    sample.SetRotation(QuatFromAxisAngleDegXYZ(column[0], column[1], -column[2], theta > 0 ? 360.0 - theta : -theta));
-    sample.SetHasRotation(true);
-    sample.Location = TVec3{TenfoldLocation(column[4]), TenfoldLocation(column[5]), TenfoldLocation(column[6])};
-    sample.SetHasLocation(true);
-    sample.SetHasLocationX(true);
-    sample.SetHasLocationY(true);
-    sample.SetHasLocationZ(true);
-    if (IsPelvis) {
-      frame.LocationX = ToSingle(sample.Location.x);
-      frame.LocationY = ToSingle(sample.Location.y);
-      frame.LocationZ = ToSingle(sample.Location.z);
-      frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
+    const TQuaternion q = QuatFromAxisAngleDegXYZ(column[0], column[1], -column[2], theta > 0 ? 360.0 - theta : -theta);
+    joint.Rotations.insert(joint.Rotations.end(), {q.x, q.y, q.z, q.w});
+    const double location[3] = {TenfoldLocation(column[4]), TenfoldLocation(column[5]), TenfoldLocation(column[6])};
+    if (!joint.Located && !(IsPositiveZero(location[0]) && IsPositiveZero(location[1]) && IsPositiveZero(location[2]))) {
+      joint.Located = true;
+      joint.Locations.reserve(joint.Times.capacity() * 3);
+      joint.Locations.assign(3 * row, 0.0);
     }
+    if (joint.Located) joint.Locations.insert(joint.Locations.end(), location, location + 3);
+    uint8_t flags = kRowFlags;
     if (count > 10) {
       if (!ScaleMarked) {
-        Anim.FindOrAddJoint(JointName).SetHasScale(true);
+        Anim.FindOrAddJoint(Anim.JointName(JointPosition)).SetHasScale(true);
         ScaleMarked = true;
       }
-      sample.SetScaleX(column[7]);
-      sample.SetScaleY(column[8]);
-      sample.SetScaleZ(column[9]);
-      sample.SetHasScale(true);
+      if (!joint.Scaled) {
+        joint.Scaled = true;
+        joint.Scales.reserve(joint.Times.capacity() * 3);
+        joint.Scales.assign(3 * row, 1.0);
+      }
+      joint.Scales.insert(joint.Scales.end(), {column[7], column[8], column[9]});
+      flags |= kSampleHasScale;
+    } else if (joint.Scaled) {
+      joint.Scales.insert(joint.Scales.end(), {1.0, 1.0, 1.0});
     }
+    joint.Flags.push_back(flags);
+    ++FileRows;
     if (++RowsCounted == RowsDeclared) RowsDeclared = 0;
   }
 
-  TqzSeqFrame& FrameOf(int32_t Number) {
-    auto [it, added] = Frames.try_emplace(Number, nullptr);
-    if (added) it->second = &Anim.FindOrAddFrame(Number);
-    return *it->second;
+  // Whether every element of Part (ascending) is in Whole (ascending), in time linear in Part
+  // when Part is short.
+  static bool IsSubset(const std::vector<int32_t>& Part, const std::vector<int32_t>& Whole) {
+    if (Part.size() * 16 < Whole.size())
+      return std::all_of(Part.begin(), Part.end(),
+                         [&](int32_t t) { return std::binary_search(Whole.begin(), Whole.end(), t); });
+    return std::includes(Whole.begin(), Whole.end(), Part.begin(), Part.end());
   }
 
-  // The open joint's sample in Frame. Only this reader adds samples while it runs, so the index
-  // knows every one: a sample is found or appended in constant time, whatever order the blocks
-  // and rows come in (a search of the frame's list would make many joints quadratic).
-  TqzSeqJoint& SampleOf(TqzSeqFrame& Frame) {
-    const int position = Samples.FindOrInsert(Frame.FrameNumber, JointPosition, Frame.Joints.Count());
-    if (position >= 0) return Frame.Joints.At(position);
-    return Frame.Joints.Append(JointName);
+  static bool IsPositiveZero(double v) { return std::bit_cast<uint64_t>(v) == 0; }
+
+  // Rows of one joint at the same time make one sample: the later row's rotation and location,
+  // the scale of the latest row that had one; the sample keeps the place of the first row.
+  // Sorted by time; FileRows gets the file position of each sample's first row.
+  static void MergeRows(TJointRows& Joint, std::vector<size_t>* FileRowsOut) {
+    const size_t n = Joint.Count();
+    std::vector<size_t> firstFileRow;
+    if (FileRowsOut) {
+      firstFileRow.resize(n);
+      for (size_t b = 0; b < Joint.Blocks.size(); ++b) {
+        const size_t end = b + 1 < Joint.Blocks.size() ? Joint.Blocks[b + 1].FirstRow : n;
+        for (size_t r = Joint.Blocks[b].FirstRow; r < end; ++r)
+          firstFileRow[r] = Joint.Blocks[b].FileRow + (r - Joint.Blocks[b].FirstRow);
+      }
+    }
+    bool ascending = true;
+    for (size_t r = 1; r < n && ascending; ++r) ascending = Joint.Times[r - 1] < Joint.Times[r];
+    if (ascending) {
+      if (FileRowsOut) *FileRowsOut = std::move(firstFileRow);
+      return;
+    }
+    std::vector<size_t> order(n);
+    for (size_t r = 0; r < n; ++r) order[r] = r;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return Joint.Times[a] < Joint.Times[b]; });
+    TJointRows merged;
+    merged.Blocks = Joint.Blocks;
+    const bool located = Joint.Located, scaled = Joint.Scaled;
+    merged.Located = located;
+    merged.Scaled = scaled;
+    std::vector<size_t> mergedFileRows;
+    for (size_t i = 0; i < n; ++i) {
+      const size_t r = order[i];
+      const bool same = !merged.Times.empty() && merged.Times.back() == Joint.Times[r];
+      if (!same) {
+        merged.Times.push_back(Joint.Times[r]);
+        merged.Rotations.insert(merged.Rotations.end(), 4, 0.0);
+        if (located) merged.Locations.insert(merged.Locations.end(), 3, 0.0);
+        if (scaled) merged.Scales.insert(merged.Scales.end(), {1.0, 1.0, 1.0});
+        merged.Flags.push_back(0);
+        if (FileRowsOut) mergedFileRows.push_back(firstFileRow[r]);
+      }
+      const size_t m = merged.Count() - 1;
+      std::copy_n(Joint.Rotations.begin() + static_cast<std::ptrdiff_t>(4 * r), 4, merged.Rotations.begin() + static_cast<std::ptrdiff_t>(4 * m));
+      if (located)
+        std::copy_n(Joint.Locations.begin() + static_cast<std::ptrdiff_t>(3 * r), 3, merged.Locations.begin() + static_cast<std::ptrdiff_t>(3 * m));
+      if (Joint.Flags[r] & kSampleHasScale)
+        std::copy_n(Joint.Scales.begin() + static_cast<std::ptrdiff_t>(3 * r), 3, merged.Scales.begin() + static_cast<std::ptrdiff_t>(3 * m));
+      merged.Flags[m] |= Joint.Flags[r];
+    }
+    Joint = std::move(merged);
+    if (FileRowsOut) *FileRowsOut = std::move(mergedFileRows);
+  }
+
+  // The frames are the times of all rows; each joint's rows become its timeline. Joints usually
+  // have rows at the same times, which are then gathered once.
+  void Finish() {
+    const size_t jointCount = Joints.size();
+    std::vector<std::vector<size_t>> fileRows(OwnOrders ? jointCount : 0);
+    for (size_t j = 0; j < jointCount; ++j) MergeRows(Joints[j], OwnOrders ? &fileRows[j] : nullptr);
+
+    size_t longest = 0;
+    for (size_t j = 1; j < jointCount; ++j)
+      if (Joints[j].Count() > Joints[longest].Count()) longest = j;
+    std::vector<int32_t> numbers = jointCount > 0 ? Joints[longest].Times : std::vector<int32_t>();
+    std::vector<int32_t> others;
+    for (size_t j = 0; j < jointCount; ++j) {
+      const std::vector<int32_t>& times = Joints[j].Times;
+      if (times.size() == numbers.size() ? times == numbers : IsSubset(times, numbers)) continue;
+      others.insert(others.end(), times.begin(), times.end());
+    }
+    if (!others.empty()) {
+      others.insert(others.end(), numbers.begin(), numbers.end());
+      std::sort(others.begin(), others.end());
+      others.erase(std::unique(others.begin(), others.end()), others.end());
+      numbers = std::move(others);
+    }
+    if (numbers.empty()) return;
+
+    std::vector<TqzSeqFrame> frames;
+    frames.reserve(numbers.size());
+    for (const int32_t number : numbers) frames.emplace_back(number);
+    TSeqStoreAccess::SetFrames(Anim, std::move(frames));
+
+    for (size_t j = 0; j < jointCount; ++j) {
+      TJointRows& joint = Joints[j];
+      std::vector<int32_t> positions = std::move(joint.Times);
+      if (positions.size() == numbers.size()) {
+        positions.clear();  // every frame: no positions needed
+      } else {
+        // Both ascending: a short timeline searches, a long one walks along.
+        if (positions.size() * 16 < numbers.size()) {
+          for (int32_t& p : positions)
+            p = static_cast<int32_t>(std::lower_bound(numbers.begin(), numbers.end(), p) - numbers.begin());
+        } else {
+          size_t f = 0;
+          for (int32_t& p : positions) {
+            while (numbers[f] != p) ++f;
+            p = static_cast<int32_t>(f);
+          }
+        }
+      }
+      if (static_cast<int>(j) == Pelvis) SetFigureLocations(joint, positions);
+      TSeqStoreAccess::Column(Anim, static_cast<int>(j))
+          .Adopt(std::move(positions), std::move(joint.Rotations), std::move(joint.Locations), std::move(joint.Scales),
+                 std::move(joint.Flags));
+    }
+    if (OwnOrders) MakeFrameOrders(fileRows);
+  }
+
+  // Every pelvis row also gives the figure's location in its frame, in single precision.
+  void SetFigureLocations(const TJointRows& Joint, const std::vector<int32_t>& Positions) {
+    std::vector<TqzSeqFrame>& frames = TSeqStoreAccess::Frames(Anim);
+    for (size_t k = 0; k < Joint.Count(); ++k) {
+      TqzSeqFrame& frame = frames[Positions.empty() ? k : static_cast<size_t>(Positions[k])];
+      const double x = Joint.Locations.empty() ? 0.0 : Joint.Locations[3 * k];
+      const double y = Joint.Locations.empty() ? 0.0 : Joint.Locations[3 * k + 1];
+      const double z = Joint.Locations.empty() ? 0.0 : Joint.Locations[3 * k + 2];
+      frame.LocationX = ToSingle(x);
+      frame.LocationY = ToSingle(y);
+      frame.LocationZ = ToSingle(z);
+      frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
+    }
+  }
+
+  // Each frame lists its samples in the order in which their first rows came in the file, each
+  // under the spelling of its block.
+  void MakeFrameOrders(const std::vector<std::vector<size_t>>& FileRows) {
+    struct TArrival {
+      size_t FileRow;
+      int32_t Joint;
+      int32_t Spelling;
+    };
+    const int frameCount = Anim.FrameCount();
+    std::vector<std::vector<TArrival>> arrivals(static_cast<size_t>(frameCount));
+    for (int j = 0; j < Anim.JointCount(); ++j) {
+      const TqzJointTimeline& column = Anim.Timeline(j);
+      const TJointRows& joint = Joints[static_cast<size_t>(j)];
+      size_t block = 0;
+      for (int k = 0; k < column.Count(); ++k) {
+        const size_t fileRow = FileRows[static_cast<size_t>(j)][static_cast<size_t>(k)];
+        // The block whose rows hold the sample's first row.
+        block = 0;
+        while (block + 1 < joint.Blocks.size() && joint.Blocks[block + 1].FileRow <= fileRow) ++block;
+        arrivals[static_cast<size_t>(column.FramePosition(k))].push_back({fileRow, j, joint.Blocks[block].Spelling});
+      }
+    }
+    std::vector<std::pair<int32_t, int32_t>> order;
+    for (int f = 0; f < frameCount; ++f) {
+      std::vector<TArrival>& list = arrivals[static_cast<size_t>(f)];
+      std::sort(list.begin(), list.end(), [](const TArrival& a, const TArrival& b) { return a.FileRow < b.FileRow; });
+      order.clear();
+      for (const TArrival& a : list) order.emplace_back(a.Joint, a.Spelling);
+      TSeqStoreAccess::SetFrameOrder(Anim, f, order);
+    }
   }
 
   TqzSeqAnim& Anim;
-  std::string JointName;
+  std::vector<TJointRows> Joints;
+  TJointRows* Open = nullptr;
   int JointPosition = -1;
+  int Pelvis = -1;
   bool IsPelvis = false;
   bool ScaleMarked = false;
+  bool OwnOrders = false;
+  size_t FileRows = 0;
   int32_t RowsDeclared = 0;  // 0 while no block is open
   int32_t RowsCounted = 0;
-  std::unordered_map<int32_t, TqzSeqFrame*> Frames;
-  TSamplePositions Samples;
 };
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "geometry/qzAWRWXConstants.h"
 #include "model/qzSeq.h"
 #include "model/qzSeqAtomicFile.h"
-#include "model/qzSeqSampleSlots.h"
+#include "model/qzSeqResample.h"
 
 namespace kalivor {
 
@@ -87,15 +87,50 @@ void CheckTimeFits(int64_t Time) {
                     " ms exceeds 2147483647");
 }
 
+// One row: time, axis, angle, location and, for joints with a scale track, the scale.
+void WriteRow(TTextOut& Out, int64_t Time, const TqzSeqJoint& s, double LocationZ, bool Scaled) {
+  // The file's rotation is the model's about the axis mirrored in z, by the opposite angle.
+  const TQuaternion q{s.Rotation.x, s.Rotation.y, -s.Rotation.z, -s.Rotation.w};
+  double ax = 0, ay = 0, az = 0, angle = 0;
+  QuatToAxisAngleDegXYZ(q, ax, ay, az, angle);
+  angle = WrapDegrees(angle);
+  // An angle that prints as 0 or 360 is no turn at all as far as the file can tell; its axis
+  // is then noise. Written as the identity, a file read back and saved again stays the same.
+  const TFixedText angleText = FixedText(angle, 4);
+  if (angleText.View() == "0.0000" || angleText.View() == "360.0000") {
+    ax = 0;
+    ay = 0;
+    az = 1;
+    angle = 0;
+  }
+  Out.Integer(Time);
+  for (double v : {ax, ay, az}) {
+    Out.Char(' ');
+    Out.Fixed(v, 6);
+  }
+  for (double v : {angle, s.Location.x / 10, s.Location.y / 10, LocationZ}) {
+    Out.Char(' ');
+    Out.Fixed(v, 4);
+  }
+  if (Scaled) {
+    for (double v : {s.GetScaleX(), s.GetScaleY(), s.GetScaleZ()}) {
+      Out.Char(' ');
+      Out.Fixed(v, 6);
+    }
+  }
+  Out.LineEnd();
+}
+
 }  // namespace
 
 std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double Stretch) const {
-  TqzSeqAnim copy;
-  copy.Assign(*this);
-  if (!copy.Normalise()) throw ESeqError("Could not normalise SEQ");
+  // What Normalise would give, read joint by joint from this animation: nothing is copied, and
+  // of the joints only those written are resampled.
+  if (FrameCount() == 0 || JointCount() == 0) throw ESeqError("Could not normalise SEQ");
+  CheckResamplingLimit(*this);
 
   const int tagCount = std::clamp(TagLimit, TraditionalTagCount, JointTagCount);
-  const TqzJointList& definitions = copy.Joints();
+  const TqzJointList& definitions = Joints();
   std::vector<int> written;
   for (int d = 0; d < definitions.Count(); ++d) {
     const TqzSeqJoint& definition = definitions.At(d);
@@ -103,100 +138,87 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
     if (passes && (definition.HasLocation || definition.HasRotation)) written.push_back(d);
   }
 
-  const size_t frameCount = static_cast<size_t>(copy.FrameCount());
-  const size_t columnCount = written.size();
-  const int32_t firstNumber = copy.FirstFrameNumber();
-  std::vector<int32_t> numbers(frameCount);
-  std::vector<int64_t> times(frameCount);
-  // The samples of the written joints, frame by frame, found in one pass per frame.
-  std::vector<const TqzSeqJoint*> samples(frameCount * columnCount, nullptr);
-  std::vector<int> slots;
-  for (size_t f = 0; f < frameCount; ++f) {
-    const TqzSeqFrame& frame = *copy.FrameAt(static_cast<int>(f));
-    numbers[f] = frame.FrameNumber;
-    times[f] = TimeOfFrame(frame.FrameNumber, firstNumber, copy.FramesPerSecond, Stretch);
-    CheckTimeFits(times[f]);
-    MapFrameSamples(copy, frame, slots);
-    for (size_t c = 0; c < columnCount; ++c) {
-      const int slot = slots[static_cast<size_t>(written[c])];
-      if (slot >= 0) samples[f * columnCount + c] = &frame.Joints.At(slot);
-    }
+  const int frameCount = FrameCount();
+  const int last = frameCount - 1;
+  const int32_t firstNumber = FirstFrameNumber();
+  std::vector<int64_t> times(static_cast<size_t>(frameCount));
+  for (int f = 0; f < frameCount; ++f) {
+    times[static_cast<size_t>(f)] = TimeOfFrame(FrameNumber(f), firstNumber, FramesPerSecond, Stretch);
+    CheckTimeFits(times[static_cast<size_t>(f)]);
   }
-  auto sampleAt = [&](size_t f, size_t c) { return samples[f * columnCount + c]; };
-  auto hasRow = [&](size_t f, size_t c) { return sampleAt(f, c) && sampleAt(f, c)->HasRotation; };
 
-  std::vector<int> rowCounts(columnCount, 0);
+  const int pelvisIndex = JointIndex("pelvis");
+  std::vector<TqzSeqJoint> pelvis;
+  if (std::find(written.begin(), written.end(), pelvisIndex) != written.end())
+    ResamplePelvis(*this, pelvisIndex, pelvis);
+
+  // Rows: the frames whose resampled sample holds a rotation key. Every joint has one in the
+  // first frame; other than the pelvis, in the frames in between where it had one, and in the
+  // last frame where it had one or got the first frame's pose.
+  std::vector<int> rowCounts(written.size(), 0);
   size_t estimate = 64;
-  for (size_t c = 0; c < columnCount; ++c) {
-    for (size_t f = 0; f < frameCount; ++f) rowCounts[c] += hasRow(f, c) ? 1 : 0;
-    const bool scaled = definitions.At(written[c]).HasScale;
-    estimate += 32 + definitions.Name(written[c]).size() + static_cast<size_t>(rowCounts[c]) * (scaled ? 104 : 72);
+  for (size_t c = 0; c < written.size(); ++c) {
+    const int d = written[c];
+    if (d == pelvisIndex) {
+      rowCounts[c] = static_cast<int>(std::count_if(pelvis.begin(), pelvis.end(), [](const TqzSeqJoint& s) { return s.HasRotation; }));
+    } else {
+      const TqzJointTimeline& column = Timeline(d);
+      int rows = 1;
+      for (int k = column.LowerBound(1); k < column.Count() && column.FramePosition(k) < last; ++k)
+        rows += column.HasRotation(k) ? 1 : 0;
+      if (last > 0 && TJointResampling(*this, d).At(last).HasRotation) ++rows;
+      rowCounts[c] = rows;
+    }
+    const bool scaled = definitions.At(d).HasScale;
+    estimate += 32 + definitions.Name(d).size() + static_cast<size_t>(rowCounts[c]) * (scaled ? 104 : 72);
   }
 
   TTextOut out;
   out.Reserve(estimate);
   out.Text("AWSQ Version=1 Limbs=");
-  out.Integer(static_cast<int64_t>(columnCount));
+  out.Integer(static_cast<int64_t>(written.size()));
   out.Text(" Duration=");
-  out.Integer(times[frameCount - 1]);
+  out.Integer(times.back());
   out.LineEnd();
 
-  for (size_t c = 0; c < columnCount; ++c) {
+  for (size_t c = 0; c < written.size(); ++c) {
     const int d = written[c];
-    const TqzSeqJoint& definition = definitions.At(d);
-    const bool isPelvis = SameJointName(definitions.Name(d), "pelvis");
-    const bool removeDrift = isPelvis && Walking;
-    const int32_t firstFrame = numbers[0];
-    const double firstZ = sampleAt(0, c) ? sampleAt(0, c)->Location.z : 0.0;
-    double slope = 0.0;
-    // With a single frame there is no drift to measure; the slope stays 0.
-    if (removeDrift && frameCount > 1 && sampleAt(frameCount - 1, c)) {
-      const double lastZ = sampleAt(frameCount - 1, c)->Location.z;
-      slope = (lastZ - firstZ) / static_cast<double>(int64_t{numbers[frameCount - 1]} - firstFrame);
-    }
-
+    const bool scaled = definitions.At(d).HasScale;
     out.Text(definitions.Name(d));
     out.Text(" frames=");
     out.Integer(rowCounts[c]);
     out.LineEnd();
 
-    for (size_t f = 0; f < frameCount; ++f) {
-      if (!hasRow(f, c)) continue;
-      const TqzSeqJoint& s = *sampleAt(f, c);
-      // The file's rotation is the model's about the axis mirrored in z, by the opposite angle.
-      const TQuaternion q{s.Rotation.x, s.Rotation.y, -s.Rotation.z, -s.Rotation.w};
-      double ax = 0, ay = 0, az = 0, angle = 0;
-      QuatToAxisAngleDegXYZ(q, ax, ay, az, angle);
-      angle = WrapDegrees(angle);
-      // An angle that prints as 0 or 360 is no turn at all as far as the file can tell; its axis
-      // is then noise. Written as the identity, a file read back and saved again stays the same.
-      const TFixedText angleText = FixedText(angle, 4);
-      if (angleText.View() == "0.0000" || angleText.View() == "360.0000") {
-        ax = 0;
-        ay = 0;
-        az = 1;
-        angle = 0;
+    if (d == pelvisIndex) {
+      const int32_t firstFrame = FrameNumber(0);
+      const double firstZ = pelvis.front().Location.z;
+      double slope = 0.0;
+      // With a single frame there is no drift to measure; the slope stays 0.
+      if (Walking && frameCount > 1)
+        slope = (pelvis.back().Location.z - firstZ) / static_cast<double>(int64_t{FrameNumber(last)} - firstFrame);
+      for (int f = 0; f < frameCount; ++f) {
+        const TqzSeqJoint& s = pelvis[static_cast<size_t>(f)];
+        if (!s.HasRotation) continue;
+        const double lz =
+            Walking ? -((s.Location.z - firstZ) - static_cast<double>(int64_t{FrameNumber(f)} - firstFrame) * slope) / 10
+                    : -s.Location.z / 10;
+        WriteRow(out, times[static_cast<size_t>(f)], s, lz, scaled);
       }
-      const double lz = removeDrift
-                            ? -((s.Location.z - firstZ) - static_cast<double>(int64_t{numbers[f]} - firstFrame) * slope) / 10
-                            : -s.Location.z / 10;
+      continue;
+    }
 
-      out.Integer(times[f]);
-      for (double v : {ax, ay, az}) {
-        out.Char(' ');
-        out.Fixed(v, 6);
-      }
-      for (double v : {angle, s.Location.x / 10, s.Location.y / 10, lz}) {
-        out.Char(' ');
-        out.Fixed(v, 4);
-      }
-      if (definition.HasScale) {
-        for (double v : {s.GetScaleX(), s.GetScaleY(), s.GetScaleZ()}) {
-          out.Char(' ');
-          out.Fixed(v, 6);
-        }
-      }
-      out.LineEnd();
+    const TJointResampling resampling(*this, d);
+    const TqzSeqJoint first = resampling.At(0);
+    WriteRow(out, times[0], first, -first.Location.z / 10, scaled);
+    const TqzJointTimeline& column = Timeline(d);
+    for (int k = column.LowerBound(1); k < column.Count() && column.FramePosition(k) < last; ++k) {
+      if (!column.HasRotation(k)) continue;
+      const TqzSeqJoint s = column.Sample(k);
+      WriteRow(out, times[static_cast<size_t>(column.FramePosition(k))], s, -s.Location.z / 10, scaled);
+    }
+    if (last > 0) {
+      const TqzSeqJoint s = resampling.At(last);
+      if (s.HasRotation) WriteRow(out, times[static_cast<size_t>(last)], s, -s.Location.z / 10, scaled);
     }
   }
   return out.Take();

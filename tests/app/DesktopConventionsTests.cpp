@@ -93,7 +93,9 @@ TEST_F(TDesktop, NamesWithAnAmpersandAreShownAsTheyStand) {
   anim.ModelName = "m&m";
   anim.RootName = "a&b";
   anim.FindOrAddJoint("a&b").HasRotation = true;
-  anim.FindOrAddFrame(1).FindOrAddJoint("a&b").HasRotation = true;
+  TqzSeqJoint key;
+  key.HasRotation = true;
+  anim.SetFrameJoint(1, "a&b", key);
   const std::string file = Dir.File("walk&run.seq");
   ASSERT_TRUE(anim.SaveBinary(file));
   OpenFile(file);

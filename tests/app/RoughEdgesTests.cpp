@@ -83,7 +83,9 @@ TEST_F(TRoughEdges, LongNamesAreElidedWithTheWholeNameAsTooltip) {
   anim.ModelName = "model_" + longName;
   anim.RootName = "root_" + longName;
   anim.FindOrAddJoint("joint_" + longName).HasRotation = true;
-  anim.FindOrAddFrame(1).FindOrAddJoint("joint_" + longName).HasRotation = true;
+  TqzSeqJoint key;
+  key.HasRotation = true;
+  anim.SetFrameJoint(1, "joint_" + longName, key);
   const std::string file = Dir.File("file_" + longName + ".seq");
   ASSERT_TRUE(anim.SaveBinary(file));
   OpenFile(file);
@@ -131,7 +133,9 @@ TEST_F(TRoughEdges, HugeValuesStayOnTheirLine) {
     frame.LocationX = frame.LocationY = frame.LocationZ = c.Location;
     frame.RotationW = c.Location;
     frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = frame.HasRotation = true;
-    frame.FindOrAddJoint("pelvis").HasRotation = true;
+    TqzSeqJoint key;
+    key.HasRotation = true;
+    anim.SetFrameJoint(1, "pelvis", key);
     const std::string file = Dir.File("huge" + std::to_string(n++) + ".seq");
     ASSERT_TRUE(anim.SaveBinary(file));
     OpenFile(file);

@@ -25,18 +25,22 @@ std::string WriteWaveBinary(const std::string& Path) {
   first.LocationY = -0.5f;
   first.LocationZ = 1.5f;
   first.HasLocationX = first.HasLocationY = first.HasLocationZ = first.HasRotation = true;
-  first.FindOrAddJoint("pelvis").SetHasRotation(true);
+  TqzSeqJoint pelvisKey;
+  pelvisKey.SetHasRotation(true);
+  anim.SetFrameJoint(1, "pelvis", pelvisKey);
 
   TqzSeqFrame& middle = anim.FindOrAddFrame(4);
   middle.LocationY = 0.25f;
   middle.HasLocationY = true;
-  TqzSeqJoint& head = middle.FindOrAddJoint("head");
+  TqzSeqJoint head;
   head.SetRotation(TQuaternion{-0.5, 0.5, 0.5, 0.5});
   head.SetHasRotation(true);
+  anim.SetFrameJoint(4, "head", head);
 
-  TqzSeqJoint& pelvis = anim.FindOrAddFrame(7).FindOrAddJoint("pelvis");
+  TqzSeqJoint pelvis;
   pelvis.SetRotation(TQuaternion{std::sqrt(0.5), 0, 0, std::sqrt(0.5)});
   pelvis.SetHasRotation(true);
+  anim.SetFrameJoint(7, "pelvis", pelvis);
 
   if (!anim.SaveBinary(Path)) throw std::runtime_error("the wave fixture was not written");
   return Path;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/qzSeq.h"
+#include "support/SampleEdit.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 
@@ -57,13 +58,14 @@ void ExpectFilled(const TqzSeqAnim& Anim) {
   for (int i = 0; i < Anim.FrameCount(); ++i) {
     const TqzSeqFrame& f = *Anim.FrameAt(i);
     std::vector<bool> seen(static_cast<size_t>(Anim.JointCount()));
-    for (const auto& [name, sample] : f.Joints) {
-      const int d = Anim.JointIndex(name);
-      ASSERT_GE(d, 0) << name << " in frame " << f.FrameNumber;
-      EXPECT_FALSE(seen[static_cast<size_t>(d)]) << name << " twice in frame " << f.FrameNumber;
+    const std::vector<TqzFrameSample> samples = test::FrameSampleList(Anim, f.FrameNumber);
+    for (const TqzFrameSample& s : samples) {
+      const int d = Anim.JointIndex(s.Name);
+      ASSERT_EQ(d, s.Joint) << s.Name << " in frame " << f.FrameNumber;
+      EXPECT_FALSE(seen[static_cast<size_t>(d)]) << s.Name << " twice in frame " << f.FrameNumber;
       seen[static_cast<size_t>(d)] = true;
     }
-    EXPECT_EQ(f.Joints.Count(), Anim.JointCount()) << "frame " << f.FrameNumber;
+    EXPECT_EQ(static_cast<int>(samples.size()), Anim.JointCount()) << "frame " << f.FrameNumber;
   }
 }
 
@@ -89,8 +91,8 @@ TEST(SeqBinaryReader, ReadsTheSmallCompleteFile) {
   EXPECT_EQ(anim.JointName(0), "pelvis");
   EXPECT_TRUE(anim.FindJoint("pelvis")->HasRotation);
   ASSERT_EQ(FrameNumbers(anim), std::vector<int32_t>{1});
-  const TqzSeqJoint* pelvis = anim.FindFrameJoint(1, "pelvis");
-  ASSERT_NE(pelvis, nullptr);
+  const std::optional<TqzSeqJoint> pelvis = anim.FindFrameJoint(1, "pelvis");
+  ASSERT_TRUE(pelvis.has_value());
   EXPECT_TRUE(pelvis->HasRotation);
   EXPECT_EQ(pelvis->Rotation.x, 0);
   EXPECT_EQ(pelvis->Rotation.y, 0);
@@ -166,11 +168,13 @@ std::vector<TReadCase> ReadCases() {
                    [](const TqzSeqAnim& a) {
                      ASSERT_EQ(FrameNumbers(a), (std::vector<int32_t>{1, 7}));
                      const TqzSeqFrame& f = *a.FindFrame(7);
-                     EXPECT_EQ(f.Joints.Name(0), "pelvis");
-                     EXPECT_EQ(f.Joints.Name(1), "neck");
-                     for (const auto& [name, sample] : f.Joints) {
-                       EXPECT_FALSE(sample.HasRotation) << name;
-                       EXPECT_EQ(sample.Rotation.w, 1) << name;
+                     const std::vector<TqzFrameSample> samples = test::FrameSampleList(a, 7);
+                     ASSERT_EQ(samples.size(), 2u);
+                     EXPECT_EQ(samples[0].Name, "pelvis");
+                     EXPECT_EQ(samples[1].Name, "neck");
+                     for (const TqzFrameSample& s : samples) {
+                       EXPECT_FALSE(s.Sample.HasRotation) << s.Name;
+                       EXPECT_EQ(s.Sample.Rotation.w, 1) << s.Name;
                      }
                      ExpectOnlyGroupFlags(f, {1});
                    }});
@@ -201,8 +205,8 @@ std::vector<TReadCase> ReadCases() {
                      EXPECT_EQ(a.FindFrameJoint(1, "pelvis")->Rotation.y, 1);
                      EXPECT_EQ(a.FindFrameJoint(2, "pelvis")->Rotation.x, 1);
                      // Frame 2 met the joint first under the second spelling.
-                     EXPECT_EQ(a.FindFrame(2)->Joints.Name(1), "PELVIS");
-                     EXPECT_EQ(a.FindFrame(1)->Joints.Name(0), "Pelvis");
+                     EXPECT_EQ(test::FrameSampleNames(a, 2), (std::vector<std::string>{"neck", "PELVIS"}));
+                     EXPECT_EQ(test::FrameSampleNames(a, 1), (std::vector<std::string>{"Pelvis", "neck"}));
                    }});
   cases.push_back({"names of length 0 and without their last 00",
                    TSeqBytes().Raw("\x7F\x7F\x7F\x79").U16(1).U16(0).U16(2).U16(0).U16(3).Raw("abc")
@@ -246,7 +250,7 @@ std::vector<TReadCase> ReadCases() {
                        .Group(1, {{1, {kNaN}}})
                        .Group(2, {}).Group(3, {}).Group(4, {{1, {kInf, kNaN, 0, 0}}}).Data(),
                    [](const TqzSeqAnim& a) {
-                     const TqzSeqJoint& s = *a.FindFrameJoint(1, "pelvis");
+                     const TqzSeqJoint s = *a.FindFrameJoint(1, "pelvis");
                      EXPECT_TRUE(std::isnan(s.Rotation.w));
                      EXPECT_EQ(s.Rotation.x, std::numeric_limits<double>::infinity());
                      EXPECT_EQ(s.Rotation.y, -std::numeric_limits<double>::infinity());
@@ -377,12 +381,12 @@ TEST(SeqBinaryReader, StaysLinearWhenSamplesAreOutOfDefinitionOrder) {
   EXPECT_LT(SecondsSince(start), 10.0);
   ExpectFilled(anim);
   // Samples stand in the order in which the keys created them; the fill appends the rest.
-  const TqzSeqFrame& f = *anim.FindFrame(1);
-  EXPECT_EQ(f.Joints.Name(0), "j1");
-  EXPECT_EQ(f.Joints.Name(kJoints - 1), "j0");
-  EXPECT_FALSE(f.Joints.At(kJoints - 1).HasRotation);
+  const std::vector<TqzFrameSample> f = test::FrameSampleList(anim, 1);
+  EXPECT_EQ(f[0].Name, "j1");
+  EXPECT_EQ(f[kJoints - 1].Name, "j0");
+  EXPECT_FALSE(f[kJoints - 1].Sample.HasRotation);
   EXPECT_TRUE(anim.FindFrameJoint(1, "j29999")->HasRotation);
-  EXPECT_EQ(anim.FindFrame(2)->Joints.Name(1), "j1");
+  EXPECT_EQ(test::FrameSampleList(anim, 2)[1].Name, "j1");
 }
 
 // Long tracks are read a few hundred key positions at a time across all tracks: the result must
@@ -400,18 +404,18 @@ TEST(SeqBinaryReader, LongTracksGiveTheResultOfTheFileOrder) {
   ASSERT_TRUE(anim.LoadBinaryFromBuffer(file.Data()));
   ExpectFilled(anim);
   EXPECT_EQ(anim.FrameCount(), 2 + 297);
-  const TqzSeqFrame& five = *anim.FindFrame(5);
+  const std::vector<TqzFrameSample> five = test::FrameSampleList(anim, 5);
   // Frame 5 met the key of "b" before the last key of "a" here, yet "a" comes first as in the file.
-  EXPECT_EQ(five.Joints.Name(0), "a");
-  EXPECT_EQ(five.Joints.Name(1), "b");
-  EXPECT_EQ(five.Joints.At(0).Rotation.x, 1);
-  EXPECT_EQ(five.Joints.At(1).Rotation.w, 0.5);
-  EXPECT_EQ(five.LocationX, 3);
-  const TqzSeqJoint& seven = *anim.FindFrameJoint(7, "a");
+  EXPECT_EQ(five[0].Name, "a");
+  EXPECT_EQ(five[1].Name, "b");
+  EXPECT_EQ(five[0].Sample.Rotation.x, 1);
+  EXPECT_EQ(five[1].Sample.Rotation.w, 0.5);
+  EXPECT_EQ(anim.FindFrame(5)->LocationX, 3);
+  const TqzSeqJoint seven = *anim.FindFrameJoint(7, "a");
   EXPECT_EQ(seven.Rotation.y, 0);
   EXPECT_EQ(seven.Rotation.z, 1);
   EXPECT_FALSE(anim.FindFrameJoint(7, "b")->HasRotation);
-  EXPECT_EQ(anim.FindFrame(7)->Joints.Name(1), "b");
+  EXPECT_EQ(test::FrameSampleList(anim, 7)[1].Name, "b");
 }
 
 TEST(SeqBinaryReader, LoadsAFileByName) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/qzSeq.h"
+#include "support/SampleEdit.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 
@@ -62,9 +63,10 @@ std::vector<uint8_t> ReadAndWrite(const std::vector<uint8_t>& File) {
 // An animation at 30 frames per second as the model holds it after a Clear.
 void AddKey(TqzSeqAnim& Anim, int32_t Frame, std::string_view Joint, const TQuaternion& q) {
   Anim.FindOrAddJoint(Joint).SetHasRotation(true);
-  TqzSeqJoint& sample = Anim.FindOrAddFrame(Frame).FindOrAddJoint(Joint);
-  sample.SetRotation(q);
-  sample.SetHasRotation(true);
+  test::ChangeSample(Anim, Frame, Joint, [&](TqzSeqJoint& sample) {
+    sample.SetRotation(q);
+    sample.SetHasRotation(true);
+  });
 }
 
 TEST(SeqBinaryWriter, WritesTheSmallFileBackByteForByte) {
@@ -264,7 +266,7 @@ TEST(SeqBinaryWriter, RoundsRotationsToSinglesInTheOrderWXYZ) {
   AddKey(anim, 1, "pelvis", {0.1, 0.2, 0.3, 0.927});
   AddKey(anim, 2, "pelvis", {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(), 3.4028235e38});
   AddKey(anim, 3, "pelvis", {});
-  anim.FindFrame(3)->Joints.At(0).SetHasRotation(false);
+  test::ChangeSample(anim, 3, "pelvis", [](TqzSeqJoint& s) { s.SetHasRotation(false); });
   anim.FindOrAddJoint("neck");  // a joint without keys gets an empty track
   const std::vector<uint8_t> bytes = Saved(anim);
   constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -374,9 +376,10 @@ class TRandomAnimation {
       // frames and TotalFrames as the first did.
       const bool edge = i == 0 || i == Anim.FrameCount() - 1;
       for (int j = 0; j < joints; ++j) {
-        TqzSeqJoint& s = f.FindOrAddJoint(Anim.JointName(j));
+        TqzSeqJoint s;
         s.SetRotation({Value(), Value(), Value(), Value()});
         s.SetHasRotation((edge && j == 0) || Pick(0, 1) == 1);
+        Anim.SetSample(i, j, s);
       }
       f.LocationX = static_cast<float>(Value());
       f.LocationY = static_cast<float>(Value());
@@ -412,8 +415,8 @@ void ExpectSameKeys(const TqzSeqAnim& Original, const TqzSeqAnim& Back) {
     const TqzSeqFrame* b = Back.FindFrame(f.FrameNumber);
     for (int j = 0; j < Original.JointCount(); ++j) {
       const std::string name = Original.JointName(j);
-      const TqzSeqJoint& s = *f.Joints.Find(name);
-      const TqzSeqJoint* r = b ? b->Joints.Find(name) : nullptr;
+      const TqzSeqJoint s = *Original.Sample(i, j);
+      const std::optional<TqzSeqJoint> r = b ? Back.Sample(Back.FramePosition(f.FrameNumber), j) : std::nullopt;
       ASSERT_EQ(r && r->HasRotation, s.HasRotation) << name << " at " << f.FrameNumber;
       if (!s.HasRotation) continue;
       EXPECT_EQ(r->Rotation.x, Single(s.Rotation.x));

@@ -40,13 +40,15 @@ TEST(SeqContainer, FreshAndClearedStates) {
 TEST(SeqContainer, FramesStayInNumericOrderWhateverTheInsertionOrder) {
   TqzSeqAnim a;
   int pos = -1;
-  TqzSeqFrame& five = a.FindOrAddFrame(5, &pos);
+  a.FindOrAddFrame(5, &pos).Group5 = 55;
   EXPECT_EQ(pos, 0);
   a.FindOrAddFrame(3, &pos);
   EXPECT_EQ(pos, 0);
-  TqzSeqFrame& again = a.FindOrAddFrame(5, &pos);
+  // The same frame, moved one position on by the insertion before it.
+  const TqzSeqFrame& again = a.FindOrAddFrame(5, &pos);
   EXPECT_EQ(pos, 1);
-  EXPECT_EQ(&again, &five);
+  EXPECT_EQ(again.Group5, 55);
+  EXPECT_EQ(&again, a.FrameAt(1));
   EXPECT_EQ(a.FrameCount(), 2);
 
   // Negative numbers sort numerically, below zero.
@@ -91,10 +93,15 @@ TEST(SeqContainer, JointNamesFoldAsciiAndKeepFirstSpelling) {
 TEST(SeqContainer, FindFrameJointIgnoresCase) {
   TqzSeqAnim a;
   a.FindOrAddJoint("head");
-  TqzSeqJoint& s = a.FindOrAddFrame(2).FindOrAddJoint("head");
-  EXPECT_EQ(a.FindFrameJoint(2, "HEAD"), &s);
-  EXPECT_EQ(a.FindFrameJoint(2, "neck"), nullptr);
-  EXPECT_EQ(a.FindFrameJoint(3, "head"), nullptr);
+  a.FindOrAddJoint("neck");
+  TqzSeqJoint s;
+  s.Rotation = {0.25, 0, 0, 1};
+  a.SetFrameJoint(2, "head", s);
+  ASSERT_TRUE(a.FindFrameJoint(2, "HEAD").has_value());
+  EXPECT_EQ(a.FindFrameJoint(2, "HEAD")->Rotation.x, 0.25);
+  EXPECT_FALSE(a.FindFrameJoint(2, "neck").has_value());
+  EXPECT_FALSE(a.FindFrameJoint(2, "nosuch").has_value());
+  EXPECT_FALSE(a.FindFrameJoint(3, "head").has_value());
 }
 
 TEST(SeqContainer, RebaseFrameNumbers) {
@@ -152,9 +159,10 @@ TEST(SeqContainer, AssignIsADeepCopy) {
   src.FindOrAddJoint("pelvis").HasRotation = true;
   src.FindOrAddJoint("head");
   for (int32_t n : {1, 4, 2}) {
-    TqzSeqFrame& f = src.FindOrAddFrame(n);
-    f.FindOrAddJoint("pelvis").Rotation = {0.5, 0, 0, 0.5};
-    f.Group9X = static_cast<float>(n);
+    TqzSeqJoint pelvis;
+    pelvis.Rotation = {0.5, 0, 0, 0.5};
+    src.SetFrameJoint(n, "pelvis", pelvis);
+    src.FindFrame(n)->Group9X = static_cast<float>(n);
   }
   bool asked = false;
   TqzSeqAnim copy;
@@ -168,12 +176,14 @@ TEST(SeqContainer, AssignIsADeepCopy) {
   EXPECT_EQ(Numbers(copy), Numbers(src));
   EXPECT_EQ(copy.JointName(1), "head");
   EXPECT_TRUE(copy.FindJoint("PELVIS")->HasRotation);
-  EXPECT_NE(copy.FindFrameJoint(4, "pelvis"), src.FindFrameJoint(4, "pelvis"));
+  EXPECT_EQ(copy.FindFrameJoint(4, "pelvis")->Rotation.x, 0.5);
   EXPECT_EQ(copy.FindFrame(4)->Group9X, 4.0f);
   // The copy keeps its own callback, and changing it leaves the source alone.
   copy.DoIncompleteEndGroups();
   EXPECT_TRUE(asked);
-  copy.FindFrameJoint(4, "pelvis")->SetQuatX(-1);
+  TqzSeqJoint changed = *copy.FindFrameJoint(4, "pelvis");
+  changed.SetQuatX(-1);
+  copy.SetFrameJoint(4, "pelvis", changed);
   copy.FindOrAddJoint("neck");
   EXPECT_EQ(src.FindFrameJoint(4, "pelvis")->GetQuatX(), 0.5);
   EXPECT_EQ(src.JointCount(), 2);

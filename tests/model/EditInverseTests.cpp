@@ -213,19 +213,24 @@ TEST(SeqEditInverses, EachEditDoesWhatThePlainEditDoes) {
   }
 }
 
-// Three joints over three frames, with samples spelt in other letter cases, a frame where the
-// middle joint's sample comes first, and a sample that no definition names.
+// Three joints over three frames, with samples spelt in other letter cases and a frame where the
+// middle joint's sample comes first. (A sample that no definition names cannot be made: every
+// sample belongs to a joint.)
 void MakeAwkwardFigure(TqzSeqAnim& a) {
   a.Clear();
   a.FileKind = 1;
   for (const char* n : {"pelvis", "Head", "neck"}) a.FindOrAddJoint(n).HasRotation = true;
-  a.FindOrAddFrame(1).FindOrAddJoint("HEAD").Rotation = {0.5, 0.5, 0.5, 0.5};
-  a.FindOrAddFrame(1).FindOrAddJoint("pelvis");
-  a.FindOrAddFrame(2).FindOrAddJoint("pelvis");
-  a.FindOrAddFrame(2).FindOrAddJoint("Head").HasRotation = true;
-  a.FindOrAddFrame(2).FindOrAddJoint("skull").Location = {1, 2, 3};
-  a.FindOrAddFrame(3).FindOrAddJoint("neck");
-  a.FindOrAddFrame(3).FindOrAddJoint("head");
+  TqzSeqJoint head;
+  head.Rotation = {0.5, 0.5, 0.5, 0.5};
+  a.SetFrameJoint(1, "HEAD", head);
+  a.SetFrameJoint(1, "pelvis", TqzSeqJoint());
+  a.SetFrameJoint(2, "pelvis", TqzSeqJoint());
+  TqzSeqJoint keyed;
+  keyed.HasRotation = true;
+  keyed.Location = {1, 2, 3};
+  a.SetFrameJoint(2, "Head", keyed);
+  a.SetFrameJoint(3, "neck", TqzSeqJoint());
+  a.SetFrameJoint(3, "head", TqzSeqJoint());
 }
 
 TEST(SeqEditInverses, SpellingsAndPlacesOfSamplesComeBack) {
@@ -293,9 +298,10 @@ void MakeTake(TqzSeqAnim& a, int Frames, int Joints) {
     frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
     frame.LocationX = static_cast<float>(f);
     for (int j = 0; j < Joints; ++j) {
-      TqzSeqJoint& s = frame.FindOrAddJoint("joint" + std::to_string(j));
+      TqzSeqJoint s;
       s.Rotation = {0.1 * j, 0.2, 0.3, 0.9};
       s.HasRotation = true;
+      a.SetSample(f - 1, j, s);
     }
   }
 }
@@ -322,8 +328,9 @@ TEST(SeqEditInverses, KeptMemoryIsTheInverseNotACopy) {
       {"RenameJoint", [] { return std::make_unique<TRenameJointEdit>("joint3", "a rather long new joint name"); }, 0},
       {"RenameRoot", [] { return std::make_unique<TRenameRootEdit>("a rather long new root joint name"); }, 0},
       {"SetFirstFrame", [] { return std::make_unique<TSetFirstFrameEdit>(); }, 0},
-      // One joint's samples: 88 bytes of values and 8 of place each.
-      {"DeleteJoint", [] { return std::make_unique<TDeleteJointEdit>("joint3"); }, sizeof(TqzRemovedSample)},
+      // One joint's samples: four doubles of rotation (0.3 is no single) and a byte of key flags
+      // each; the take has no locations or scales, and its frames keep the plain order.
+      {"DeleteJoint", [] { return std::make_unique<TDeleteJointEdit>("joint3"); }, 4 * sizeof(double) + 1},
       // Three single-precision channels per frame.
       {"Rescale", [] { return std::make_unique<TRescaleEdit>(2, 2, 2); }, 3 * sizeof(float)},
   };

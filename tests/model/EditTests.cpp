@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "model/qzSeq.h"
+#include "support/AnimDump.h"
+#include "support/SampleEdit.h"
 
 namespace kalivor {
 namespace {
@@ -20,38 +22,34 @@ void MakeFigure(TqzSeqAnim& a) {
     frame.RotationZ = 0.5f;
     int d = 0;
     for (const char* n : {"pelvis", "back", "head"}) {
-      TqzSeqJoint& s = frame.FindOrAddJoint(n);
+      TqzSeqJoint s;
       s.Rotation = {0.1 * f, 0.2, d == 2 ? 0.0 : -0.3 * f, 0.9};
       s.HasRotation = d != 2;
       s.Location = {1.0 * f, 2, 3};
+      a.SetFrameJoint(f, n, s);
       ++d;
     }
   }
 }
 
-std::vector<std::string> SampleNames(const TqzSeqFrame& f) {
-  std::vector<std::string> names;
-  for (const auto& s : f.Joints) names.push_back(s.Name);
-  return names;
-}
+std::vector<std::string> SampleNames(const TqzSeqAnim& a, int32_t n) { return test::FrameSampleNames(a, n); }
 
 TEST(SeqJointEdits, InvertQuatXZFlipsEverySampleReachedByADefinition) {
   TqzSeqAnim a;
   MakeFigure(a);
-  // A sample that no definition names is left alone and not counted.
-  a.FindOrAddFrame(2).FindOrAddJoint("stray").Rotation = {1, 1, 1, 1};
+  // Every sample belongs to a definition and is counted; a frame without samples adds none.
+  a.FindOrAddFrame(4);
   EXPECT_EQ(a.InvertQuatXZ(), 9);
   for (int32_t f = 1; f <= 3; ++f) {
-    const TqzSeqJoint* p = a.FindFrameJoint(f, "pelvis");
+    const std::optional<TqzSeqJoint> p = a.FindFrameJoint(f, "pelvis");
     EXPECT_DOUBLE_EQ(p->Rotation.x, -0.1 * f);
     EXPECT_DOUBLE_EQ(p->Rotation.y, 0.2);
     EXPECT_DOUBLE_EQ(p->Rotation.z, 0.3 * f);
     EXPECT_DOUBLE_EQ(p->Rotation.w, 0.9);
-    const TqzSeqJoint* h = a.FindFrameJoint(f, "head");
+    const std::optional<TqzSeqJoint> h = a.FindFrameJoint(f, "head");
     EXPECT_TRUE(std::signbit(h->Rotation.z));  // 0 becomes -0, not-key samples included
     EXPECT_EQ(a.FindFrame(f)->RotationX, 0.25f);  // the figure rotation is not a joint sample
   }
-  EXPECT_EQ(a.FindFrameJoint(2, "stray")->Rotation.x, 1);
   EXPECT_EQ(a.FindJoint("pelvis")->Rotation.w, 1);
 
   EXPECT_EQ(a.InvertQuatXZ(), 9);
@@ -67,8 +65,9 @@ TEST(SeqJointEdits, InvertQuatXZFlipsEverySampleReachedByADefinition) {
 
   TqzSeqAnim empty;
   EXPECT_EQ(empty.InvertQuatXZ(), 0);
-  empty.FindOrAddFrame(1).FindOrAddJoint("pelvis");
-  EXPECT_EQ(empty.InvertQuatXZ(), 0);  // no definitions, nothing reached
+  empty.FindOrAddFrame(1);
+  empty.FindOrAddJoint("pelvis");
+  EXPECT_EQ(empty.InvertQuatXZ(), 0);  // a definition without samples, nothing reached
 }
 
 TEST(SeqJointEdits, DeleteJointRemovesDefinitionAndSamples) {
@@ -80,14 +79,14 @@ TEST(SeqJointEdits, DeleteJointRemovesDefinitionAndSamples) {
   EXPECT_EQ(a.JointName(1), "head");
   EXPECT_EQ(a.JointIndex("head"), 1);  // the lookup follows the move
   for (int32_t f = 1; f <= 3; ++f)
-    EXPECT_EQ(SampleNames(*a.FindFrame(f)), (std::vector<std::string>{"pelvis", "head"}));
+    EXPECT_EQ(SampleNames(a, f), (std::vector<std::string>{"pelvis", "head"}));
+  EXPECT_EQ(a.FindFrameJoint(2, "head")->Rotation.x, 0.1 * 2);  // the later joint's samples moved along
   EXPECT_EQ(a.InvertQuatXZ(), 6);
 
-  // A name that no definition has changes nothing, even where frames hold such samples.
-  a.FindOrAddFrame(1).FindOrAddJoint("orphan");
+  // A name that no definition has changes nothing.
+  const std::string before = test::DumpAnimation(a);
   EXPECT_FALSE(a.DeleteJoint("orphan"));
-  EXPECT_NE(a.FindFrameJoint(1, "orphan"), nullptr);
-  EXPECT_EQ(a.JointCount(), 2);
+  EXPECT_EQ(test::DumpAnimation(a), before);
 }
 
 TEST(SeqJointEdits, RenameJointRules) {
@@ -114,14 +113,14 @@ TEST(SeqJointEdits, RenameJointRules) {
     std::vector<std::string> defs;
     for (int i = 0; i < a.JointCount(); ++i) defs.push_back(a.JointName(i));
     EXPECT_EQ(defs, c.Names) << c.Old << " -> " << c.New;
-    for (int32_t f = 1; f <= 3; ++f) EXPECT_EQ(SampleNames(*a.FindFrame(f)), c.Names);
+    for (int32_t f = 1; f <= 3; ++f) EXPECT_EQ(SampleNames(a, f), c.Names);
     if (c.Done) {
       EXPECT_EQ(a.JointIndex(c.New), std::find(c.Names.begin(), c.Names.end(), c.New) - c.Names.begin());
       EXPECT_EQ(a.FindFrameJoint(2, c.New)->Rotation.x, before.x);
       TqzSeqAnim copy;
       copy.Assign(a);
       EXPECT_EQ(copy.JointName(a.JointIndex(c.New)), c.New);
-      EXPECT_NE(copy.FindFrameJoint(3, c.New), nullptr);
+      EXPECT_TRUE(copy.FindFrameJoint(3, c.New).has_value());
     }
   }
 }
@@ -173,7 +172,7 @@ TEST(SeqFigureEdits, RescaleMultipliesKeyedChannelsOnly) {
       EXPECT_EQ(f.LocationY, c.OutY);
       EXPECT_EQ(f.LocationZ, c.OutZ);
       EXPECT_EQ(f.RotationX, 0.25f);
-      EXPECT_EQ(f.Joints.Find("pelvis")->Location.x, i + 1.0);  // joint samples are not figure distances
+      EXPECT_EQ(a.Sample(i, 0)->Location.x, i + 1.0);  // joint samples are not figure distances
     }
     EXPECT_EQ(a.EndGroupCount, 3);
   }

@@ -68,7 +68,7 @@ TEST_F(SeqLoader, ReadsABinaryFileAsBinary) {
   EXPECT_EQ(Anim.FileKind, 1);
   EXPECT_EQ(Anim.RootName, "pelvis");
   EXPECT_EQ(Anim.EndGroupCount, 4);
-  ASSERT_NE(Anim.FindFrameJoint(1, "pelvis"), nullptr);
+  ASSERT_TRUE(Anim.FindFrameJoint(1, "pelvis").has_value());
 }
 
 TEST_F(SeqLoader, ReadsATextFileAfterTheBinaryAttemptFails) {

@@ -7,6 +7,7 @@
 
 #include "model/qzSeq.h"
 #include "support/AnimDump.h"
+#include "support/SampleEdit.h"
 
 namespace kalivor {
 namespace {
@@ -15,21 +16,20 @@ using test::DumpAnimation;
 
 constexpr double kPi = 3.14159265358979323846;
 
+using test::ChangeSample;
+
 // The sample of Name in frame n, adding the definition, the frame and the sample as needed.
-TqzSeqJoint& Sample(TqzSeqAnim& a, int32_t n, const std::string& Name) {
-  a.FindOrAddJoint(Name);
-  return a.FindOrAddFrame(n).FindOrAddJoint(Name);
+TqzSeqJoint Sample(TqzSeqAnim& a, int32_t n, const std::string& Name) { return test::AddSample(a, n, Name); }
+
+TqzSeqJoint RotationKey(TqzSeqAnim& a, int32_t n, const std::string& Name, const TQuaternion& q) {
+  return ChangeSample(a, n, Name, [&](TqzSeqJoint& s) {
+    s.SetRotation(q);
+    s.HasRotation = true;
+  });
 }
 
-TqzSeqJoint& RotationKey(TqzSeqAnim& a, int32_t n, const std::string& Name, const TQuaternion& q) {
-  TqzSeqJoint& s = Sample(a, n, Name);
-  s.SetRotation(q);
-  s.HasRotation = true;
-  return s;
-}
-
-const TqzSeqJoint& At(const TqzSeqAnim& a, int32_t n, const std::string& Name) {
-  const TqzSeqJoint* s = a.FindFrameJoint(n, Name);
+TqzSeqJoint At(const TqzSeqAnim& a, int32_t n, const std::string& Name) {
+  const std::optional<TqzSeqJoint> s = a.FindFrameJoint(n, Name);
   if (!s) throw std::runtime_error("no sample of " + Name + " in frame " + std::to_string(n));
   return *s;
 }
@@ -73,16 +73,15 @@ TEST(SeqNormalise, OneFrameBecomesAKeyOfEveryJointWithItsValues) {
   f.LocationZ = -3;
   f.HasLocationX = f.HasLocationY = f.HasLocationZ = true;
   RotationKey(a, 7, "pelvis", AboutZ(30));
-  TqzSeqJoint& back = Sample(a, 7, "back");
-  back.Location = TVec3{4, 5, 6};
+  ChangeSample(a, 7, "back", [](TqzSeqJoint& back) { back.Location = TVec3{4, 5, 6}; });
   a.FindOrAddJoint("head");  // no sample at all
   a.FindOrAddJoint("rthip").HasScale = true;
 
   ASSERT_TRUE(a.Normalise());
   ASSERT_EQ(a.FrameCount(), 1);
-  EXPECT_EQ(a.FrameAt(0)->Joints.Count(), 4);
+  EXPECT_EQ(test::FrameSampleList(a, 7).size(), 4u);
   for (const char* name : {"pelvis", "back", "head", "rthip"}) {
-    const TqzSeqJoint& s = At(a, 7, name);
+    const TqzSeqJoint s = At(a, 7, name);
     EXPECT_TRUE(s.HasRotation && s.HasLocation && s.HasLocationX && s.HasLocationY && s.HasLocationZ) << name;
     EXPECT_EQ(s.HasScale, std::string(name) == "rthip" || std::string(name) == "pelvis") << name;
   }
@@ -121,9 +120,10 @@ TEST(SeqNormalise, PelvisLocationIsInterpolatedBetweenKeysAndHeldAfterTheLast) {
       // Frame-level values without a key are overwritten, and so is what the sample held before.
       f.LocationX = 3.0f + static_cast<float>(n);
       f.LocationY = 7.0f + static_cast<float>(n);
-      TqzSeqJoint& s = f.FindOrAddJoint("pelvis");
-      s.Location = TVec3{99, 99, 99};
-      s.HasLocationX = true;
+      ChangeSample(a, n, "pelvis", [](TqzSeqJoint& s) {
+        s.Location = TVec3{99, 99, 99};
+        s.HasLocationX = true;
+      });
     }
     for (const auto& [n, x] : c.Keys) {
       a.FindFrame(n)->LocationX = x;
@@ -131,7 +131,7 @@ TEST(SeqNormalise, PelvisLocationIsInterpolatedBetweenKeysAndHeldAfterTheLast) {
     }
     ASSERT_TRUE(a.Normalise()) << c.What;
     for (size_t i = 0; i < c.Frames.size(); ++i) {
-      const TqzSeqJoint& s = At(a, c.Frames[i], "pelvis");
+      const TqzSeqJoint s = At(a, c.Frames[i], "pelvis");
       EXPECT_DOUBLE_EQ(s.Location.x, c.Expected[i]) << c.What << ", frame " << c.Frames[i];
       // y has no key anywhere: each pass keeps to its own channel and holds the first frame's y.
       EXPECT_DOUBLE_EQ(s.Location.y, 7.0 + c.Frames[0]) << c.What;
@@ -182,14 +182,15 @@ TEST(SeqNormalise, PelvisScaleIsBlendedThroughTheScaleGetters) {
     a.FindOrAddJoint("pelvis").HasScale = c.DefinitionHasScale;
     for (int32_t n : {0, 5, 10, 12}) Sample(a, n, "pelvis");
     for (const auto& [n, v] : c.Keys) {
-      TqzSeqJoint& s = Sample(a, n, "pelvis");
-      s.Scale = TVec3{v, v, v};
-      s.HasScale = true;
+      ChangeSample(a, n, "pelvis", [&](TqzSeqJoint& s) {
+        s.Scale = TVec3{v, v, v};
+        s.HasScale = true;
+      });
     }
     ASSERT_TRUE(a.Normalise()) << c.What;
     const int32_t frames[] = {0, 5, 10, 12};
     for (size_t i = 0; i < 4; ++i) {
-      const TqzSeqJoint& s = At(a, frames[i], "pelvis");
+      const TqzSeqJoint s = At(a, frames[i], "pelvis");
       EXPECT_TRUE(s.HasScale) << c.What;
       EXPECT_NEAR(s.GetScaleX(), c.Expected[i], 1e-15) << c.What << ", frame " << frames[i];
       EXPECT_NEAR(s.GetScaleZ(), c.Expected[i], 1e-15) << c.What << ", frame " << frames[i];
@@ -203,17 +204,16 @@ TEST(SeqNormalise, OtherJointsGetDefaultSamplesWithoutKeys) {
   RotationKey(a, 0, "back", AboutZ(10));
   RotationKey(a, 10, "back", AboutZ(30));
   Sample(a, 5, "neck");
-  TqzSeqJoint& moved = Sample(a, 5, "neck");
-  moved.Location = TVec3{1, 2, 3};
+  ChangeSample(a, 5, "neck", [](TqzSeqJoint& moved) { moved.Location = TVec3{1, 2, 3}; });
 
   ASSERT_TRUE(a.Normalise());
-  const TqzSeqJoint& s = At(a, 5, "back");
+  const TqzSeqJoint s = At(a, 5, "back");
   EXPECT_FALSE(s.HasRotation || s.HasLocation || s.HasLocationX || s.HasLocationY || s.HasLocationZ || s.HasScale);
   ExpectSameRotation(s.Rotation, QuatIdentity());
   EXPECT_DOUBLE_EQ(s.Location.x, 0);
   EXPECT_DOUBLE_EQ(s.Scale.x, 1);
   // A joint without a sample in the first frame starts from the defaults, as a key.
-  const TqzSeqJoint& first = At(a, 0, "neck");
+  const TqzSeqJoint first = At(a, 0, "neck");
   EXPECT_TRUE(first.HasRotation && first.HasLocation);
   ExpectSameRotation(first.Rotation, QuatIdentity());
   EXPECT_DOUBLE_EQ(At(a, 5, "neck").Location.y, 2);
@@ -246,16 +246,17 @@ TEST(SeqNormalise, LastFrameCopiesTheFirstPoseOfJointsWithoutLaterKeys) {
     a.Clear();
     a.FindOrAddJoint("back").HasRotation = c.DefinitionHasRotation;
     for (int32_t n : c.Frames) Sample(a, n, "back");
-    TqzSeqJoint& start = Sample(a, 0, "back");
-    start.Location = TVec3{1, 2, 3};
-    start.Scale = TVec3{4, 4, 4};
+    ChangeSample(a, 0, "back", [](TqzSeqJoint& start) {
+      start.Location = TVec3{1, 2, 3};
+      start.Scale = TVec3{4, 4, 4};
+    });
     for (int32_t n : c.RotationKeys) RotationKey(a, n, "back", n == 0 ? pose : AboutZ(5));
-    for (int32_t n : c.LocationOnlyKeys) Sample(a, n, "back").HasLocationX = true;
+    for (int32_t n : c.LocationOnlyKeys) ChangeSample(a, n, "back", [](TqzSeqJoint& s) { s.HasLocationX = true; });
     const int32_t last = c.Frames.back();
     const TqzSeqJoint before = At(a, last, "back");
 
     ASSERT_TRUE(a.Normalise()) << c.What;
-    const TqzSeqJoint& s = At(a, last, "back");
+    const TqzSeqJoint s = At(a, last, "back");
     if (c.LastGetsTheFirstPose) {
       EXPECT_TRUE(s.HasRotation && s.HasLocation && s.HasLocationX && s.HasLocationY && s.HasLocationZ) << c.What;
       ExpectSameRotation(s.Rotation, pose);
@@ -300,29 +301,30 @@ TEST(SeqNormalise, SamplesInAnyOrderAndCaseAreFoundAndMissingOnesAppended) {
   a.FindOrAddJoint("PELVIS");
   a.FindOrAddJoint("back");
   a.FindOrAddJoint("neck");
-  TqzSeqFrame& f0 = a.FindOrAddFrame(0);
-  f0.FindOrAddJoint("NECK").Location.x = 1;
-  f0.FindOrAddJoint("Back").Location.x = 2;
-  f0.FindOrAddJoint("pelvis").HasRotation = true;
-  TqzSeqFrame& f1 = a.FindOrAddFrame(10);
-  f1.FindOrAddJoint("BACK").Location.x = 3;
+  ChangeSample(a, 0, "NECK", [](TqzSeqJoint& s) { s.Location.x = 1; });
+  ChangeSample(a, 0, "Back", [](TqzSeqJoint& s) { s.Location.x = 2; });
+  ChangeSample(a, 0, "pelvis", [](TqzSeqJoint& s) { s.HasRotation = true; });
+  ChangeSample(a, 10, "BACK", [](TqzSeqJoint& s) { s.Location.x = 3; });
+  TqzSeqFrame& f1 = *a.FindFrame(10);
   f1.LocationX = 8;
   f1.HasLocationX = true;
 
   ASSERT_TRUE(a.Normalise());
-  ASSERT_EQ(f0.Joints.Count(), 3);
-  EXPECT_EQ(f0.Joints.Name(0), "NECK");
-  EXPECT_EQ(f0.Joints.Name(2), "pelvis");
-  EXPECT_DOUBLE_EQ(f0.Joints.At(0).Location.x, 1);
-  EXPECT_DOUBLE_EQ(f0.Joints.At(1).Location.x, 2);
+  const std::vector<TqzFrameSample> f0 = test::FrameSampleList(a, 0);
+  ASSERT_EQ(f0.size(), 3u);
+  EXPECT_EQ(f0[0].Name, "NECK");
+  EXPECT_EQ(f0[2].Name, "pelvis");
+  EXPECT_DOUBLE_EQ(f0[0].Sample.Location.x, 1);
+  EXPECT_DOUBLE_EQ(f0[1].Sample.Location.x, 2);
   // The pelvis is added first, then the others in definition order.
-  ASSERT_EQ(f1.Joints.Count(), 3);
-  EXPECT_EQ(f1.Joints.Name(0), "BACK");
-  EXPECT_EQ(f1.Joints.Name(1), "PELVIS");
-  EXPECT_EQ(f1.Joints.Name(2), "neck");
-  EXPECT_DOUBLE_EQ(f1.Joints.At(0).Location.x, 3);
-  EXPECT_DOUBLE_EQ(f1.Joints.At(1).Location.x, 8);
-  EXPECT_TRUE(f1.Joints.At(1).HasLocationX);
+  const std::vector<TqzFrameSample> f10 = test::FrameSampleList(a, 10);
+  ASSERT_EQ(f10.size(), 3u);
+  EXPECT_EQ(f10[0].Name, "BACK");
+  EXPECT_EQ(f10[1].Name, "PELVIS");
+  EXPECT_EQ(f10[2].Name, "neck");
+  EXPECT_DOUBLE_EQ(f10[0].Sample.Location.x, 3);
+  EXPECT_DOUBLE_EQ(f10[1].Sample.Location.x, 8);
+  EXPECT_TRUE(f10[1].Sample.HasLocationX);
 }
 
 TEST(SeqNormalise, SecondCallChangesNothing) {
@@ -336,8 +338,11 @@ TEST(SeqNormalise, SecondCallChangesNothing) {
     f.LocationZ = static_cast<float>(n);
     f.HasLocationZ = n == 7;
   }
-  RotationKey(a, 3, "pelvis", AboutZ(40)).Scale = TVec3{2, 0, 1};
-  Sample(a, 3, "pelvis").HasScale = true;
+  RotationKey(a, 3, "pelvis", AboutZ(40));
+  ChangeSample(a, 3, "pelvis", [](TqzSeqJoint& s) {
+    s.Scale = TVec3{2, 0, 1};
+    s.HasScale = true;
+  });
   RotationKey(a, 12, "pelvis", AboutZ(-70));
   RotationKey(a, 0, "back", AboutZ(15));
   RotationKey(a, 7, "neck", AboutZ(25));

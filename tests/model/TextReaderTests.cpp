@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "model/qzSeq.h"
+#include "support/SampleEdit.h"
 #include "model/qzSeqNumbers.h"
 #include "support/TestSupport.h"
 
@@ -244,8 +245,8 @@ TEST(SeqTextReader, RotationIsTheFileAngleNegatedAboutTheMirroredAxis) {
   for (const auto& c : cases) {
     TqzSeqAnim anim;
     ASSERT_TRUE(anim.LoadTextFromBuffer(OneBlock("head", 2, std::string(c.Row) + "\r\n"), "a.seq"));
-    const TqzSeqJoint* s = anim.FindFrameJoint(0, "head");
-    ASSERT_NE(s, nullptr) << c.Row;
+    const std::optional<TqzSeqJoint> s = anim.FindFrameJoint(0, "head");
+    ASSERT_TRUE(s.has_value()) << c.Row;
     EXPECT_TRUE(s->HasRotation);
     SCOPED_TRACE(c.Row);
     ExpectQuat(s->Rotation, c.Expected);
@@ -257,8 +258,8 @@ TEST(SeqTextReader, LocationIsTenTimesTheColumnsAndOnlyThePelvisMovesTheFigure) 
   ASSERT_TRUE(anim.LoadTextFromBuffer(kHeader + "knee frames=2\n40 0 0 1 0 1 2 3\n80 0 0 1 0 1 2 3\n"
                                                 "PeLvIs frames=2\n40 0 0 1 0 -1.5 0.25 7\n0 0 0 1 0 0 0 0\n"s,
                                       "a.seq"));
-  const TqzSeqJoint* knee = anim.FindFrameJoint(40, "knee");
-  ASSERT_NE(knee, nullptr);
+  const std::optional<TqzSeqJoint> knee = anim.FindFrameJoint(40, "knee");
+  ASSERT_TRUE(knee.has_value());
   ExpectVec(knee->Location, 10, 20, 30);
   EXPECT_TRUE(knee->HasLocation && knee->HasLocationX && knee->HasLocationY && knee->HasLocationZ);
 
@@ -272,7 +273,7 @@ TEST(SeqTextReader, LocationIsTenTimesTheColumnsAndOnlyThePelvisMovesTheFigure) 
   EXPECT_FALSE(f80->HasLocationX || f80->HasLocationY || f80->HasLocationZ);
   EXPECT_EQ(f80->LocationX, 0.0f);
   // The text reader adds no samples for joints without a row at that time.
-  EXPECT_EQ(f80->Joints.Count(), 1);
+  EXPECT_EQ(test::FrameSampleList(anim, 80).size(), 1u);
   // Only the first frame gets the figure rotation key.
   EXPECT_TRUE(anim.FindFrame(0)->HasRotation);
   EXPECT_FALSE(f40->HasRotation);
@@ -298,16 +299,16 @@ TEST(SeqTextReader, ScaleOnlyInRowsOfElevenTokensOrMore) {
   ASSERT_TRUE(anim.LoadTextFromBuffer(kHeader + "a frames=2\n0 0 0 1 0 0 0 0 2\n10 0 0 1 0 0 0 0 2 3\n"
                                                 "b frames=2\n0 0 0 1 0 0 0 0 2 3 0\n10 0 0 1 0 0 0 0 2 3 4 99 x\n"s,
                                       "a.seq"));
-  const TqzSeqJoint* a = anim.FindFrameJoint(10, "a");
+  const std::optional<TqzSeqJoint> a = anim.FindFrameJoint(10, "a");
   EXPECT_FALSE(anim.FindJoint("a")->HasScale);
   EXPECT_FALSE(a->HasScale);
   ExpectVec(a->Scale, 1, 1, 1);
 
   EXPECT_TRUE(anim.FindJoint("b")->HasScale);
-  const TqzSeqJoint* b0 = anim.FindFrameJoint(0, "b");
+  const std::optional<TqzSeqJoint> b0 = anim.FindFrameJoint(0, "b");
   EXPECT_TRUE(b0->HasScale);
   EXPECT_EQ(b0->Scale.z, 0);  // stored as read; the getters apply the floor
-  const TqzSeqJoint* b10 = anim.FindFrameJoint(10, "b");
+  const std::optional<TqzSeqJoint> b10 = anim.FindFrameJoint(10, "b");
   ExpectVec(b10->Scale, 2, 3, 4);
 }
 
@@ -320,7 +321,7 @@ TEST(SeqTextReader, ColumnsThatAreNotNumbersTakeTheirDefaults) {
                        "10 0 1 0 inf 1 2 3\n"                         // angle default 0: identity
                        "20 9 9 9 90 1 2 \"3 4\" 5 6\n"),              // a quoted token with a blank is one token
       "a.seq"));
-  const TqzSeqJoint* s0 = anim.FindFrameJoint(0, "a");
+  const std::optional<TqzSeqJoint> s0 = anim.FindFrameJoint(0, "a");
   // Axis (1, 0, 0), angle 0: the identity; location (0, 0, 20).
   ExpectQuat(s0->Rotation, TQuaternion{0, 0, 0, 1});
   ExpectVec(s0->Location, 0, 0, 20);
@@ -330,7 +331,7 @@ TEST(SeqTextReader, ColumnsThatAreNotNumbersTakeTheirDefaults) {
 
   ExpectQuat(anim.FindFrameJoint(10, "a")->Rotation, TQuaternion{0, 0, 0, 1});
 
-  const TqzSeqJoint* s20 = anim.FindFrameJoint(20, "a");
+  const std::optional<TqzSeqJoint> s20 = anim.FindFrameJoint(20, "a");
   EXPECT_EQ(s20->Location.z, 0);
   EXPECT_FALSE(s20->HasScale);  // 10 tokens, not 11
 
@@ -345,8 +346,8 @@ TEST(SeqTextReader, DoubledQuoteInsideAQuotedToken) {
   TqzSeqAnim anim;
   // Ten tokens, the eighth being the text 3" 4, which is not a number.
   ASSERT_TRUE(anim.LoadTextFromBuffer(OneBlock("a", 2, "0 0 0 1 0 1 2 \"3\"\" 4\" 9 9\n"), "a.seq"));
-  const TqzSeqJoint* s = anim.FindFrameJoint(0, "a");
-  ASSERT_NE(s, nullptr);
+  const std::optional<TqzSeqJoint> s = anim.FindFrameJoint(0, "a");
+  ASSERT_TRUE(s.has_value());
   EXPECT_EQ(s->Location.z, 0);
   EXPECT_FALSE(s->HasScale);
 }
@@ -411,7 +412,7 @@ TEST(SeqTextReader, OnlyCountedRowsAdvanceTheBlock) {
                                       "a.seq"));
   EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{0, 10, 20, 40, 50}));
   EXPECT_EQ(anim.JointIndex("c"), -1);
-  EXPECT_NE(anim.FindFrameJoint(50, "b"), nullptr);
+  EXPECT_TRUE(anim.FindFrameJoint(50, "b").has_value());
 }
 
 TEST(SeqTextReader, CommentLinesOfEveryKindAreSkippedInsideABlock) {
@@ -436,10 +437,7 @@ TEST(SeqTextReader, RowsOfOneJointMeetInOneSampleAndJointsShareFrames) {
   EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{0, 40, 80}));
   ASSERT_EQ(anim.JointCount(), 2);
   EXPECT_EQ(anim.JointName(0), "Head");  // the first spelling stays
-  const TqzSeqFrame* f40 = anim.FindFrame(40);
-  ASSERT_EQ(f40->Joints.Count(), 2);
-  EXPECT_EQ(f40->Joints.Name(0), "Head");
-  EXPECT_EQ(f40->Joints.Name(1), "neck");
+  EXPECT_EQ(test::FrameSampleNames(anim, 40), (std::vector<std::string>{"Head", "neck"}));
   EXPECT_EQ(anim.FindFrameJoint(40, "head")->Location.x, 40);  // the row read last wins
   EXPECT_EQ(anim.FindFrameJoint(40, "neck")->Location.x, 70);
   EXPECT_EQ(anim.FindFrameJoint(80, "head")->Location.x, 10);
@@ -521,9 +519,9 @@ TEST(SeqTextReaderScaling, ThousandsOfBlocksOfDistinctJoints) {
   const double seconds = SecondsOf([&] { ASSERT_TRUE(anim.LoadTextFromBuffer(text, "a.seq")); });
   EXPECT_LT(seconds, kSecondsBound);
   EXPECT_EQ(anim.JointCount(), kJoints + 1);
-  EXPECT_EQ(anim.FindFrame(0)->Joints.Count(), kJoints);
-  EXPECT_EQ(anim.FindFrame(1)->Joints.Count(), kJoints + 1);
-  EXPECT_EQ(anim.FindFrame(0)->Joints.Name(kJoints - 1), "joint49999");
+  EXPECT_EQ(test::FrameSampleList(anim, 0).size(), size_t{kJoints});
+  EXPECT_EQ(test::FrameSampleList(anim, 1).size(), size_t{kJoints + 1});
+  EXPECT_EQ(test::FrameSampleList(anim, 0)[kJoints - 1].Name, "joint49999");
 }
 
 TEST(SeqTextReaderScaling, ManyBlocksAndRowsOfOneJoint) {
@@ -538,7 +536,7 @@ TEST(SeqTextReaderScaling, ManyBlocksAndRowsOfOneJoint) {
   EXPECT_LT(seconds, kSecondsBound);
   EXPECT_EQ(anim.FrameCount(), 1);
   EXPECT_EQ(anim.JointCount(), 1);
-  EXPECT_EQ(anim.FindFrame(40)->Joints.Count(), 1);
+  EXPECT_EQ(test::FrameSampleList(anim, 40).size(), 1u);
 }
 
 }  // namespace

@@ -72,8 +72,8 @@ TEST(SeqTextRoundTrip, BinaryToTextKeepsRotationKeysAndPelvisLocations) {
     for (uint32_t n : joint.KeyFrames) {
       const int32_t time = static_cast<int32_t>(std::lround((n - 1) * 1000.0 / 30));
       const std::string where = joint.Name + " at frame " + std::to_string(n);
-      const TqzSeqJoint* original = binary.FindFrameJoint(static_cast<int32_t>(n), joint.Name);
-      const TqzSeqJoint* read = back.FindFrameJoint(time, joint.Name);
+      const std::optional<TqzSeqJoint> original = binary.FindFrameJoint(static_cast<int32_t>(n), joint.Name);
+      const std::optional<TqzSeqJoint> read = back.FindFrameJoint(time, joint.Name);
       ASSERT_TRUE(original && read) << where;
       EXPECT_TRUE(read->HasRotation) << where;
       // Six decimals of the axis and four of the angle in degrees.

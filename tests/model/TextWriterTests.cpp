@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/qzSeq.h"
+#include "support/SampleEdit.h"
 #include "support/AnimDump.h"
 #include "support/TestSupport.h"
 
@@ -32,14 +33,16 @@ TQuaternion About(double x, double y, double z, double Degrees) {
 }
 
 // A joint with the definition flags that the readers give it and a rotation key in frame n.
-TqzSeqJoint& Key(TqzSeqAnim& a, int32_t n, const std::string& Name, const TQuaternion& q = QuatIdentity()) {
+void Key(TqzSeqAnim& a, int32_t n, const std::string& Name, const TQuaternion& q = QuatIdentity()) {
   TqzSeqJoint& definition = a.FindOrAddJoint(Name);
   definition.HasRotation = definition.HasLocation = true;
-  TqzSeqJoint& s = a.FindOrAddFrame(n).FindOrAddJoint(Name);
-  s.SetRotation(q);
-  s.HasRotation = true;
-  return s;
+  test::ChangeSample(a, n, Name, [&](TqzSeqJoint& s) {
+    s.SetRotation(q);
+    s.HasRotation = true;
+  });
 }
+
+using test::ChangeSample;
 
 void FigureAt(TqzSeqAnim& a, int32_t n, float x, float y, float z) {
   TqzSeqFrame& f = a.FindOrAddFrame(n);
@@ -102,9 +105,10 @@ TEST(SeqTextWriter, WritesTheResampledAnimation) {
   a.FindOrAddFrame(40);
   FigureAt(a, 0, 10, 20, 30);
   FigureAt(a, 80, 30, 40, -50);
-  Key(a, 40, "back", About(0, 0, 1, 90)).Location = TVec3{10, 20, 30};
-  TqzSeqJoint& hair = Key(a, 0, "hair");
-  hair.Scale = TVec3{0, 2, 0.5};
+  Key(a, 40, "back", About(0, 0, 1, 90));
+  ChangeSample(a, 40, "back", [](TqzSeqJoint& s) { s.Location = TVec3{10, 20, 30}; });
+  Key(a, 0, "hair");
+  ChangeSample(a, 0, "hair", [](TqzSeqJoint& hair) { hair.Scale = TVec3{0, 2, 0.5}; });
   a.FindOrAddJoint("hair").HasScale = true;
 
   EXPECT_EQ(a.SaveTextToString(false, -1, 1.0),
@@ -172,7 +176,8 @@ TEST(SeqTextWriter, OnlyJointsWithLocationOrRotationTracksAreWritten) {
   StartText(a);
   Key(a, 0, "back");
   Key(a, 10, "back");
-  Key(a, 0, "neck").HasLocation = true;
+  Key(a, 0, "neck");
+  ChangeSample(a, 0, "neck", [](TqzSeqJoint& s) { s.HasLocation = true; });
   a.FindOrAddJoint("neck").HasRotation = false;  // a location track alone is enough
   Key(a, 0, "head");
   a.FindOrAddJoint("head").HasRotation = a.FindOrAddJoint("head").HasLocation = false;
@@ -241,7 +246,8 @@ TEST(SeqTextWriter, LocationsAreDividedByTenWithZMirrored) {
   for (const auto& c : kLocationCases) {
     TqzSeqAnim a;
     StartText(a);
-    Key(a, 0, "back").Location = c.Location;
+    Key(a, 0, "back");
+    ChangeSample(a, 0, "back", [&](TqzSeqJoint& s) { s.Location = c.Location; });
     const auto rows = Blocks(a.SaveTextToString(false, -1, 1.0))["back"];
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][5] + " " + rows[0][6] + " " + rows[0][7], c.Written) << c.Written;
@@ -336,7 +342,8 @@ TEST(SeqTextWriter, WalkingRemovesThePelvisDriftAlongZ) {
     for (size_t i = 0; i < c.Frames.size(); ++i) {
       Key(a, c.Frames[i], "Pelvis");
       FigureAt(a, c.Frames[i], 0, 0, c.FigureZ[i]);
-      Key(a, c.Frames[i], "back").Location = TVec3{0, 0, 100};
+      Key(a, c.Frames[i], "back");
+      ChangeSample(a, c.Frames[i], "back", [](TqzSeqJoint& s) { s.Location = TVec3{0, 0, 100}; });
     }
     auto blocks = Blocks(a.SaveTextToString(c.Walking, -1, 1.0));
     ASSERT_EQ(blocks["Pelvis"].size(), c.PelvisZ.size()) << c.What;
@@ -373,7 +380,8 @@ TEST(SeqTextWriter, EmptyAnimationsCannotBeNormalised) {
 TEST(SeqTextWriter, NumbersUseAPointUnderACommaLocale) {
   TqzSeqAnim a;
   StartText(a);
-  Key(a, 0, "pelvis", About(0.6, 0.8, 0, 33.5)).Scale = TVec3{1.25, 0.5, 2};
+  Key(a, 0, "pelvis", About(0.6, 0.8, 0, 33.5));
+  ChangeSample(a, 0, "pelvis", [](TqzSeqJoint& s) { s.Scale = TVec3{1.25, 0.5, 2}; });
   a.FindOrAddJoint("pelvis").HasScale = true;
   FigureAt(a, 0, 1.5f, -2.25f, 3.125f);
   Key(a, 33, "pelvis");

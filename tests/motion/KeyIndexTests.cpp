@@ -12,6 +12,7 @@
 #include "motion/FigureMotion.h"
 #include "motion/KeyIndexBuilder.h"
 #include "support/RotationExpect.h"
+#include "support/SampleEdit.h"
 
 // Every allocation of this program is counted, so that tests can see what an operation allocates.
 namespace {
@@ -38,10 +39,10 @@ using test::NearVec3;
 using test::SameRotation;
 
 void Key(TqzSeqAnim& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
-  a.FindOrAddJoint(Joint);
-  TqzSeqJoint& s = a.FindOrAddFrame(Frame).FindOrAddJoint(Joint);
-  s.SetRotation(q);
-  s.HasRotation = true;
+  test::ChangeSample(a, Frame, Joint, [&](TqzSeqJoint& s) {
+    s.SetRotation(q);
+    s.HasRotation = true;
+  });
 }
 
 TEST(KeyIndex, TakesRotationKeysAsStoredAndSkipsFillers) {
@@ -52,7 +53,7 @@ TEST(KeyIndex, TakesRotationKeysAsStoredAndSkipsFillers) {
   Key(a, 0, "pelvis", {0, 0, 0, 2});
   Key(a, 40, "Back", {0.5, 0, 0, 0});
   Key(a, 80, "pelvis", {0, 0, 1, 0});
-  a.FindOrAddFrame(40).FindOrAddJoint("pelvis").SetRotation({1, 0, 0, 0});  // a filler
+  test::ChangeSample(a, 40, "pelvis", [](TqzSeqJoint& s) { s.SetRotation({1, 0, 0, 0}); });  // a filler
   TqzSeqFrame& f = a.FindOrAddFrame(40);
   f.LocationY = 1.5f;
   f.HasLocationY = true;
@@ -92,15 +93,14 @@ TEST(KeyIndex, SamplesOutOfDefinitionOrderReachTheirJoint) {
   a.Clear();
   a.FindOrAddJoint("pelvis");
   a.FindOrAddJoint("back");
-  TqzSeqFrame& f = a.FindOrAddFrame(1);
-  TqzSeqJoint& back = f.FindOrAddJoint("BACK");  // first in the frame, second in the definitions
+  TqzSeqJoint back;  // first in the frame, second in the definitions, spelt otherwise
   back.SetRotation({0, 1, 0, 0});
   back.HasRotation = true;
-  f.FindOrAddJoint("stranger").HasRotation = true;  // no definition: not a joint of the animation
-  TqzSeqJoint twin;  // a second sample of the same joint, which no reader makes: the first counts
-  twin.SetRotation({0, 0, 1, 0});
-  twin.HasRotation = true;
-  f.Joints.Append("back", twin);
+  a.SetFrameJoint(1, "BACK", back);
+  a.SetFrameJoint(1, "pelvis", TqzSeqJoint());  // a filler after it
+  ASSERT_EQ(test::FrameSampleNames(a, 1), (std::vector<std::string>{"BACK", "pelvis"}));
+  // (A sample without a definition, or a second sample of one joint in a frame, cannot be made:
+  // every sample belongs to one joint and one frame.)
   const TKeyIndex index = BuildKeyIndex(a);
   EXPECT_TRUE(index.JointRotation(0).Empty());
   ASSERT_EQ(index.JointRotation(1).Count(), 1);

@@ -11,6 +11,7 @@
 #include "model/qzSeq.h"
 #include "motion/FigureMotion.h"
 #include "support/RotationExpect.h"
+#include "support/SampleEdit.h"
 
 namespace kalivor {
 namespace {
@@ -36,15 +37,17 @@ void Define(TqzSeqAnim& a, std::initializer_list<const char*> Names) {
   for (const char* name : Names) a.FindOrAddJoint(name).HasRotation = true;
 }
 void Key(TqzSeqAnim& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
-  TqzSeqJoint& s = a.FindOrAddFrame(Frame).FindOrAddJoint(Joint);
-  s.SetRotation(q);
-  s.HasRotation = true;
+  test::ChangeSample(a, Frame, Joint, [&](TqzSeqJoint& s) {
+    s.SetRotation(q);
+    s.HasRotation = true;
+  });
 }
 // A sample that holds a rotation but is not a key, as the binary reader fills frames.
 void Filler(TqzSeqAnim& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
-  TqzSeqJoint& s = a.FindOrAddFrame(Frame).FindOrAddJoint(Joint);
-  s.SetRotation(q);
-  s.HasRotation = false;
+  test::ChangeSample(a, Frame, Joint, [&](TqzSeqJoint& s) {
+    s.SetRotation(q);
+    s.HasRotation = false;
+  });
 }
 void FigureLocation(TqzSeqAnim& a, int32_t Frame, int Axis, float Value) {
   TqzSeqFrame& f = a.FindOrAddFrame(Frame);

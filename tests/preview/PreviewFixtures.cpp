@@ -1,6 +1,7 @@
 #include "PreviewFixtures.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace kalivor::test {
 
@@ -12,11 +13,14 @@ void BuildStandingFigure(TqzSeqAnim& Anim) {
                           "lfknee",  "lfankle"};
   for (const char* name : joints) Anim.FindOrAddJoint(name).HasRotation = true;
   for (const int32_t n : {0, 10, 20}) {
-    TqzSeqFrame& frame = Anim.FindOrAddFrame(n);
-    for (const char* name : joints) frame.FindOrAddJoint(name);
-    TqzSeqJoint& elbow = frame.FindOrAddJoint("rtelbow");
-    elbow.SetRotation(n == 10 ? QuatFromAxisAngleDeg({1, 0, 0}, -90) : QuatIdentity());
-    elbow.HasRotation = true;
+    for (const char* name : joints) {
+      TqzSeqJoint sample;
+      if (std::string_view(name) == "rtelbow") {
+        sample.SetRotation(n == 10 ? QuatFromAxisAngleDeg({1, 0, 0}, -90) : QuatIdentity());
+        sample.HasRotation = true;
+      }
+      Anim.SetFrameJoint(n, name, sample);
+    }
   }
 }
 

@@ -27,9 +27,11 @@ void BuildSparse(TqzSeqAnim& a) {
   a.FindOrAddJoint("pelvis").HasRotation = true;
   a.FindOrAddJoint("rtelbow").HasRotation = true;
   for (const int32_t n : {0, 3, 10, 20, 40}) {
-    TqzSeqFrame& f = a.FindOrAddFrame(n);
-    f.FindOrAddJoint("pelvis").HasRotation = n == 0;
-    f.FindOrAddJoint("rtelbow").HasRotation = n == 3 || n == 20 || n == 40;
+    TqzSeqJoint pelvis, elbow;
+    pelvis.HasRotation = n == 0;
+    elbow.HasRotation = n == 3 || n == 20 || n == 40;
+    a.SetFrameJoint(n, "pelvis", pelvis);
+    a.SetFrameJoint(n, "rtelbow", elbow);
   }
 }
 
@@ -118,8 +120,9 @@ TEST_F(TransportBarTest, ManyKeysGiveAtMostOneTickPerColumn) {
   dense.Clear();
   dense.FindOrAddJoint("pelvis");
   for (int32_t n = 1; n <= 100000; ++n) {
-    TqzSeqJoint& s = dense.FindOrAddFrame(n).FindOrAddJoint("pelvis");
+    TqzSeqJoint s;
     s.HasRotation = true;
+    dense.SetFrameJoint(n, "pelvis", s);
   }
   TFigureMotion motion;
   motion.Rebuild(dense);

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <initializer_list>
+#include <string_view>
+#include <vector>
 
 namespace kalivor::test {
 
@@ -19,8 +21,10 @@ void Flags(std::string& Out, std::initializer_list<bool> Values) {
   Out.push_back(' ');
 }
 
-void Joint(std::string& Out, const std::string& Name, const TqzSeqJoint& j) {
-  Out += "  " + Name + ": ";
+void Joint(std::string& Out, std::string_view Name, const TqzSeqJoint& j) {
+  Out += "  ";
+  Out += Name;
+  Out += ": ";
   for (double v : {j.Location.x, j.Location.y, j.Location.z, j.Rotation.x, j.Rotation.y, j.Rotation.z,
                    j.Rotation.w, j.Scale.x, j.Scale.y, j.Scale.z})
     Number(Out, v);
@@ -35,6 +39,7 @@ std::string DumpAnimation(const TqzSeqAnim& Anim) {
   Number(out, Anim.FramesPerSecond);
   out += "groups " + std::to_string(Anim.EndGroupCount) + " kind " + std::to_string(Anim.FileKind) + "\n";
   for (const auto& [name, joint] : Anim.Joints()) Joint(out, name, joint);
+  std::vector<TqzFrameSample> samples;
   for (int i = 0; i < Anim.FrameCount(); ++i) {
     const TqzSeqFrame& f = *Anim.FrameAt(i);
     out += "frame " + std::to_string(f.FrameNumber) + ": ";
@@ -44,7 +49,8 @@ std::string DumpAnimation(const TqzSeqAnim& Anim) {
     Flags(out, {f.HasLocationX, f.HasLocationY, f.HasLocationZ, f.HasRotation, f.HasGroup5, f.HasGroup6,
                 f.HasGroup7, f.HasGroup8, f.HasGroup9});
     out += "\n";
-    for (const auto& [name, joint] : f.Joints) Joint(out, name, joint);
+    Anim.FrameSamples(i, samples);
+    for (const TqzFrameSample& s : samples) Joint(out, s.Name, s.Sample);
   }
   return out;
 }

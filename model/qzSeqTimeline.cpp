@@ -1,0 +1,256 @@
+// One joint's samples over time: frame positions, rotations, locations, scales and flags in
+// separate contiguous blocks, each as narrow as its values allow.
+
+#include <algorithm>
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "model/qzSeq.h"
+#include "model/qzSeqExactSingle.h"
+
+namespace kalivor {
+
+namespace {
+
+bool IsPositiveZero(double v) { return std::bit_cast<uint64_t>(v) == 0; }
+bool IsOne(double v) { return v == 1.0; }  // 1.0 has one representation
+
+bool IsDefaultLocation(const TVec3& v) { return IsPositiveZero(v.x) && IsPositiveZero(v.y) && IsPositiveZero(v.z); }
+bool IsDefaultScale(const TVec3& v) { return IsOne(v.x) && IsOne(v.y) && IsOne(v.z); }
+
+template <class T>
+void InsertValues(std::vector<T>& Values, size_t At, size_t Width, const T* Source) {
+  Values.insert(Values.begin() + static_cast<std::ptrdiff_t>(At * Width), Source, Source + Width);
+}
+
+template <class T>
+void EraseValues(std::vector<T>& Values, size_t At, size_t Width) {
+  const auto first = Values.begin() + static_cast<std::ptrdiff_t>(At * Width);
+  Values.erase(first, first + static_cast<std::ptrdiff_t>(Width));
+}
+
+}  // namespace
+
+int TqzJointTimeline::LowerBound(int Frame) const {
+  if (Positions.empty()) return std::clamp(Frame, 0, Size);
+  return static_cast<int>(std::lower_bound(Positions.begin(), Positions.end(), Frame) - Positions.begin());
+}
+
+int TqzJointTimeline::Find(int Frame) const {
+  if (Positions.empty()) return Frame >= 0 && Frame < Size ? Frame : -1;
+  const int k = LowerBound(Frame);
+  return k < Size && Positions[static_cast<size_t>(k)] == Frame ? k : -1;
+}
+
+TQuaternion TqzJointTimeline::Rotation(int k) const {
+  const size_t i = 4 * static_cast<size_t>(k);
+  if (DoubleRotations) return {DoubleValues[i], DoubleValues[i + 1], DoubleValues[i + 2], DoubleValues[i + 3]};
+  return {SingleValues[i], SingleValues[i + 1], SingleValues[i + 2], SingleValues[i + 3]};
+}
+
+TVec3 TqzJointTimeline::Location(int k) const {
+  if (Locations.empty()) return {0, 0, 0};
+  const size_t i = 3 * static_cast<size_t>(k);
+  return {Locations[i], Locations[i + 1], Locations[i + 2]};
+}
+
+TVec3 TqzJointTimeline::Scale(int k) const {
+  if (Scales.empty()) return {1, 1, 1};
+  const size_t i = 3 * static_cast<size_t>(k);
+  return {Scales[i], Scales[i + 1], Scales[i + 2]};
+}
+
+TqzSeqJoint TqzJointTimeline::Sample(int k) const {
+  TqzSeqJoint s;
+  s.Rotation = Rotation(k);
+  s.Location = Location(k);
+  s.Scale = Scale(k);
+  ApplySampleFlags(Flags(k), s);
+  return s;
+}
+
+size_t TqzJointTimeline::HeldBytes() const {
+  return Positions.capacity() * sizeof(int32_t) + SingleValues.capacity() * sizeof(float) +
+         DoubleValues.capacity() * sizeof(double) + Locations.capacity() * sizeof(double) +
+         Scales.capacity() * sizeof(double) + FlagBits.capacity();
+}
+
+void TqzJointTimeline::Clear() { *this = TqzJointTimeline(); }
+
+void TqzJointTimeline::Reserve(int Count) {
+  const auto n = static_cast<size_t>(Count);
+  if (!Positions.empty()) Positions.reserve(n);
+  (DoubleRotations ? DoubleValues.reserve(4 * n) : SingleValues.reserve(4 * n));
+  if (!Locations.empty()) Locations.reserve(3 * n);
+  if (!Scales.empty()) Scales.reserve(3 * n);
+  FlagBits.reserve(n);
+}
+
+void TqzJointTimeline::ShrinkToFit() {
+  Positions.shrink_to_fit();
+  SingleValues.shrink_to_fit();
+  DoubleValues.shrink_to_fit();
+  Locations.shrink_to_fit();
+  Scales.shrink_to_fit();
+  FlagBits.shrink_to_fit();
+}
+
+void TqzJointTimeline::MakeDouble() {
+  if (DoubleRotations) return;
+  DoubleValues.assign(SingleValues.begin(), SingleValues.end());
+  SingleValues = std::vector<float>();
+  DoubleRotations = true;
+}
+
+void TqzJointTimeline::MakeSparse() {
+  if (!Positions.empty() || Size == 0) return;
+  Positions.resize(static_cast<size_t>(Size));
+  for (int k = 0; k < Size; ++k) Positions[static_cast<size_t>(k)] = k;
+}
+
+void TqzJointTimeline::MakeLocations() {
+  if (Locations.empty()) Locations.assign(3 * static_cast<size_t>(Size), 0.0);
+}
+
+void TqzJointTimeline::MakeScales() {
+  if (Scales.empty()) Scales.assign(3 * static_cast<size_t>(Size), 1.0);
+}
+
+void TqzJointTimeline::StoreRotation(size_t k, const TQuaternion& q) {
+  const size_t i = 4 * k;
+  if (!DoubleRotations) {
+    float x, y, z, w;
+    if (ExactSingle(q.x, x) && ExactSingle(q.y, y) && ExactSingle(q.z, z) && ExactSingle(q.w, w)) {
+      SingleValues[i] = x;
+      SingleValues[i + 1] = y;
+      SingleValues[i + 2] = z;
+      SingleValues[i + 3] = w;
+      return;
+    }
+    MakeDouble();
+  }
+  DoubleValues[i] = q.x;
+  DoubleValues[i + 1] = q.y;
+  DoubleValues[i + 2] = q.z;
+  DoubleValues[i + 3] = q.w;
+}
+
+void TqzJointTimeline::SetRotation(int k, const TQuaternion& q) { StoreRotation(static_cast<size_t>(k), q); }
+
+void TqzJointTimeline::SetLocation(int k, const TVec3& v) {
+  if (Locations.empty()) {
+    if (IsDefaultLocation(v)) return;
+    MakeLocations();
+  }
+  const size_t i = 3 * static_cast<size_t>(k);
+  Locations[i] = v.x;
+  Locations[i + 1] = v.y;
+  Locations[i + 2] = v.z;
+}
+
+void TqzJointTimeline::SetScale(int k, const TVec3& v) {
+  if (Scales.empty()) {
+    if (IsDefaultScale(v)) return;
+    MakeScales();
+  }
+  const size_t i = 3 * static_cast<size_t>(k);
+  Scales[i] = v.x;
+  Scales[i + 1] = v.y;
+  Scales[i + 2] = v.z;
+}
+
+void TqzJointTimeline::Set(int k, const TqzSeqJoint& Value) {
+  SetRotation(k, Value.Rotation);
+  SetLocation(k, Value.Location);
+  SetScale(k, Value.Scale);
+  SetFlags(k, SampleFlags(Value));
+}
+
+void TqzJointTimeline::Insert(int k, int Frame, const TqzSeqJoint& Value) {
+  const auto at = static_cast<size_t>(k);
+  // Only a sample added after the last one, in the next frame, keeps samples in frames 0, 1, 2...
+  if (!(Positions.empty() && k == Size && Frame == Size)) {
+    MakeSparse();
+    Positions.insert(Positions.begin() + k, Frame);
+  }
+  static constexpr float kSingleIdentity[4] = {0, 0, 0, 1};
+  static constexpr double kDoubleIdentity[4] = {0, 0, 0, 1};
+  static constexpr double kZero[3] = {0, 0, 0};
+  static constexpr double kOne[3] = {1, 1, 1};
+  if (DoubleRotations)
+    InsertValues(DoubleValues, at, 4, kDoubleIdentity);
+  else
+    InsertValues(SingleValues, at, 4, kSingleIdentity);
+  if (!Locations.empty()) InsertValues(Locations, at, 3, kZero);
+  if (!Scales.empty()) InsertValues(Scales, at, 3, kOne);
+  FlagBits.insert(FlagBits.begin() + k, uint8_t{0});
+  ++Size;
+  Set(k, Value);
+}
+
+void TqzJointTimeline::Append(int Frame, const TqzSeqJoint& Value) { Insert(Size, Frame, Value); }
+
+void TqzJointTimeline::Erase(int k) {
+  const auto at = static_cast<size_t>(k);
+  // A sample taken from the middle leaves a gap in the frames: positions are needed from then on.
+  if (Positions.empty() && k != Size - 1) MakeSparse();
+  if (!Positions.empty()) Positions.erase(Positions.begin() + k);
+  if (DoubleRotations)
+    EraseValues(DoubleValues, at, 4);
+  else
+    EraseValues(SingleValues, at, 4);
+  if (!Locations.empty()) EraseValues(Locations, at, 3);
+  if (!Scales.empty()) EraseValues(Scales, at, 3);
+  FlagBits.erase(FlagBits.begin() + k);
+  --Size;
+  if (Size == 0) Positions.clear();
+}
+
+void TqzJointTimeline::MakeDense(int Frames) {
+  Clear();
+  Size = Frames;
+  SingleValues.resize(4 * static_cast<size_t>(Frames), 0.0f);
+  for (size_t i = 3; i < SingleValues.size(); i += 4) SingleValues[i] = 1.0f;
+  FlagBits.assign(static_cast<size_t>(Frames), 0);
+}
+
+void TqzJointTimeline::ShiftFrames(int At, int Delta) {
+  const int k = LowerBound(At);
+  if (k == Size) return;
+  MakeSparse();
+  for (size_t i = static_cast<size_t>(k); i < Positions.size(); ++i) Positions[i] += Delta;
+}
+
+void TqzJointTimeline::RemoveFrame(int Frame) {
+  const int k = Find(Frame);
+  if (k >= 0) Erase(k);
+  ShiftFrames(Frame + 1, -1);
+  // Samples in frames 0, 1, 2, ... need no positions.
+  if (!Positions.empty() && Positions.back() == Size - 1 && (Size == 0 || Positions.front() == 0))
+    Positions = std::vector<int32_t>();
+}
+
+void TqzJointTimeline::Adopt(std::vector<int32_t> FramePositions, std::vector<double> Rotations,
+                             std::vector<double> SampleLocations, std::vector<double> SampleScales,
+                             std::vector<uint8_t> Flags) {
+  Clear();
+  Size = static_cast<int>(Flags.size());
+  if (!FramePositions.empty() && !(FramePositions.front() == 0 && FramePositions.back() == Size - 1))
+    Positions = std::move(FramePositions);
+  std::vector<float> singles(Rotations.size());
+  bool exact = true;
+  for (size_t i = 0; i < Rotations.size() && exact; ++i) exact = ExactSingle(Rotations[i], singles[i]);
+  if (exact) {
+    SingleValues = std::move(singles);
+  } else {
+    DoubleRotations = true;
+    DoubleValues = std::move(Rotations);
+  }
+  if (!std::all_of(SampleLocations.begin(), SampleLocations.end(), IsPositiveZero)) Locations = std::move(SampleLocations);
+  if (!std::all_of(SampleScales.begin(), SampleScales.end(), IsOne)) Scales = std::move(SampleScales);
+  FlagBits = std::move(Flags);
+}
+
+}  // namespace kalivor
