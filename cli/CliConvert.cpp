@@ -18,7 +18,15 @@ std::string Quoted(std::string_view Name) { return "\"" + std::string(Name) + "\
 
 void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const std::string& Output) {
   if (Options.To == EOutputKind::Text) {
-    Anim.SaveText(Options.Walking, Options.TagLimit, Options.Stretch, Output);
+    try {
+      Anim.SaveText(Options.Walking, Options.TagLimit, Options.Stretch, Output);
+    } catch (const ESeqError& e) {
+      // A name the text format cannot hold: say how to convert the file all the same.
+      const int joint = Anim.FirstJointTextCannotCarry(Options.TagLimit);
+      if (joint < 0 || !std::string_view(e.what()).starts_with("The joint name ")) throw;
+      throw ESeqError(std::string(e.what()) + "; --rename \"" + Anim.JointName(joint) +
+                      "\" NEW gives it a name that a text file can hold");
+    }
     return;
   }
   const bool add = Options.AddEndGroups;

@@ -85,12 +85,6 @@ std::string Difference(std::string_view First, std::string_view Second) {
 
 // Options that make a second save comparable with the first: every joint, no drift removal, times
 // as they are.
-bool TextCanCarryName(std::string_view Name) {
-  return !Name.empty() && std::none_of(Name.begin(), Name.end(), [](char c) {
-    return static_cast<unsigned char>(c) <= 32 || c == ',' || c == ';' || c == '=' || c == '"';
-  });
-}
-
 std::string Save(const TqzSeqAnim& Anim) { return Anim.SaveTextToString(false, -1, 1.0); }
 
 }  // namespace
@@ -118,12 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   } catch (const ESeqError& e) {
     FuzzFail(std::string("the written text does not read back: ") + e.what() + "\n" + first);
   }
-  // A joint line is a name and "frames=N" split at blanks, after "," and ";" became blanks and
-  // the blanks around each "=" were removed: a name holding such bytes (which the reader can
-  // still produce from separators 26 to 31) cannot be written so that it reads back. Those
-  // inputs are checked up to here: the written text must read back.
+  // The writer refuses names that a text file cannot carry (TextNameProblem): every name it wrote
+  // must be one that reads back.
   for (int j = 0; j < source.JointCount(); ++j)
-    if (!TextCanCarryName(source.JointName(j))) return 0;
+    FuzzCheck(TextNameProblem(source.JointName(j)).empty(), "name '" + source.JointName(j) + "' written:\n" + first);
   for (int j = 0; j < source.JointCount(); ++j)
     FuzzCheck(copy.FindJoint(source.JointName(j)) != nullptr, "joint '" + source.JointName(j) + "' lost:\n" + first);
   FuzzCheck(copy.JointCount() == source.JointCount(), "joints added:\n" + first);

@@ -35,6 +35,12 @@ double WrapDegrees(double value);
 // Joint names compare by ASCII case folding: a-z equal A-Z, no other byte folds.
 bool SameJointName(std::string_view A, std::string_view B);
 
+// Why a text SEQ file cannot carry Name as a joint name, or empty text when it can: its reader
+// splits a joint line into tokens at blanks, control bytes, "," and ";", skips a line that begins
+// with a comment character (\ / # ! $ ; ' ", the quote also opening a quoted token), treats "="
+// as a key's separator, and ignores a joint line without a name.
+std::string TextNameProblem(std::string_view Name);
+
 // Frame number written with at least 12 digits, zero padded; a negative number gets a leading "-".
 std::string FrameKey(int32_t n);
 
@@ -412,6 +418,9 @@ class TqzSeqAnim {
   // a joint's name cannot be written in a text file (TextNameProblem).
   void SaveText(bool Walking, int32_t TagLimit, double Stretch, const std::string& FileName);
   std::string SaveTextToString(bool Walking, int32_t TagLimit, double Stretch) const;
+  // The position of the first joint that a text save with TagLimit writes and whose name a text
+  // file cannot carry (TextNameProblem), or -1.
+  int FirstJointTextCannotCarry(int32_t TagLimit) const;
 
   // Binary first, then text; on failure the animation is cleared and the text reader's error raised.
   bool LoadFromFile(const std::string& FileName);

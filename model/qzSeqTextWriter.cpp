@@ -121,7 +121,41 @@ void WriteRow(TTextOut& Out, int64_t Time, const TqzSeqJoint& s, double Location
   Out.LineEnd();
 }
 
+// The joints a text save writes: those that pass the tag filter and have a location or rotation
+// track.
+std::vector<int> WrittenJoints(const TqzSeqAnim& Anim, int32_t TagLimit) {
+  const int tagCount = std::clamp(TagLimit, TraditionalTagCount, JointTagCount);
+  const TqzJointList& definitions = Anim.Joints();
+  std::vector<int> written;
+  for (int d = 0; d < definitions.Count(); ++d) {
+    const TqzSeqJoint& definition = definitions.At(d);
+    const bool passes = TagLimit < 0 || IsJointTagMember(definitions.Name(d), tagCount);
+    if (passes && (definition.HasLocation || definition.HasRotation)) written.push_back(d);
+  }
+  return written;
+}
+
 }  // namespace
+
+std::string TextNameProblem(std::string_view Name) {
+  if (Name.empty()) return "it is empty";
+  if (std::string_view("\\/#!$;'\"").find(Name.front()) != std::string_view::npos)
+    return "it begins with \"" + std::string(1, Name.front()) + "\", which makes the line a comment";
+  for (const char c : Name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == ' ') return "it holds a blank";
+    if (byte < 32) return "it holds a control character";
+    if (c == ',' || c == ';') return "it holds \"" + std::string(1, c) + "\", which separates words";
+    if (c == '=') return "it holds \"=\", which separates a key from its value";
+  }
+  return {};
+}
+
+int TqzSeqAnim::FirstJointTextCannotCarry(int32_t TagLimit) const {
+  for (const int d : WrittenJoints(*this, TagLimit))
+    if (!TextNameProblem(JointDefs.Name(d)).empty()) return d;
+  return -1;
+}
 
 std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double Stretch) const {
   // What Normalise would give, read joint by joint from this animation: nothing is copied, and
@@ -129,13 +163,13 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
   if (FrameCount() == 0 || JointCount() == 0) throw ESeqError("Could not normalise SEQ");
   CheckResamplingLimit(*this);
 
-  const int tagCount = std::clamp(TagLimit, TraditionalTagCount, JointTagCount);
   const TqzJointList& definitions = Joints();
-  std::vector<int> written;
-  for (int d = 0; d < definitions.Count(); ++d) {
-    const TqzSeqJoint& definition = definitions.At(d);
-    const bool passes = TagLimit < 0 || IsJointTagMember(definitions.Name(d), tagCount);
-    if (passes && (definition.HasLocation || definition.HasRotation)) written.push_back(d);
+  const std::vector<int> written = WrittenJoints(*this, TagLimit);
+  // A name the reader would split, drop or change is refused: the file would not hold the joint.
+  for (const int d : written) {
+    const std::string problem = TextNameProblem(definitions.Name(d));
+    if (!problem.empty())
+      throw ESeqError("The joint name \"" + definitions.Name(d) + "\" cannot be written in a text SEQ file: " + problem);
   }
 
   const int frameCount = FrameCount();

@@ -220,6 +220,20 @@ TEST_F(CliConvert, ConversionThatCannotBeWrittenFailsWithoutOutput) {
   EXPECT_EQ(run.Err, "frameless.seq: --set-first-frame: the animation has no frames\n");
 }
 
+// A joint name that a text file cannot hold fails the file, with the way out; renamed, it converts.
+TEST_F(CliConvert, NameTheTextFormatCannotHoldSuggestsRename) {
+  TCliRun run = Run({"convert", "edit.seq", "--to", "text", "--tags", "any", "--rename", "head", "left arm", "-o",
+                     "out/edit.seq"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "edit.seq: The joint name \"left arm\" cannot be written in a text SEQ file: it holds a blank; "
+                     "--rename \"left arm\" NEW gives it a name that a text file can hold\n");
+  EXPECT_FALSE(fs::exists(Dir.File("out/edit.seq")));
+  run = Run({"convert", "edit.seq", "--to", "text", "--tags", "any", "--rename", "head", "left arm", "--rename", "left arm", "left_arm",
+             "-o", "out/edit.seq"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(ReadText(Dir.File("out/edit.seq")).find("left_arm frames="), std::string::npos);
+}
+
 TEST_F(CliConvert, ExistingOutputIsReplacedOnlyWithForce) {
   WriteText(Dir.File("out/wave.seq"), "keep me");
   TCliRun run = Run({"convert", "wave.seq", "--to", "text", "-o", "out/wave.seq"});

@@ -377,6 +377,118 @@ TEST(SeqTextWriter, EmptyAnimationsCannotBeNormalised) {
   }
 }
 
+// Names a text file cannot hold are refused by the save; every other name reads back as it was.
+// A refused name, written into a joint line by hand, is shown not to read back.
+TEST(SeqTextWriter, RefusesJointNamesTheTextReaderWouldNotGiveBack) {
+  struct TCase {
+    std::string Name;
+    const char* Problem;  // nullptr: the name is written and reads back
+  };
+  const TCase cases[] = {
+      {"left arm", "it holds a blank"},
+      {"#tag", "it begins with \"#\", which makes the line a comment"},
+      {"!x", "it begins with \"!\", which makes the line a comment"},
+      {"'quoted'", "it begins with \"'\", which makes the line a comment"},
+      {"\"q", "it begins with \"\"\", which makes the line a comment"},
+      {"/slash", "it begins with \"/\", which makes the line a comment"},
+      {"a,b", "it holds \",\", which separates words"},
+      {"a;b", "it holds \";\", which separates words"},
+      {"frames=3", "it holds \"=\", which separates a key from its value"},
+      {"a=", "it holds \"=\", which separates a key from its value"},
+      {"tab\tbed", "it holds a control character"},
+      {std::string("x\x1Fy"), "it holds a control character"},
+      {"", "it is empty"},
+      {"pelvis", nullptr},
+      {"l\xE9g", nullptr},
+      {"a\"b", nullptr},
+      {"back#2", nullptr},
+      {"x\x7F", nullptr},
+  };
+  for (const TCase& c : cases) {
+    TqzSeqAnim a;
+    a.Clear();
+    a.FileKind = 2;
+    a.FramesPerSecond = 1000;
+    Key(a, 0, "pelvis");
+    Key(a, 10, "pelvis");
+    if (c.Name != "pelvis") {
+      Key(a, 0, c.Name);
+      Key(a, 10, c.Name);
+    }
+    EXPECT_EQ(TextNameProblem(c.Name), c.Problem ? c.Problem : "") << c.Name;
+    if (!c.Problem) {
+      EXPECT_EQ(a.FirstJointTextCannotCarry(-1), -1) << c.Name;
+      TqzSeqAnim back;
+      ASSERT_TRUE(back.LoadTextFromBuffer(a.SaveTextToString(false, -1, 1.0), "a.seq")) << c.Name;
+      EXPECT_EQ(back.JointCount(), a.JointCount()) << c.Name;
+      EXPECT_EQ(back.JointName(a.JointCount() - 1), c.Name);
+      continue;
+    }
+    const int joint = a.JointIndex(c.Name);
+    EXPECT_EQ(a.FirstJointTextCannotCarry(-1), joint) << c.Name;
+    TTempDir dir;
+    const std::string target = dir.File("anim.seq");
+    WriteText(target, "old");
+    try {
+      a.SaveText(false, -1, 1.0, target);
+      ADD_FAILURE() << c.Name << ": no error";
+    } catch (const ESeqError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "The joint name \"" + c.Name + "\" cannot be written in a text SEQ file: " + c.Problem);
+    }
+    EXPECT_EQ(ReadText(target), "old");
+    EXPECT_EQ(dir.Entries(), std::vector<std::string>{"anim.seq"});
+    // What a writer without the check would have written does not read back as meant: the joint
+    // is lost or renamed, or its block takes other lines.
+    TqzSeqAnim back;
+    back.LoadTextFromBuffer("AWSQ Version=1 Limbs=2 Duration=10\n" + c.Name +
+                                " frames=2\n0 0 0 1 0 0 0 0\n10 0 0 1 0 0 0 0\n"
+                                "pelvis frames=2\n0 0 0 1 0 0 0 0\n10 0 0 1 0 0 0 0\n",
+                            "a.seq");
+    const bool asMeant = back.JointCount() == 2 && back.JointName(0) == c.Name && back.Timeline(0).Count() == 2 &&
+                         back.JointName(1) == "pelvis" && back.Timeline(1).Count() == 2;
+    EXPECT_FALSE(asMeant) << c.Name;
+  }
+}
+
+// A joint that a tag limit leaves out is not written, so its name is no obstacle.
+TEST(SeqTextWriter, NamesOfJointsNotWrittenAreNoObstacle) {
+  TqzSeqAnim a;
+  a.Clear();
+  Key(a, 0, "pelvis");
+  Key(a, 0, "left arm");
+  EXPECT_EQ(a.FirstJointTextCannotCarry(30), -1);
+  EXPECT_EQ(a.SaveTextToString(false, 30, 1.0).find("left"), std::string::npos);
+  EXPECT_EQ(a.FirstJointTextCannotCarry(-1), 1);
+}
+
+// The resampling gives every frame a sample of every joint: above the sample limit the save fails
+// before anything is resampled or written.
+TEST(SeqTextWriter, RefusesAResultAboveTheSampleLimit) {
+  TqzSeqAnim a;
+  a.Clear();
+  for (int j = 0; j < 4; ++j)
+    for (int32_t n = 0; n < 5; ++n) Key(a, 10 * n + j, "j" + std::to_string(j));
+  a.SampleLimit = 4 * 20 - 1;
+  const std::string before = DumpAnimation(a);
+  try {
+    a.SaveTextToString(false, -1, 1.0);
+    ADD_FAILURE() << "no error";
+  } catch (const ESeqError& e) {
+    EXPECT_STREQ(e.what(), "Too many samples to resample: 20 frames of 4 joints exceed the limit of 79");
+  }
+  try {
+    a.Normalise();
+    ADD_FAILURE() << "no error";
+  } catch (const ESeqError& e) {
+    EXPECT_STREQ(e.what(), "Too many samples to resample: 20 frames of 4 joints exceed the limit of 79");
+  }
+  EXPECT_EQ(DumpAnimation(a), before);
+  a.SampleLimit = 80;
+  EXPECT_NO_THROW(a.SaveTextToString(false, -1, 1.0));
+  EXPECT_TRUE(a.Normalise());
+}
+
 TEST(SeqTextWriter, NumbersUseAPointUnderACommaLocale) {
   TqzSeqAnim a;
   StartText(a);
