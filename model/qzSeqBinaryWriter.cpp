@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <span>
 #include <type_traits>
 
@@ -44,10 +45,36 @@ void StoreKey(uint8_t* p, uint32_t Frame, const std::array<TValue, 4>& Values, s
   for (size_t i = 0; i < Count; ++i) StoreBigEndianU32(p + 4 + 4 * i, std::bit_cast<uint32_t>(Single(Values[i])));
 }
 
-// Big-endian values gathered in chunks, so that the sink sees a few large writes.
+// What a stretch of the file holds, from its first byte on: the header (Group -1), a track of
+// Joint (Group 0) or end group Group; KeySize is the size of its keys, or 0 for other bytes.
+struct TMark {
+  size_t Offset;
+  int Group;
+  int Joint;
+  size_t KeySize;
+};
+
+// Where a sink failed: the mark of the stretch and, within keys, the binary frame number of the key.
+struct TFailurePlace {
+  TMark Mark;
+  std::optional<uint32_t> BinaryFrame;
+};
+
+// Big-endian values gathered in chunks, so that the sink sees a few large writes. Keys never
+// straddle two chunks. When the sink refuses a chunk, the chunk is offered again stretch by
+// stretch and key by key, so that the first piece it refuses says where the failure is.
 class TChunkedOut {
  public:
   explicit TChunkedOut(TByteSink& Sink) : Sink(Sink), Buffer(kChunkSize) {}
+
+  std::optional<TFailurePlace> Failure;
+
+  // The bytes from here on belong to what Mark describes.
+  void Mark(int Group, int Joint, size_t KeySize) {
+    const size_t offset = Written + Used;
+    if (!Marks.empty() && Marks.back().Offset == offset) Marks.pop_back();
+    Marks.push_back(TMark{offset, Group, Joint, KeySize});
+  }
 
   void Raw(std::span<const uint8_t> Bytes) {
     while (!Bytes.empty()) {
@@ -59,6 +86,18 @@ class TChunkedOut {
     }
   }
   void Raw(std::string_view Text) { Raw({reinterpret_cast<const uint8_t*>(Text.data()), Text.size()}); }
+  // Whole keys of KeySize bytes each.
+  void Keys(std::span<const uint8_t> Bytes, size_t KeySize) {
+    const size_t perChunk = Buffer.size() / KeySize * KeySize;
+    while (!Bytes.empty()) {
+      if (Buffer.size() - Used < KeySize) Flush();
+      const size_t room = (Buffer.size() - Used) / KeySize * KeySize;
+      const size_t n = std::min({Bytes.size(), room, perChunk});
+      std::copy_n(Bytes.begin(), n, Buffer.begin() + static_cast<std::ptrdiff_t>(Used));
+      Used += n;
+      Bytes = Bytes.subspan(n);
+    }
+  }
   void U16(uint16_t v) {
     uint8_t* p = Room(2);
     p[0] = static_cast<uint8_t>(v >> 8);
@@ -76,7 +115,14 @@ class TChunkedOut {
     if (Used == 0) return;
     const size_t size = Used;
     Used = 0;
-    Sink.Write(Buffer.data(), size);
+    try {
+      Sink.Write(Buffer.data(), size);
+    } catch (...) {
+      OfferInPieces(size);
+    }
+    Written += size;
+    // Only the mark of the stretch that goes on is needed from here.
+    if (Marks.size() > 1) Marks.erase(Marks.begin(), Marks.end() - 1);
   }
 
  private:
@@ -87,9 +133,36 @@ class TChunkedOut {
     return p;
   }
 
+  // The chunk of Size bytes again, piece by piece; the first piece refused is the failure's place,
+  // and its error is raised. When every piece goes through, the chunk is written after all.
+  void OfferInPieces(size_t Size) {
+    const size_t end = Written + Size;
+    size_t at = Written;
+    size_t m = 0;
+    while (at < end) {
+      while (m + 1 < Marks.size() && Marks[m + 1].Offset <= at) ++m;
+      const TMark& mark = Marks[m];
+      size_t next = m + 1 < Marks.size() ? std::min(end, Marks[m + 1].Offset) : end;
+      std::optional<uint32_t> frame;
+      if (mark.KeySize > 0) {
+        next = std::min(next, at + mark.KeySize);
+        frame = LoadBigEndianU32(Buffer.data() + (at - Written));
+      }
+      try {
+        Sink.Write(Buffer.data() + (at - Written), next - at);
+      } catch (...) {
+        Failure = TFailurePlace{mark, frame};
+        throw;
+      }
+      at = next;
+    }
+  }
+
   TByteSink& Sink;
   std::vector<uint8_t> Buffer;
   size_t Used = 0;
+  size_t Written = 0;  // bytes of the file before the buffer
+  std::vector<TMark> Marks;
 };
 
 // One save: the layout of the file, front to back, with the progress kept for a failure message.
@@ -101,7 +174,18 @@ class TBinaryWriter {
 
   void Write(TByteSink& Sink) {
     TChunkedOut out(Sink);
+    try {
+      WriteTo(out);
+    } catch (...) {
+      SinkFailure = out.Failure;
+      throw;
+    }
+  }
+
+ private:
+  void WriteTo(TChunkedOut& out) {
     Progress.Group = -1;
+    out.Mark(-1, -1, 0);
     out.Raw(Anim.HeaderText());
     LoadFrames();
     out.U16(static_cast<uint16_t>(BinaryFrameNumber(Anim.LastFrameNumber())));
@@ -117,12 +201,14 @@ class TBinaryWriter {
     for (int d = 0; d < Anim.JointCount(); ++d) {
       const std::string& name = Anim.Joints().Name(d);
       Progress.Joint = name;
+      out.Mark(0, d, 0);
       out.Name(name);
       out.U32(16);
-      WriteTrack(out, Anim.Timeline(d));
+      WriteTrack(out, d, Anim.Timeline(d));
     }
 
     Progress.Joint.clear();
+    out.Mark(0, -1, 0);
     if (Anim.EndGroupCount < kWrittenEndGroups && Anim.DoIncompleteEndGroups())
       WriteDefaultEndGroups(out);
     else
@@ -188,12 +274,13 @@ class TBinaryWriter {
     }
     Progress.Frame = Frames.back().Number;  // the walk visits every frame
     Out.U32(count);
-    Out.Raw(KeyBytes);
+    Out.Mark(Progress.Group, -1, 4 + 4 * ValueCount);
+    Out.Keys(KeyBytes, 4 + 4 * ValueCount);
   }
 
   // A joint's rotation keys: a column walk over its timeline, in frame order, with the rule of
   // WriteKeys (at most one key per binary frame number, the first).
-  void WriteTrack(TChunkedOut& Out, const TqzJointTimeline& Samples) {
+  void WriteTrack(TChunkedOut& Out, int Joint, const TqzJointTimeline& Samples) {
     KeyBytes.clear();
     uint32_t count = 0;
     int64_t last = -1;
@@ -209,7 +296,8 @@ class TBinaryWriter {
     }
     Progress.Frame = Frames.back().Number;  // the walk visits every frame
     Out.U32(count);
-    Out.Raw(KeyBytes);
+    Out.Mark(0, Joint, kTrackKeySize);
+    Out.Keys(KeyBytes, kTrackKeySize);
   }
 
   void WriteEndGroups(TChunkedOut& Out) {
@@ -217,6 +305,7 @@ class TBinaryWriter {
     Out.U32(static_cast<uint32_t>(count));
     for (int g = 1; g <= count; ++g) {
       Progress.Group = g;
+      Out.Mark(g, -1, 0);
       const TEndGroupFields& fields = kEndGroupFields[g - 1];
       Out.U32(static_cast<uint32_t>(4 * fields.ValueCount()));
       WriteKeys(
@@ -237,8 +326,10 @@ class TBinaryWriter {
     for (int g = 1; g <= kWrittenEndGroups; ++g) {
       Progress.Group = g;
       const size_t valueCount = kEndGroupFields[g - 1].ValueCount();
+      Out.Mark(g, -1, 0);
       Out.U32(static_cast<uint32_t>(4 * valueCount));
       Out.U32(1);  // one key
+      Out.Mark(g, -1, 4 + 4 * valueCount);
       Out.U32(1);  // at frame 1
       // 0 for a location; the identity, w first, for the rotation.
       const std::array<float, 4> values = {valueCount == 4 ? 1.0f : 0.0f, 0, 0, 0};
@@ -246,9 +337,30 @@ class TBinaryWriter {
     }
   }
 
+ public:
+  // Where the sink failed, when it did: the progress of the bytes it refused.
+  TProgress FailedProgress() const {
+    if (!SinkFailure) return Progress;
+    const TFailurePlace& place = *SinkFailure;
+    TProgress p;
+    p.Group = place.Mark.Group;
+    p.Joint = place.Mark.Joint >= 0 ? Anim.Joints().Name(place.Mark.Joint) : std::string();
+    p.Frame = 0;
+    if (place.BinaryFrame) {
+      // The key's binary number names its frame: the first frame written under that number.
+      const auto number = static_cast<int64_t>(static_cast<int32_t>(*place.BinaryFrame));
+      const auto it = std::lower_bound(Frames.begin(), Frames.end(), number,
+                                       [](const TFrameRef& f, int64_t n) { return f.BinaryNumber < n; });
+      p.Frame = it != Frames.end() && it->BinaryNumber == number ? it->Number : number;
+    }
+    return p;
+  }
+
+ private:
   TqzSeqAnim& Anim;
   std::vector<TFrameRef> Frames;
   std::vector<uint8_t> KeyBytes;
+  std::optional<TFailurePlace> SinkFailure;
 };
 
 }  // namespace
@@ -259,7 +371,7 @@ bool TqzSeqAnim::SaveBinaryToSink(TByteSink& Sink) {
   try {
     writer.Write(Sink);
   } catch (const std::exception& e) {
-    throw ESeqError(FailureText(e.what(), writer.Progress));
+    throw ESeqError(FailureText(e.what(), writer.FailedProgress()));
   }
   return true;
 }
@@ -272,7 +384,7 @@ bool TqzSeqAnim::SaveBinary(const std::string& FileName) {
     writer.Write(file);
     file.Commit();
   } catch (const std::exception& e) {
-    throw ESeqError(FailureText(e.what(), writer.Progress));
+    throw ESeqError(FailureText(e.what(), writer.FailedProgress()));
   }
   return true;
 }

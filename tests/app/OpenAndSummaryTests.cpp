@@ -91,6 +91,20 @@ TEST_F(TOpenAndSummary, OpeningAnotherFileEmptiesTheListsBeforeItLoads) {
   EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "3"}));
 }
 
+// Frames 2^31 apart cannot both be moved to start at 1: they keep their numbers, in order, and
+// the message says so instead of announcing a correction.
+TEST_F(TOpenAndSummary, FramesThatWouldWrapAreKeptAndSaidSo) {
+  TfrmMain& w = Start();
+  OpenFile(WriteBytesFile(Dir.File("wide.seq"), TSeqBytes()
+                                                     .Start(1, 1)
+                                                     .Track("pelvis", {{0x80000000u, 1, 0, 0, 0}, {0x7FFFFFFFu, 0, 1, 0, 0}})
+                                                     .U32(0)
+                                                     .Data()));
+  EXPECT_EQ(Dialogs.Messages,
+            QStringList({"Keeping binary Frame offset -2147483648: the frames do not fit when moved to 1"}));
+  EXPECT_EQ(Items(w.ListBox2), QStringList({"-2147483648", "2147483647"}));
+}
+
 TEST_F(TOpenAndSummary, TextFromFrame40IsShiftedToZero) {
   TfrmMain& w = Start();
   WriteText(Dir.File("late.seq"),

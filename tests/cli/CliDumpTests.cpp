@@ -196,6 +196,21 @@ TEST_F(CliDump, NoRebaseKeepsTheFileFrameNumbers) {
   EXPECT_EQ(run.Out.find("\"frame\": 2,"), std::string::npos);
 }
 
+TEST_F(CliDump, FramesThatWouldWrapAreNotRebased) {
+  WriteBytes(Dir.File("wide.seq"), TSeqBytes()
+                                       .Start(1, 1)
+                                       .Track("pelvis", {{0x80000000u, 1, 0, 0, 0}, {0x7FFFFFFFu, 0, 1, 0, 0}})
+                                       .U32(0)
+                                       .Data());
+  const TCliRun run = Run({"dump", "wide.seq"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Out.find("\"rebased_from\": null,"), std::string::npos);
+  const size_t first = run.Out.find("\"frame\": -2147483648,"), last = run.Out.find("\"frame\": 2147483647,");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(last, std::string::npos);
+  EXPECT_LT(first, last);
+}
+
 TEST_F(CliDump, FileAlreadyInPlaceIsNotRebased) {
   WriteBytes(Dir.File("small-binary.seq"), SmallSeqFile());
   const TCliRun run = Run({"dump", Dir.File("small-binary.seq")});

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "model/qzSeq.h"
+#include "support/Growth.h"
 #include "support/SampleEdit.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
@@ -348,37 +348,41 @@ TEST(SeqBinaryReader, RejectsCountsAndLengthsThatTheDataCannotHold) {
   }
 }
 
-double SecondsSince(std::chrono::steady_clock::time_point Start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
-}
-
-// The generous time limits below only catch work that grows with the square of the joints.
+// Work that grows with the square of the joints would show as a ratio far above that of the sizes.
 TEST(SeqBinaryReader, BoundsTheSamplesThatTheFillWouldMake) {
-  // 65,535 joints, each with one key at a frame of its own: 4.3e9 samples after the fill.
-  TSeqBytes file;
-  file.Start(0xFFFF, 0xFFFF);
-  for (uint32_t j = 0; j < 0xFFFF; ++j) file.Track("j" + std::to_string(j), {{j, 1, 0, 0, 0}});
-  file.U32(0);
-  const auto start = std::chrono::steady_clock::now();
+  // J joints, each with one key at a frame of its own: J^2 samples after the fill, 4.3e9 for 65,535.
+  const auto fileOf = [](uint32_t Joints) {
+    TSeqBytes file;
+    file.Start(static_cast<uint16_t>(Joints), static_cast<uint16_t>(Joints));
+    for (uint32_t j = 0; j < Joints; ++j) file.Track("j" + std::to_string(j), {{j, 1, 0, 0, 0}});
+    file.U32(0);
+    return file.Data();
+  };
+  const std::vector<uint8_t> small = fileOf(0xFFFF / 4), large = fileOf(0xFFFF);
   TqzSeqAnim anim;
-  EXPECT_EQ(LoadError(anim, file.Data()),
-            "Too many samples: 65535 frames of 65535 joints exceed the limit of 10000000");
+  EXPECT_EQ(LoadError(anim, large), "Too many samples: 65535 frames of 65535 joints exceed the limit of 10000000");
   EXPECT_EQ(anim.FrameCount(), 0);  // nothing was made
-  EXPECT_LT(SecondsSince(start), 10.0);
+  const double smallSeconds = test::LeastSeconds(3, [&] { LoadError(anim, small); });
+  const double largeSeconds = test::LeastSeconds(3, [&] { LoadError(anim, large); });
+  EXPECT_LT(largeSeconds, test::kFourTimesTheSizeBound * smallSeconds) << smallSeconds << " s, then " << largeSeconds;
 }
 
 TEST(SeqBinaryReader, StaysLinearWhenSamplesAreOutOfDefinitionOrder) {
   // The first joint has no key in frame 1, so every later joint's sample there stands one place
   // before its definition's position.
+  const auto fileOf = [](int Joints) {
+    TSeqBytes file;
+    file.Start(2, static_cast<uint16_t>(Joints)).Track("j0", {{2, 1, 0, 0, 0}});
+    for (int j = 1; j < Joints; ++j) file.Track("j" + std::to_string(j), {{1, 0, 0, 0, 1}});
+    file.U32(0);
+    return file.Data();
+  };
   constexpr int kJoints = 30000;
-  TSeqBytes file;
-  file.Start(2, kJoints).Track("j0", {{2, 1, 0, 0, 0}});
-  for (int j = 1; j < kJoints; ++j) file.Track("j" + std::to_string(j), {{1, 0, 0, 0, 1}});
-  file.U32(0);
-  const auto start = std::chrono::steady_clock::now();
+  const std::vector<uint8_t> small = fileOf(kJoints / 4), large = fileOf(kJoints);
   TqzSeqAnim anim;
-  ASSERT_TRUE(anim.LoadBinaryFromBuffer(file.Data()));
-  EXPECT_LT(SecondsSince(start), 10.0);
+  const double smallSeconds = test::LeastSeconds(3, [&] { ASSERT_TRUE(anim.LoadBinaryFromBuffer(small)); });
+  const double largeSeconds = test::LeastSeconds(3, [&] { ASSERT_TRUE(anim.LoadBinaryFromBuffer(large)); });
+  EXPECT_LT(largeSeconds, test::kFourTimesTheSizeBound * smallSeconds) << smallSeconds << " s, then " << largeSeconds;
   ExpectFilled(anim);
   // Samples stand in the order in which the keys created them; the fill appends the rest.
   const std::vector<TqzFrameSample> f = test::FrameSampleList(anim, 1);

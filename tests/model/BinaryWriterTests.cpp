@@ -334,23 +334,56 @@ TEST(SeqBinaryWriter, SaysWhereAFailedWriteWas) {
   anim.Clear();
   for (int32_t n = 1; n <= 3; ++n) AddKey(anim, n, "pelvis", {});
   anim.EndGroupCount = 4;
+  // Nothing reached the sink: the failure is at the first bytes, the header.
   TFailingSink atOnce(0);
-  // The bytes reach the sink at the end: the failure is met after the last group.
-  EXPECT_EQ(SeqErrorOf([&] { anim.SaveBinaryToSink(atOnce); }),
-            "No space left on device\rat group 4\rframe 3, joint ");
+  EXPECT_EQ(SeqErrorOf([&] { anim.SaveBinaryToSink(atOnce); }), "No space left on device\rat group -1\rframe 0, joint ");
 
   anim.OnIncompleteEndGroups = [](bool&) { throw std::runtime_error("asked too much"); };
   anim.EndGroupCount = 1;
   TMemorySink sink;
   EXPECT_EQ(SeqErrorOf([&] { anim.SaveBinaryToSink(sink); }), "asked too much\rat group 0\rframe 3, joint ");
+}
 
-  // A chunk that fills up inside a track names that track and the frame of the key being written.
+// The output is written in chunks of a megabyte; a sink that fills up at any byte is told apart:
+// the message names the group, the joint and the frame of the key whose bytes it refused.
+TEST(SeqBinaryWriter, AFullSinkNamesTheKeyItRefused) {
+  constexpr int32_t kFrames = 60000;
   TqzSeqAnim big;
   big.Clear();
-  for (int32_t n = 1; n <= 60000; ++n) AddKey(big, n, "pelvis", {});
-  TFailingSink full(0);
-  EXPECT_THAT(SeqErrorOf([&] { big.SaveBinaryToSink(full); }),
-              testing::MatchesRegex("No space left on device\rat group 0\rframe [0-9]+, joint pelvis"));
+  for (int32_t n = 1; n <= kFrames; ++n) {
+    AddKey(big, n, "pelvis", {});
+    AddKey(big, n, "neck", {});
+    TqzSeqFrame& f = *big.FindFrame(n);
+    f.HasLocationX = n % 2 == 0;  // end group 1: keys at even frames only
+  }
+  big.EndGroupCount = 1;
+  const std::vector<uint8_t> file = Saved(big);
+  const auto offsetAfter = [&](const std::vector<uint8_t>& Pattern) {
+    const auto it = std::search(file.begin(), file.end(), Pattern.begin(), Pattern.end());
+    EXPECT_NE(it, file.end());
+    return static_cast<size_t>(it - file.begin()) + Pattern.size();
+  };
+  const size_t pelvisName = offsetAfter(TSeqBytes().Name("pelvis").Data()) - 9;
+  const size_t pelvisKeys = pelvisName + 9 + 8;
+  const size_t neckKeys = offsetAfter(TSeqBytes().Name("neck").U32(16).U32(kFrames).Data());
+  const size_t groupKeys = neckKeys + 20 * kFrames + 4 + 4 + 4;
+  struct TCase {
+    size_t Limit;
+    std::string Place;
+  };
+  const TCase cases[] = {
+      {10, "group -1\rframe 0, joint "},
+      {pelvisName + 3, "group 0\rframe 0, joint pelvis"},
+      {pelvisKeys, "group 0\rframe 1, joint pelvis"},
+      {pelvisKeys + 20 * 1000 + 7, "group 0\rframe 1001, joint pelvis"},
+      {pelvisKeys + 20 * 52428 + 19, "group 0\rframe 52429, joint pelvis"},  // across the first chunk's end
+      {neckKeys + 20 * 59999, "group 0\rframe 60000, joint neck"},
+      {groupKeys + 8 * 100 + 1, "group 1\rframe 202, joint "},
+  };
+  for (const TCase& c : cases) {
+    TFailingSink full(c.Limit);
+    EXPECT_EQ(SeqErrorOf([&] { big.SaveBinaryToSink(full); }), "No space left on device\rat " + c.Place) << c.Limit;
+  }
 }
 
 // Random animations at 30 frames per second, first frame 1, as a binary file is read.

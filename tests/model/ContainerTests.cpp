@@ -120,6 +120,11 @@ TEST(SeqContainer, RebaseFrameNumbers) {
       {2, {-5, 0}, {0, 5}, true},
       // The lowest number: the shift itself (one more than the range holds) does not overflow.
       {1, {INT32_MIN, INT32_MIN + 5}, {1, 6}, true},
+      // Moved to 1 or 0, the last frame would pass 2^31 - 1 and wrap before the first: the frames
+      // keep their numbers and their order.
+      {1, {INT32_MIN, INT32_MAX}, {INT32_MIN, INT32_MAX}, false},
+      {2, {-1, INT32_MAX}, {-1, INT32_MAX}, false},
+      {2, {-1, INT32_MAX - 1}, {0, INT32_MAX}, true},
   };
   for (const auto& c : cases) {
     TqzSeqAnim a;

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <cstdint>
 #include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "model/qzSeq.h"
+#include "support/Growth.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 
@@ -26,6 +28,7 @@ namespace {
 
 std::atomic<size_t> gLiveBytes{0};
 std::atomic<size_t> gPeakBytes{0};
+std::atomic<size_t> gAllocations{0};
 constexpr size_t kBlockHeader = alignof(std::max_align_t);  // keeps the alignment of new
 constexpr size_t kRefusedSize = size_t{1} << 30;
 
@@ -36,6 +39,7 @@ void* operator new(std::size_t Size) {
   void* block = std::malloc(Size + kBlockHeader);
   if (!block) throw std::bad_alloc();
   std::memcpy(block, &Size, sizeof Size);
+  gAllocations.fetch_add(1);
   const size_t live = gLiveBytes.fetch_add(Size) + Size;
   size_t peak = gPeakBytes.load();
   while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
@@ -64,30 +68,43 @@ constexpr size_t kMiB = size_t{1} << 20;
 struct TLoadCost {
   bool Loaded = false;
   std::string Error;
-  double Seconds = 0;    // of processor time, which a busy machine does not stretch
-  size_t PeakBytes = 0;  // above what was held before the load
+  double Seconds = 0;      // of processor time, which a busy machine does not stretch
+  size_t PeakBytes = 0;    // above what was held before the load
+  size_t Allocations = 0;  // calls of operator new
 };
 
-double ThreadSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+using test::ThreadSeconds;
+
+// What Work costs: processor time, the most bytes held at a time above those held before, and
+// the number of allocations.
+template <class TWork>
+TLoadCost MeasureWork(TWork&& Work) {
+  TLoadCost cost;
+  const size_t before = gLiveBytes.load();
+  gPeakBytes.store(before);
+  const size_t allocations = gAllocations.load();
+  const double start = ThreadSeconds();
+  Work();
+  cost.Seconds = ThreadSeconds() - start;
+  cost.PeakBytes = gPeakBytes.load() - before;
+  cost.Allocations = gAllocations.load() - allocations;
+  return cost;
 }
 
 TLoadCost MeasureLoad(const std::string& FileName, int64_t SampleLimit = kMaxSamples) {
   TqzSeqAnim anim;
   anim.SampleLimit = SampleLimit;
-  TLoadCost cost;
-  const size_t before = gLiveBytes.load();
-  gPeakBytes.store(before);
-  const double start = ThreadSeconds();
-  try {
-    cost.Loaded = anim.LoadFromFile(FileName);
-  } catch (const ESeqError& e) {
-    cost.Error = e.what();
-  }
-  cost.Seconds = ThreadSeconds() - start;
-  cost.PeakBytes = gPeakBytes.load() - before;
+  bool loaded = false;
+  std::string error;
+  TLoadCost cost = MeasureWork([&] {
+    try {
+      loaded = anim.LoadFromFile(FileName);
+    } catch (const ESeqError& e) {
+      error = e.what();
+    }
+  });
+  cost.Loaded = loaded;
+  cost.Error = error;
   return cost;
 }
 
@@ -143,7 +160,8 @@ TEST(HostileInput, AbsurdBinaryCountsFailFastInLittleMemory) {
     const TLoadCost cost = MeasureLoad(dir.File("hostile.seq"));
     EXPECT_FALSE(cost.Loaded) << c.Name;
     EXPECT_EQ(cost.Error, "This is not a valid text SEQ file: AWSQ") << c.Name;
-    EXPECT_LT(cost.Seconds, 1.0) << c.Name;
+    // Work in proportion to the file, not to the counts: a few allocations per track at most.
+    EXPECT_LT(cost.Allocations, 64 + c.File.size() / 4) << c.Name << ": " << cost.Allocations << " allocations";
     // The file's bytes and what the binary reader built from them before it gave up: a joint
     // definition costs a few times the bytes of its track. What the counts announce (gigabytes)
     // must not show.
@@ -240,14 +258,91 @@ TEST(HostileInput, TextLoadGrowsLinearlyWithTheFile) {
   for (const TTextShape& shape : TextShapes()) {
     test::WriteText(dir.File("small.seq"), shape.Make(kSmall));
     test::WriteText(dir.File("large.seq"), shape.Make(kLarge));
-    const TLoadCost small = BestOf(2, dir.File("small.seq"));
-    const TLoadCost large = BestOf(2, dir.File("large.seq"));
+    const TLoadCost small = BestOf(3, dir.File("small.seq"));
+    const TLoadCost large = BestOf(3, dir.File("large.seq"));
     EXPECT_EQ(small.Loaded, large.Loaded) << shape.Name << ": " << small.Error << " / " << large.Error;
-    EXPECT_LT(large.Seconds, 8 * small.Seconds + 0.05) << shape.Name << ": " << small.Seconds << " s, then " << large.Seconds;
-    EXPECT_LT(large.Seconds, 10.0) << shape.Name;
+    EXPECT_LT(large.Seconds, test::kFourTimesTheSizeBound * small.Seconds)
+        << shape.Name << ": " << small.Seconds << " s, then " << large.Seconds;
+    EXPECT_LT(large.Allocations, 8 * small.Allocations + 64)
+        << shape.Name << ": " << small.Allocations << " allocations, then " << large.Allocations;
     EXPECT_LT(large.PeakBytes, 8 * small.PeakBytes + kMiB)
         << shape.Name << ": " << small.PeakBytes << " bytes, then " << large.PeakBytes;
   }
+}
+
+// A text file of Joints joints with two rows each, at times of their own: the shape that once made
+// edits and writers search every frame for each joint, and the resampling grow with its square.
+std::string SparseJoints(int Joints) {
+  std::string text(kHeader);
+  for (int j = 0; j < Joints; ++j)
+    text += "j" + std::to_string(j) + " frames=2\r\n" + std::to_string(2 * j) + " 1 0 0 10 1 2 3\r\n" +
+            std::to_string(2 * j + 1) + " 1 0 0 20 1 2 3\r\n";
+  return text;
+}
+
+// Each operation on four times the joints: work and memory grow in proportion, and so do the
+// allocations. The text save is measured with the sample limit lifted, to show the writer itself.
+TEST(HostileInput, EditsAndWritersStayLinearOnManyJointsAtTheirOwnTimes) {
+  struct TOperation {
+    const char* Name;
+    std::function<void(TqzSeqAnim&)> Run;
+  };
+  const TOperation operations[] = {
+      {"InvertQuatXZ", [](TqzSeqAnim& a) { a.InvertQuatXZ(); }},
+      {"SaveBinaryToSink",
+       [](TqzSeqAnim& a) {
+         struct TNullSink : TByteSink {
+           void Write(const uint8_t*, size_t) override {}
+         } sink;
+         ASSERT_TRUE(a.SaveBinaryToSink(sink));
+       }},
+      {"SaveTextToString", [](TqzSeqAnim& a) { ASSERT_FALSE(a.SaveTextToString(false, -1, 1.0).empty()); }},
+      {"RenameJoint", [](TqzSeqAnim& a) { ASSERT_TRUE(a.RenameJoint("j1", "J1")); }},
+      {"DeleteJoint then RestoreJoint", [](TqzSeqAnim& a) { a.RestoreJoint(a.TakeJoint(1)); }},
+  };
+  constexpr int kJoints = 20'000;
+  TqzSeqAnim small, large;
+  ASSERT_TRUE(small.LoadTextFromBuffer(SparseJoints(kJoints / 4), "small.seq"));
+  ASSERT_TRUE(large.LoadTextFromBuffer(SparseJoints(kJoints), "large.seq"));
+  small.SampleLimit = large.SampleLimit = INT64_MAX;
+  for (const TOperation& op : operations) {
+    TLoadCost smallCost = MeasureWork([&] { op.Run(small); });
+    TLoadCost largeCost = MeasureWork([&] { op.Run(large); });
+    for (int r = 0; r < 2; ++r) {
+      smallCost.Seconds = std::min(smallCost.Seconds, MeasureWork([&] { op.Run(small); }).Seconds);
+      largeCost.Seconds = std::min(largeCost.Seconds, MeasureWork([&] { op.Run(large); }).Seconds);
+    }
+    EXPECT_LT(largeCost.Seconds, test::kFourTimesTheSizeBound * smallCost.Seconds)
+        << op.Name << ": " << smallCost.Seconds << " s, then " << largeCost.Seconds;
+    EXPECT_LT(largeCost.PeakBytes, 8 * smallCost.PeakBytes + kMiB)
+        << op.Name << ": " << smallCost.PeakBytes << " bytes, then " << largeCost.PeakBytes;
+    EXPECT_LT(largeCost.Allocations, 8 * smallCost.Allocations + 64)
+        << op.Name << ": " << smallCost.Allocations << " allocations, then " << largeCost.Allocations;
+  }
+}
+
+// 2,000 such joints make 4,000 frames: the resampled animation has 8 million samples, within the
+// limit, and a text save holds memory in proportion to what it writes. Twice the joints would
+// resample to 32 million: the save fails at once, holding nothing large.
+TEST(HostileInput, TextSaveOfSparseJointsIsBoundedBeforeItAllocates) {
+  TqzSeqAnim within, beyond;
+  ASSERT_TRUE(within.LoadTextFromBuffer(SparseJoints(2'000), "within.seq"));
+  ASSERT_TRUE(beyond.LoadTextFromBuffer(SparseJoints(4'000), "beyond.seq"));
+  std::string text;
+  const TLoadCost saved = MeasureWork([&] { text = within.SaveTextToString(false, -1, 1.0); });
+  EXPECT_LT(saved.PeakBytes, 4 * text.size() + kMiB) << saved.PeakBytes << " bytes for " << text.size();
+
+  std::string error;
+  const TLoadCost refused = MeasureWork([&] {
+    try {
+      beyond.SaveTextToString(false, -1, 1.0);
+    } catch (const ESeqError& e) {
+      error = e.what();
+    }
+  });
+  EXPECT_EQ(error, "Too many samples to resample: 8000 frames of 4000 joints exceed the limit of 10000000");
+  EXPECT_LT(refused.PeakBytes, kMiB);
+  EXPECT_LT(refused.Allocations, 16u);
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
+#include <functional>
 #include <cmath>
 #include <string>
 #include <string_view>
 
 #include "model/qzSeq.h"
+#include "support/Growth.h"
 #include "support/SampleEdit.h"
 #include "model/qzSeqNumbers.h"
 #include "support/TestSupport.h"
@@ -478,65 +479,72 @@ TEST(SeqTextReader, LoadTextReadsTheFileAndReportsAMissingOne) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Work stays linear in the size of the file. The bounds are generous (the reader takes well under
-// a tenth of them); a quadratic reader takes many times longer.
+// Work stays linear in the size of the file: each shape is read at two sizes, and four times the
+// size must not take more than kFourTimesTheSizeBound times as long (a quadratic reader takes 16).
 
-constexpr double kSecondsBound = 5.0;
+// The least processor time of reading Text, which must load.
+double ReadSeconds(const std::string& Text) {
+  TqzSeqAnim anim;
+  return test::LeastSeconds(5, [&] { ASSERT_TRUE(anim.LoadTextFromBuffer(Text, "a.seq")); });
+}
 
-template <class F>
-double SecondsOf(F&& Work) {
-  const auto start = std::chrono::steady_clock::now();
-  Work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+void ExpectLinear(const std::function<std::string(int)>& Make, int Size) {
+  const double small = ReadSeconds(Make(Size / 4)), large = ReadSeconds(Make(Size));
+  EXPECT_LT(large, test::kFourTimesTheSizeBound * small) << small << " s, then " << large;
 }
 
 TEST(SeqTextReaderScaling, VeryLongLines) {
-  std::string many;
-  for (int i = 0; i < 1'000'000; ++i) many += "7 ";  // 2 MB
-  std::string manyKeys;
-  for (int i = 0; i < 300'000; ++i) manyKeys += "k = v ";  // 1.8 MB, every "=" cleaned
-  const std::string text = "AWSQ Version=1 " + many + "Limbs=1 Duration=0 " + manyKeys + "\n" +
-                           many + "\n" +                                // outside a block, no frames key
-                           "pelvis " + manyKeys + "frames=2 " + many + "\n" +
-                           "0 0 0 1 0 1 2 3 4 5 6 " + many + "\n" +    // a row, tokens after the 11th ignored
-                           "10 0 0 1 0 1 2 3\n";
+  const auto make = [](int Count) {
+    std::string many;
+    for (int i = 0; i < Count; ++i) many += "7 ";
+    std::string manyKeys;
+    for (int i = 0; i < Count * 3 / 10; ++i) manyKeys += "k = v ";  // every "=" cleaned
+    return "AWSQ Version=1 " + many + "Limbs=1 Duration=0 " + manyKeys + "\n" +
+           many + "\n" +                                // outside a block, no frames key
+           "pelvis " + manyKeys + "frames=2 " + many + "\n" +
+           "0 0 0 1 0 1 2 3 4 5 6 " + many + "\n" +    // a row, tokens after the 11th ignored
+           "10 0 0 1 0 1 2 3\n";
+  };
   TqzSeqAnim anim;
-  const double seconds = SecondsOf([&] { ASSERT_TRUE(anim.LoadTextFromBuffer(text, "a.seq")); });
-  EXPECT_LT(seconds, kSecondsBound);
+  ASSERT_TRUE(anim.LoadTextFromBuffer(make(1'000'000), "a.seq"));  // lines of 2 MB
   EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{0, 10}));
   EXPECT_EQ(anim.FindFrameJoint(0, "pelvis")->Scale.z, 6);
+  ExpectLinear(make, 1'000'000);
 }
 
 TEST(SeqTextReaderScaling, ThousandsOfBlocksOfDistinctJoints) {
   // The first joint never appears in frame 0, so no joint there sits at its definition's position.
+  const auto make = [](int Joints) {
+    std::string text = "AWSQ Version=1 Limbs=1 Duration=0\nfirst frames=2\n1 0 0 1 0 0 0 0\n2 0 0 1 0 0 0 0\n";
+    for (int j = 0; j < Joints; ++j) text += "joint" + std::to_string(j) + " frames=2\n0 0 0 1 0 0 0 0\n1 0 0 1 0 0 0 0\n";
+    return text;
+  };
   constexpr int kJoints = 50'000;
-  std::string text = "AWSQ Version=1 Limbs=1 Duration=0\nfirst frames=2\n1 0 0 1 0 0 0 0\n2 0 0 1 0 0 0 0\n";
-  for (int j = 0; j < kJoints; ++j) {
-    const std::string name = "joint" + std::to_string(j);
-    text += name + " frames=2\n0 0 0 1 0 0 0 0\n1 0 0 1 0 0 0 0\n";
-  }
   TqzSeqAnim anim;
-  const double seconds = SecondsOf([&] { ASSERT_TRUE(anim.LoadTextFromBuffer(text, "a.seq")); });
-  EXPECT_LT(seconds, kSecondsBound);
+  ASSERT_TRUE(anim.LoadTextFromBuffer(make(kJoints), "a.seq"));
   EXPECT_EQ(anim.JointCount(), kJoints + 1);
   EXPECT_EQ(test::FrameSampleList(anim, 0).size(), size_t{kJoints});
   EXPECT_EQ(test::FrameSampleList(anim, 1).size(), size_t{kJoints + 1});
   EXPECT_EQ(test::FrameSampleList(anim, 0)[kJoints - 1].Name, "joint49999");
+  ExpectLinear(make, kJoints);
 }
 
 TEST(SeqTextReaderScaling, ManyBlocksAndRowsOfOneJoint) {
   // Every block holds ten rows of the same joint at the same time.
-  std::string text = "AWSQ Version=1 Limbs=1 Duration=0\n";
-  for (int b = 0; b < 20'000; ++b) {
-    text += "PELVIS frames=10\n";
-    for (int r = 0; r < 10; ++r) text += "40 0 0 1 0 1 2 3\n";
-  }
+  const auto make = [](int Blocks) {
+    std::string text = "AWSQ Version=1 Limbs=1 Duration=0\n";
+    for (int b = 0; b < Blocks; ++b) {
+      text += "PELVIS frames=10\n";
+      for (int r = 0; r < 10; ++r) text += "40 0 0 1 0 1 2 3\n";
+    }
+    return text;
+  };
   TqzSeqAnim anim;
-  const double seconds = SecondsOf([&] { ASSERT_TRUE(anim.LoadTextFromBuffer(text, "a.seq")); });
-  EXPECT_LT(seconds, kSecondsBound);
+  ASSERT_TRUE(anim.LoadTextFromBuffer(make(20'000), "a.seq"));
   EXPECT_EQ(anim.FrameCount(), 1);
   EXPECT_EQ(anim.JointCount(), 1);
   EXPECT_EQ(test::FrameSampleList(anim, 40).size(), 1u);
+  ExpectLinear(make, 20'000);
 }
 
 }  // namespace
