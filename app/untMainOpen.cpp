@@ -165,11 +165,15 @@ void TfrmMain::FillJointList() {
   }
 }
 
+// The rows go in with one insertion: a long file's frames one at a time took seconds.
 void TfrmMain::FillFrameList() {
   ClearList(ListBox2);
   const TqzSeqAnim& anim = Document->Anim();
   const TSelectionGuard guard(*this);
-  for (int i = 0; i < anim.FrameCount(); ++i) ListBox2->addItem(QString::number(anim.FrameNumber(i)));
+  QStringList numbers;
+  numbers.reserve(anim.FrameCount());
+  for (int i = 0; i < anim.FrameCount(); ++i) numbers.append(QString::number(anim.FrameNumber(i)));
+  ListBox2->addItems(numbers);
 }
 
 void TfrmMain::ShowSelectedJoint() {

@@ -161,7 +161,7 @@ void ApplySampleFlags(uint8_t Flags, TqzSeqJoint& Sample);
 // FramePosition(k) of the animation, and at most one sample stands in a frame. Rotations are
 // held in single precision while every one of them is exactly a single, and in double precision
 // from the first value that is not; locations and scales take room only once one of them differs
-// from the default (0, 0, 0 and 1, 1, 1). Where samples stand in frames 0 to Count() - 1, the
+// from the default (0, 0, 0 and 1, 1, 1), locations as singles too while they are exact. Where samples stand in frames 0 to Count() - 1, the
 // frame positions take no room either. Reading gives back exactly the doubles that were stored.
 //
 // A timeline is read through the animation's Timeline(Joint); the changing operations are the
@@ -188,7 +188,8 @@ class TqzJointTimeline {
   TqzSeqJoint Sample(int k) const;
 
   bool HoldsDoubleRotations() const { return DoubleRotations; }
-  bool HoldsLocations() const { return !Locations.empty(); }
+  bool HoldsLocations() const { return !Locations.empty() || !SingleLocations.empty(); }
+  bool HoldsDoubleLocations() const { return !Locations.empty(); }
   bool HoldsScales() const { return !Scales.empty(); }
   // Bytes of the blocks held (their capacity), for measurements.
   size_t HeldBytes() const;
@@ -243,6 +244,7 @@ class TqzJointTimeline {
   void MakeDouble();
   void MakeSparse();
   void MakeLocations();
+  void MakeDoubleLocations();
   void MakeScales();
   void StoreRotation(size_t k, const TQuaternion& q);
 
@@ -251,7 +253,10 @@ class TqzJointTimeline {
   std::vector<int32_t> Positions;  // empty while sample k stands in frame k
   std::vector<float> SingleValues;   // x, y, z, w per sample
   std::vector<double> DoubleValues;  // x, y, z, w per sample once a rotation is not a single
-  std::vector<double> Locations;     // x, y, z per sample, or empty when all are 0, 0, 0
+  // x, y, z per sample: singles while every one is exactly a single, then doubles; both empty
+  // while all are 0, 0, 0.
+  std::vector<float> SingleLocations;
+  std::vector<double> Locations;
   std::vector<double> Scales;        // x, y, z per sample, or empty when all are 1, 1, 1
   std::vector<uint8_t> FlagBits;
 };

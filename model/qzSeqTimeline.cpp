@@ -51,9 +51,10 @@ TQuaternion TqzJointTimeline::Rotation(int k) const {
 }
 
 TVec3 TqzJointTimeline::Location(int k) const {
-  if (Locations.empty()) return {0, 0, 0};
   const size_t i = 3 * static_cast<size_t>(k);
-  return {Locations[i], Locations[i + 1], Locations[i + 2]};
+  if (!Locations.empty()) return {Locations[i], Locations[i + 1], Locations[i + 2]};
+  if (!SingleLocations.empty()) return {SingleLocations[i], SingleLocations[i + 1], SingleLocations[i + 2]};
+  return {0, 0, 0};
 }
 
 TVec3 TqzJointTimeline::Scale(int k) const {
@@ -74,6 +75,7 @@ TqzSeqJoint TqzJointTimeline::Sample(int k) const {
 size_t TqzJointTimeline::HeldBytes() const {
   return Positions.capacity() * sizeof(int32_t) + SingleValues.capacity() * sizeof(float) +
          DoubleValues.capacity() * sizeof(double) + Locations.capacity() * sizeof(double) +
+         SingleLocations.capacity() * sizeof(float) +
          Scales.capacity() * sizeof(double) + FlagBits.capacity();
 }
 
@@ -84,6 +86,7 @@ void TqzJointTimeline::Reserve(int Count) {
   if (!Positions.empty()) Positions.reserve(n);
   (DoubleRotations ? DoubleValues.reserve(4 * n) : SingleValues.reserve(4 * n));
   if (!Locations.empty()) Locations.reserve(3 * n);
+  if (!SingleLocations.empty()) SingleLocations.reserve(3 * n);
   if (!Scales.empty()) Scales.reserve(3 * n);
   FlagBits.reserve(n);
 }
@@ -111,7 +114,13 @@ void TqzJointTimeline::MakeSparse() {
 }
 
 void TqzJointTimeline::MakeLocations() {
-  if (Locations.empty()) Locations.assign(3 * static_cast<size_t>(Size), 0.0);
+  if (!HoldsLocations()) SingleLocations.assign(3 * static_cast<size_t>(Size), 0.0f);
+}
+
+void TqzJointTimeline::MakeDoubleLocations() {
+  if (!Locations.empty()) return;
+  Locations.assign(SingleLocations.begin(), SingleLocations.end());
+  SingleLocations = std::vector<float>();
 }
 
 void TqzJointTimeline::MakeScales() {
@@ -140,11 +149,21 @@ void TqzJointTimeline::StoreRotation(size_t k, const TQuaternion& q) {
 void TqzJointTimeline::SetRotation(int k, const TQuaternion& q) { StoreRotation(static_cast<size_t>(k), q); }
 
 void TqzJointTimeline::SetLocation(int k, const TVec3& v) {
-  if (Locations.empty()) {
+  if (!HoldsLocations()) {
     if (IsDefaultLocation(v)) return;
     MakeLocations();
   }
   const size_t i = 3 * static_cast<size_t>(k);
+  if (Locations.empty()) {
+    float x, y, z;
+    if (ExactSingle(v.x, x) && ExactSingle(v.y, y) && ExactSingle(v.z, z)) {
+      SingleLocations[i] = x;
+      SingleLocations[i + 1] = y;
+      SingleLocations[i + 2] = z;
+      return;
+    }
+    MakeDoubleLocations();
+  }
   Locations[i] = v.x;
   Locations[i + 1] = v.y;
   Locations[i + 2] = v.z;
@@ -183,7 +202,9 @@ void TqzJointTimeline::Insert(int k, int Frame, const TqzSeqJoint& Value) {
     InsertValues(DoubleValues, at, 4, kDoubleIdentity);
   else
     InsertValues(SingleValues, at, 4, kSingleIdentity);
+  static constexpr float kSingleZero[3] = {0, 0, 0};
   if (!Locations.empty()) InsertValues(Locations, at, 3, kZero);
+  if (!SingleLocations.empty()) InsertValues(SingleLocations, at, 3, kSingleZero);
   if (!Scales.empty()) InsertValues(Scales, at, 3, kOne);
   FlagBits.insert(FlagBits.begin() + k, uint8_t{0});
   ++Size;
@@ -202,6 +223,7 @@ void TqzJointTimeline::Erase(int k) {
   else
     EraseValues(SingleValues, at, 4);
   if (!Locations.empty()) EraseValues(Locations, at, 3);
+  if (!SingleLocations.empty()) EraseValues(SingleLocations, at, 3);
   if (!Scales.empty()) EraseValues(Scales, at, 3);
   FlagBits.erase(FlagBits.begin() + k);
   --Size;
@@ -248,7 +270,15 @@ void TqzJointTimeline::Adopt(std::vector<int32_t> FramePositions, std::vector<do
     DoubleRotations = true;
     DoubleValues = std::move(Rotations);
   }
-  if (!std::all_of(SampleLocations.begin(), SampleLocations.end(), IsPositiveZero)) Locations = std::move(SampleLocations);
+  if (!std::all_of(SampleLocations.begin(), SampleLocations.end(), IsPositiveZero)) {
+    std::vector<float> narrow(SampleLocations.size());
+    bool narrowed = true;
+    for (size_t i = 0; i < SampleLocations.size() && narrowed; ++i) narrowed = ExactSingle(SampleLocations[i], narrow[i]);
+    if (narrowed)
+      SingleLocations = std::move(narrow);
+    else
+      Locations = std::move(SampleLocations);
+  }
   if (!std::all_of(SampleScales.begin(), SampleScales.end(), IsOne)) Scales = std::move(SampleScales);
   FlagBits = std::move(Flags);
 }
