@@ -95,6 +95,7 @@ void TqzJointTimeline::ShrinkToFit() {
   Positions.shrink_to_fit();
   SingleValues.shrink_to_fit();
   DoubleValues.shrink_to_fit();
+  SingleLocations.shrink_to_fit();
   Locations.shrink_to_fit();
   Scales.shrink_to_fit();
   FlagBits.shrink_to_fit();

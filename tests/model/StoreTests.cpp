@@ -1,0 +1,192 @@
+// The timeline store behind the animation: exact values in narrow blocks, samples that follow
+// their frames, frames that keep their own order, and joints taken out and put back exactly.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/qzSeq.h"
+#include "support/AnimDump.h"
+#include "support/SampleEdit.h"
+#include "support/SeqBinaryBytes.h"
+
+namespace kalivor {
+namespace {
+
+using test::DumpAnimation;
+using test::FrameSampleNames;
+
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
+
+TqzSeqJoint Rotated(double x) {
+  TqzSeqJoint s;
+  s.Rotation = {x, -x, 0.5, 1};
+  s.HasRotation = true;
+  return s;
+}
+
+// Values are given back bit for bit, whichever block holds them; the first value that a single
+// does not hold turns the joint's rotations to doubles.
+TEST(SeqStore, RotationsAreSinglesUntilAValueIsNotAndReadBackExactly) {
+  struct TCase {
+    const char* What;
+    double Value;
+    bool Single;
+  };
+  const TCase cases[] = {
+      {"a half", 0.5, true},
+      {"minus zero", -0.0, true},
+      {"infinity", std::numeric_limits<double>::infinity(), true},
+      {"a quiet NaN with a single's payload", std::bit_cast<double>(0x7FF8000020000000ull), true},
+      {"the least subnormal single", static_cast<double>(std::numeric_limits<float>::denorm_min()), true},
+      {"a tenth", 0.1, false},
+      {"beyond the single range", 1e300, false},
+      {"a quiet NaN with low payload bits", std::bit_cast<double>(0x7FF8000000000001ull), false},
+      {"a signalling NaN", std::bit_cast<double>(0x7FF0000000000001ull), false},
+  };
+  for (const TCase& c : cases) {
+    TqzSeqAnim a;
+    a.SetFrameJoint(1, "pelvis", Rotated(0.25));
+    a.SetFrameJoint(2, "pelvis", Rotated(c.Value));
+    EXPECT_EQ(a.Timeline(0).HoldsDoubleRotations(), !c.Single) << c.What;
+    EXPECT_EQ(Bits(a.FindFrameJoint(2, "pelvis")->Rotation.x), Bits(c.Value)) << c.What;
+    EXPECT_EQ(Bits(a.FindFrameJoint(2, "pelvis")->Rotation.y), Bits(-c.Value)) << c.What;
+    EXPECT_EQ(a.FindFrameJoint(1, "pelvis")->Rotation.x, 0.25) << c.What;
+  }
+}
+
+TEST(SeqStore, LocationsAndScalesTakeRoomOnlyOnceOneDiffersFromTheDefault) {
+  TqzSeqAnim a;
+  for (int32_t n = 0; n < 100; ++n) a.SetFrameJoint(n, "back", Rotated(0.5));
+  const TqzJointTimeline& back = a.Timeline(0);
+  EXPECT_FALSE(back.HoldsLocations());
+  EXPECT_FALSE(back.HoldsScales());
+  const size_t plain = back.HeldBytes();
+
+  test::ChangeSample(a, 50, "back", [](TqzSeqJoint& s) { s.Location = {0, 0, -0.0}; });
+  EXPECT_TRUE(back.HoldsLocations());
+  EXPECT_FALSE(back.HoldsDoubleLocations());
+  EXPECT_TRUE(std::signbit(a.FindFrameJoint(50, "back")->Location.z));
+  EXPECT_FALSE(std::signbit(a.FindFrameJoint(49, "back")->Location.z));
+  test::ChangeSample(a, 60, "back", [](TqzSeqJoint& s) { s.Location = {0.1, 2, 3}; });
+  EXPECT_TRUE(back.HoldsDoubleLocations());
+  EXPECT_EQ(a.FindFrameJoint(60, "back")->Location.x, 0.1);
+  EXPECT_TRUE(std::signbit(a.FindFrameJoint(50, "back")->Location.z));
+  test::ChangeSample(a, 70, "back", [](TqzSeqJoint& s) { s.Scale = {2, 1, 1}; });
+  EXPECT_TRUE(back.HoldsScales());
+  EXPECT_EQ(a.FindFrameJoint(70, "back")->Scale.x, 2);
+  EXPECT_EQ(a.FindFrameJoint(71, "back")->Scale.x, 1);
+  EXPECT_GE(back.HeldBytes(), plain + 100 * (24 + 24));
+}
+
+TEST(SeqStore, SamplesFollowTheirFramesWhenFramesAreAddedOrRemoved) {
+  TqzSeqAnim a;
+  a.SetFrameJoint(10, "pelvis", Rotated(0.1));
+  a.SetFrameJoint(30, "pelvis", Rotated(0.3));
+  a.SetFrameJoint(30, "head", Rotated(0.35));
+  a.FindOrAddFrame(20);
+  a.FindOrAddFrame(5);
+  ASSERT_EQ(a.FrameCount(), 4);
+  EXPECT_EQ(a.FindFrameJoint(10, "pelvis")->Rotation.x, 0.1);
+  EXPECT_EQ(a.FindFrameJoint(30, "pelvis")->Rotation.x, 0.3);
+  EXPECT_EQ(a.FindFrameJoint(30, "head")->Rotation.x, 0.35);
+  EXPECT_FALSE(a.FindFrameJoint(20, "pelvis").has_value());
+  EXPECT_EQ(a.SampleCount(), 3);
+
+  a.RemoveFrame(a.FramePosition(10));
+  EXPECT_EQ(a.FrameCount(), 3);
+  EXPECT_EQ(a.SampleCount(), 2);
+  EXPECT_EQ(a.FindFrameJoint(30, "pelvis")->Rotation.x, 0.3);
+  EXPECT_EQ(FrameSampleNames(a, 30), (std::vector<std::string>{"pelvis", "head"}));
+  EXPECT_TRUE(a.RemoveSample(a.FramePosition(30), 0));
+  EXPECT_FALSE(a.RemoveSample(a.FramePosition(30), 0));
+  EXPECT_EQ(FrameSampleNames(a, 30), (std::vector<std::string>{"head"}));
+}
+
+// A new sample goes last in its frame, under the spelling it was given; later joints keep the
+// plain order, and so does a binary frame whose samples without keys come last.
+TEST(SeqStore, NewSamplesGoLastInTheirFrame) {
+  TqzSeqAnim a;
+  ASSERT_TRUE(a.LoadBinaryFromBuffer(test::TSeqBytes()
+                                         .Start(2, 3)
+                                         .Track("pelvis", {{1, 1, 0, 0, 0}})
+                                         .Track("back", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}})
+                                         .Track("head", {{2, 1, 0, 0, 0}})
+                                         .U32(0)
+                                         .Data()));
+  EXPECT_EQ(FrameSampleNames(a, 1), (std::vector<std::string>{"pelvis", "back", "head"}));
+  EXPECT_EQ(FrameSampleNames(a, 2), (std::vector<std::string>{"back", "head", "pelvis"}));
+  a.FindOrAddJoint("tail");
+  a.SetFrameJoint(2, "tail", Rotated(0.5));
+  EXPECT_EQ(FrameSampleNames(a, 2), (std::vector<std::string>{"back", "head", "pelvis", "tail"}));
+  ASSERT_TRUE(a.RemoveSample(a.FramePosition(1), 0));
+  a.SetFrameJoint(1, "PELVIS", Rotated(0.5));
+  EXPECT_EQ(FrameSampleNames(a, 1), (std::vector<std::string>{"back", "head", "PELVIS"}));
+  // Renaming the joint renames every sample of it, whatever spelling a frame gave it.
+  ASSERT_TRUE(a.RenameJoint("pelvis", "hips"));
+  EXPECT_EQ(FrameSampleNames(a, 1), (std::vector<std::string>{"back", "head", "hips"}));
+}
+
+// Taking any joint out and putting it back gives the very same animation: its definition, every
+// sample, each sample's place in its frame and its spelling there.
+TEST(SeqStore, ATakenJointPutBackGivesTheSameAnimation) {
+  std::vector<std::string> files = {
+      // Two blocks of one joint, the second later in another spelling: frames in their own order.
+      "AWSQ Version=1 Limbs=3 Duration=30\npelvis frames=2\n0 0 0 1 10 1 2 3\n20 0 0 1 20 1 2 3\n"
+      "back frames=2\n10 0 0 1 30 0 0 0\n20 0 0 1 40 0 0 0\n"
+      "PELVIS frames=2\n10 0 0 1 50 0 0 0\n30 0 0 1 60 0 0 0 2 2 2\n",
+  };
+  TqzSeqAnim binary;
+  ASSERT_TRUE(binary.LoadBinaryFromBuffer(test::TSeqBytes()
+                                              .Start(3, 3)
+                                              .Track("pelvis", {{1, 1, 0, 0, 0}})
+                                              .Track("back", {{2, 1, 0, 0, 0}, {3, 0.5f, 0, 0, 0}})
+                                              .Track("BACK", {{1, 0, 1, 0, 0}})
+                                              .U32(0)
+                                              .Data()));
+  std::vector<TqzSeqAnim*> anims;
+  TqzSeqAnim text;
+  ASSERT_TRUE(text.LoadTextFromBuffer(files[0], "a.seq"));
+  ASSERT_EQ(FrameSampleNames(text, 10), (std::vector<std::string>{"back", "PELVIS"}));
+  for (TqzSeqAnim* a : {&text, &binary}) {
+    const std::string whole = DumpAnimation(*a);
+    for (int j = 0; j < a->JointCount(); ++j) {
+      TqzSeqAnim deleted;
+      deleted.Assign(*a);
+      ASSERT_TRUE(deleted.DeleteJoint(a->JointName(j)));
+      TqzRemovedJoint removed = a->TakeJoint(j);
+      EXPECT_EQ(DumpAnimation(*a), DumpAnimation(deleted)) << j;
+      a->RestoreJoint(std::move(removed));
+      EXPECT_EQ(DumpAnimation(*a), whole) << j;
+    }
+  }
+}
+
+// Bytes per sample that the store holds for a binary and a text file of a full skeleton.
+TEST(SeqStore, HoldsFewBytesPerSample) {
+  constexpr int kJoints = 42, kFrames = 500;
+  test::TSeqBytes file;
+  file.Start(kFrames, kJoints);
+  for (int j = 0; j < kJoints; ++j) {
+    file.Name("j" + std::to_string(j)).U32(16).U32(kFrames);
+    for (uint32_t n = 1; n <= kFrames; ++n) file.U32(n).F32(0.5f).F32(0.25f).F32(0).F32(1);
+  }
+  file.U32(0);
+  TqzSeqAnim binary;
+  ASSERT_TRUE(binary.LoadBinaryFromBuffer(file.Data()));
+  const double samples = double{kJoints} * kFrames;
+  EXPECT_LT(static_cast<double>(binary.HeldBytes()) / samples, 20.0);
+
+  TqzSeqAnim text;
+  ASSERT_TRUE(text.LoadTextFromBuffer(binary.SaveTextToString(false, -1, 1.0), "a.seq"));
+  ASSERT_EQ(text.FrameCount(), kFrames);
+  EXPECT_LT(static_cast<double>(text.HeldBytes()) / samples, 64.0);
+}
+
+}  // namespace
+}  // namespace kalivor
