@@ -7,7 +7,7 @@ JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS  ?= 60
 FILE          ?=
 
-.PHONY: all deps build test run cli screenshot preview-gif test-sanitize fuzz bench examples clean
+.PHONY: all deps build test run cli screenshot preview-gif test-sanitize fuzz bench compare-builds examples clean
 
 all: build
 
@@ -50,9 +50,15 @@ bench: deps
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	./bench/run-all $(BENCH_DIR)
 
+# This tree and a previous revision (REVISION, default where this branch left main), both Release,
+# timed side by side as whole processes.
+compare-builds: deps
+	./bench/compare-builds build-compare $(REVISION)
+
 # Regenerates the example animations in examples/.
 examples: build
 	$(BUILD_DIR)/cli/kalivor-make-examples examples
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR) build-compare
+	-git worktree prune
