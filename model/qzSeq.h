@@ -230,6 +230,11 @@ class TqzJointTimeline {
   void ShiftFrames(int At, int Delta);
   // Drops the sample in frame Frame, if any, and moves the later ones one frame back.
   void RemoveFrame(int Frame);
+  // Negates the x and z components of every rotation (exact in either precision).
+  void NegateRotationsXZ();
+  // Moves every sample from frame p to frame NewFrame[p] (a permutation of the frames), keeping
+  // the samples in ascending frame order.
+  void PermuteFrames(const std::vector<int32_t>& NewFrame);
   // Takes over blocks built elsewhere: ascending frame positions, rotations (x, y, z, w per
   // sample), locations and scales (x, y, z per sample, or empty for the defaults) and flags (the
   // six key flags, and 64 for a sample listed last). Each is narrowed or dropped as the rules
@@ -360,6 +365,10 @@ class TqzSeqAnim {
   const TqzSeqFrame* FindFrame(int32_t n) const;
   // Removes the frame at position i with its samples; later frames move one position back.
   void RemoveFrame(int i);
+  // Gives the frame at position i the number NewNumbers[i] (one per frame, all different); the
+  // frames are then sorted again, each with its samples and its own order (retiming, reversing).
+  // Raises std::invalid_argument, changing nothing, when the count or the uniqueness is wrong.
+  void RenumberFrames(const std::vector<int32_t>& NewNumbers);
 
   // Samples, by frame position and joint position (both in range). Reading an absent sample
   // gives nothing; writing one adds it, last in its frame's order, spelt as its definition (or as

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <stdexcept>
 #include <utility>
 
 #include "geometry/qzAWRWXConstants.h"
@@ -103,6 +104,33 @@ void TqzSeqAnim::RemoveFrame(int i) {
   DropLayout(i);
   Frames.erase(Frames.begin() + i);
   FrameStates.erase(FrameStates.begin() + i);
+}
+
+void TqzSeqAnim::RenumberFrames(const std::vector<int32_t>& NewNumbers) {
+  if (NewNumbers.size() != Frames.size()) throw std::invalid_argument("RenumberFrames: one number per frame is needed");
+  std::vector<int32_t> order(Frames.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+    return NewNumbers[static_cast<size_t>(a)] < NewNumbers[static_cast<size_t>(b)];
+  });
+  for (size_t i = 1; i < order.size(); ++i)
+    if (NewNumbers[static_cast<size_t>(order[i - 1])] == NewNumbers[static_cast<size_t>(order[i])])
+      throw std::invalid_argument("RenumberFrames: two frames would have one number");
+  // newPosition[old position]; the frames, their states and the samples move together.
+  std::vector<int32_t> newPosition(Frames.size());
+  for (size_t i = 0; i < order.size(); ++i) newPosition[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
+  std::vector<TqzSeqFrame> frames;
+  std::vector<TFrameState> states;
+  frames.reserve(Frames.size());
+  states.reserve(Frames.size());
+  for (const int32_t old : order) {
+    frames.push_back(Frames[static_cast<size_t>(old)]);
+    frames.back().FrameNumber = NewNumbers[static_cast<size_t>(old)];
+    states.push_back(FrameStates[static_cast<size_t>(old)]);
+  }
+  for (TqzJointTimeline& column : Columns) column.PermuteFrames(newPosition);
+  Frames = std::move(frames);
+  FrameStates = std::move(states);
 }
 
 TqzSeqFrame* TqzSeqAnim::FrameAt(int i) {

@@ -9,13 +9,7 @@ int32_t TqzSeqAnim::InvertQuatXZ() {
   int64_t count = 0;
   for (int d = 0; d < JointCount(); ++d) {
     TqzJointTimeline& column = Column(d);
-    // Negation is exact in either precision, so a timeline of singles stays one.
-    for (int k = 0; k < column.Count(); ++k) {
-      TQuaternion q = column.Rotation(k);
-      q.x = -q.x;
-      q.z = -q.z;
-      column.SetRotation(k, q);
-    }
+    column.NegateRotationsXZ();
     count += column.Count();
   }
   return static_cast<int32_t>(count);

@@ -255,6 +255,44 @@ void TqzJointTimeline::RemoveFrame(int Frame) {
     Positions = std::vector<int32_t>();
 }
 
+void TqzJointTimeline::NegateRotationsXZ() {
+  // Negation only flips the sign bit, of a single as of the double it widens to.
+  const auto negate = [](auto& Values) {
+    for (size_t i = 0; i + 3 < Values.size(); i += 4) {
+      Values[i] = -Values[i];
+      Values[i + 2] = -Values[i + 2];
+    }
+  };
+  negate(SingleValues);
+  negate(DoubleValues);
+}
+
+void TqzJointTimeline::PermuteFrames(const std::vector<int32_t>& NewFrame) {
+  if (Size == 0) return;
+  std::vector<int32_t> frames(static_cast<size_t>(Size));
+  for (int k = 0; k < Size; ++k) frames[static_cast<size_t>(k)] = NewFrame[static_cast<size_t>(FramePosition(k))];
+  std::vector<int32_t> order(static_cast<size_t>(Size));
+  for (int k = 0; k < Size; ++k) order[static_cast<size_t>(k)] = k;
+  std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return frames[static_cast<size_t>(a)] < frames[static_cast<size_t>(b)]; });
+  const auto permute = [&](auto& Values, size_t Width) {
+    if (Values.empty()) return;
+    auto moved = Values;
+    for (size_t k = 0; k < order.size(); ++k)
+      std::copy_n(Values.begin() + static_cast<std::ptrdiff_t>(Width * static_cast<size_t>(order[k])), Width,
+                  moved.begin() + static_cast<std::ptrdiff_t>(Width * k));
+    Values = std::move(moved);
+  };
+  permute(SingleValues, 4);
+  permute(DoubleValues, 4);
+  permute(SingleLocations, 3);
+  permute(Locations, 3);
+  permute(Scales, 3);
+  permute(FlagBits, 1);
+  std::vector<int32_t> positions(static_cast<size_t>(Size));
+  for (size_t k = 0; k < order.size(); ++k) positions[k] = frames[static_cast<size_t>(order[k])];
+  Positions = positions.front() == 0 && positions.back() == Size - 1 ? std::vector<int32_t>() : std::move(positions);
+}
+
 void TqzJointTimeline::Adopt(std::vector<int32_t> FramePositions, std::vector<double> Rotations,
                              std::vector<double> SampleLocations, std::vector<double> SampleScales,
                              std::vector<uint8_t> Flags) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,37 @@ TEST(SeqStore, ATakenJointPutBackGivesTheSameAnimation) {
       EXPECT_EQ(DumpAnimation(*a), whole) << j;
     }
   }
+}
+
+// Renumbering reverses or retimes frames: each frame keeps its channels, its samples and its own
+// order; numbers that collide are refused without a change.
+TEST(SeqStore, RenumberedFramesKeepTheirSamples) {
+  TqzSeqAnim a;
+  ASSERT_TRUE(a.LoadBinaryFromBuffer(test::TSeqBytes()
+                                         .Start(3, 2)
+                                         .Track("pelvis", {{1, 1, 0, 0, 0}, {3, 0.5f, 0, 0, 0}})
+                                         .Track("back", {{2, 0.25f, 0, 0, 0}, {3, 0.75f, 0, 0, 0}})
+                                         .U32(1)
+                                         .Group(1, {{2, {7}}})
+                                         .Data()));
+  const std::string before = DumpAnimation(a);
+  EXPECT_THROW(a.RenumberFrames({1, 1, 2}), std::invalid_argument);
+  EXPECT_THROW(a.RenumberFrames({1, 2}), std::invalid_argument);
+  EXPECT_EQ(DumpAnimation(a), before);
+
+  a.RenumberFrames({30, 20, 10});  // reversed, ten times apart
+  ASSERT_EQ(a.FrameCount(), 3);
+  EXPECT_EQ(a.FrameNumber(0), 10);
+  EXPECT_EQ(a.FindFrameJoint(30, "pelvis")->Rotation.x, 0);  // was frame 1: w 1
+  EXPECT_TRUE(a.FindFrameJoint(30, "pelvis")->HasRotation);
+  EXPECT_EQ(a.FindFrameJoint(10, "pelvis")->Rotation.w, 0.5);
+  EXPECT_EQ(a.FindFrameJoint(20, "back")->Rotation.w, 0.25);
+  EXPECT_EQ(a.FindFrame(20)->LocationX, 7);
+  EXPECT_EQ(FrameSampleNames(a, 20), (std::vector<std::string>{"back", "pelvis"}));
+  EXPECT_EQ(FrameSampleNames(a, 30), (std::vector<std::string>{"pelvis", "back"}));
+
+  a.RenumberFrames({3, 2, 1});
+  EXPECT_EQ(DumpAnimation(a), before);
 }
 
 // Bytes per sample that the store holds for a binary and a text file of a full skeleton.
