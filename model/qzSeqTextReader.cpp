@@ -339,7 +339,10 @@ class TTextSeqReader {
     }
     std::vector<size_t> order(n);
     for (size_t r = 0; r < n; ++r) order[r] = r;
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return Joint.Times[a] < Joint.Times[b]; });
+    // Rows of one time stay in file order (the index breaks ties).
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+      return Joint.Times[a] != Joint.Times[b] ? Joint.Times[a] < Joint.Times[b] : a < b;
+    });
     TJointRows merged;
     merged.Blocks = Joint.Blocks;
     const bool located = Joint.Located, scaled = Joint.Scaled;
