@@ -3,6 +3,7 @@
 // Reading a whole file into memory, the first step of both readers.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,38 @@ inline constexpr uint64_t kMaxSeqFileBytes = uint64_t{2} << 30;
 // - "Cannot open \"FileName\": it holds N bytes, more than the MaxBytes that a SEQ file may hold";
 // - "Cannot read \"FileName\": reason" on a read error.
 std::vector<uint8_t> ReadWholeFile(const std::string& FileName, uint64_t MaxBytes = kMaxSeqFileBytes);
+
+// The bytes of a file as the readers take them: the file's pages mapped read-only, so that loading
+// neither copies the file nor fills a buffer of its size first (which costs a large file more time
+// than its parsing). Another program may shorten the file while it is mapped: the pages it cut
+// off then read as zeros instead of ending the process, and Changed() tells the loader not to
+// trust what it read. An empty file, or one that cannot be mapped, is read into memory instead.
+class TFileBytes {
+ public:
+  TFileBytes() = default;
+  ~TFileBytes();
+  TFileBytes(TFileBytes&& Other) noexcept;
+  TFileBytes& operator=(TFileBytes&& Other) noexcept;
+  TFileBytes(const TFileBytes&) = delete;
+  TFileBytes& operator=(const TFileBytes&) = delete;
+
+  std::span<const uint8_t> Bytes() const { return View; }
+  // True once a page of the mapping was found cut off by a change of the file since it was opened.
+  bool Changed() const;
+
+ private:
+  friend TFileBytes MapWholeFile(const std::string& FileName, uint64_t MaxBytes);
+  void Release();
+
+  std::vector<uint8_t> Copy;      // the bytes when they are not mapped
+  void* Mapping = nullptr;        // the mapping, or nullptr
+  size_t MappedSize = 0;
+  int GuardSlot = -1;             // entry in the list that the SIGBUS handler consults
+  std::span<const uint8_t> View;
+};
+
+// The file's bytes (TFileBytes), with the checks and the messages of ReadWholeFile.
+TFileBytes MapWholeFile(const std::string& FileName, uint64_t MaxBytes = kMaxSeqFileBytes);
 
 // The system's text for an errno value, as file errors quote it.
 std::string SystemReason(int Error);

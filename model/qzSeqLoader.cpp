@@ -1,5 +1,6 @@
 #include <exception>
 #include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -11,21 +12,32 @@ namespace kalivor {
 bool TqzSeqAnim::LoadFromFile(const std::string& FileName) {
   // A file carries no marker to consult first: the variants are told apart by trying them, on
   // bytes read once.
-  std::vector<uint8_t> data;
+  TFileBytes file;
   try {
-    data = ReadWholeFile(FileName);
+    file = MapWholeFile(FileName);
   } catch (...) {
     Clear();
     throw;
   }
+  const std::span<const uint8_t> data = file.Bytes();
+  // What was read from a file that another program shortened meanwhile is not the file.
+  const auto checkUnchanged = [&] {
+    if (file.Changed()) throw ESeqError("Cannot read \"" + FileName + "\": the file changed while it was read");
+  };
   try {
-    if (LoadBinaryFromBuffer(data)) return true;
+    if (LoadBinaryFromBuffer(data)) {
+      checkUnchanged();
+      return true;
+    }
   } catch (const std::exception&) {
     // Whatever the binary reader objected to, the text reader has the last word.
   }
   try {
-    if (LoadTextFromBuffer(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), FileName))
+    checkUnchanged();
+    if (LoadTextFromBuffer(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), FileName)) {
+      checkUnchanged();
       return true;
+    }
     throw ESeqError("This is not a valid Text SEQ file!");
   } catch (...) {
     Clear();

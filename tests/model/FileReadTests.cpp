@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -70,6 +73,15 @@ std::string ReadError(const std::string& FileName, uint64_t MaxBytes = kMaxSeqFi
   return "(read without error)";
 }
 
+std::string MapError(const std::string& FileName, uint64_t MaxBytes = kMaxSeqFileBytes) {
+  try {
+    MapWholeFile(FileName, MaxBytes);
+  } catch (const ESeqError& e) {
+    return e.what();
+  }
+  return "(read without error)";
+}
+
 std::string Quoted(const std::string& Name) { return "\"" + Name + "\""; }
 
 std::vector<uint8_t> Pattern(size_t Size) {
@@ -119,6 +131,7 @@ TEST(FileRead, RefusesEverythingButRegularFiles) {
   for (const std::string& name : {std::string("/dev/zero"), std::string("/dev/null"), fifo, socketName,
                                    dir.File("zero-link.seq")}) {
     EXPECT_EQ(ReadError(name), "Cannot open " + Quoted(name) + ": it is not a regular file");
+    EXPECT_EQ(MapError(name), ReadError(name));
     // The loader passes the message on unchanged.
     TqzSeqAnim anim;
     try {
@@ -180,6 +193,7 @@ TEST(FileRead, FileAboveTheBoundFailsBeforeItIsRead) {
     const size_t before = gRequestedBytes.load();
     const std::string error = ReadError(name, c.MaxBytes);
     const size_t requested = gRequestedBytes.load() - before;
+    EXPECT_EQ(MapError(name, c.MaxBytes), error);
     if (c.Reads) {
       EXPECT_EQ(error, "(read without error)");
     } else {
@@ -188,6 +202,78 @@ TEST(FileRead, FileAboveTheBoundFailsBeforeItIsRead) {
       EXPECT_LT(requested, size_t{4096}) << "a buffer was taken for a file that is refused";
     }
   }
+}
+
+TEST(FileRead, MappedBytesAreTheFileWithoutABufferOfItsSize) {
+  TTempDir dir;
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{4096}, size_t{3 * 1024 * 1024 + 123}}) {
+    SCOPED_TRACE(size);
+    const std::string name = dir.File("mapped" + std::to_string(size) + ".seq");
+    const std::vector<uint8_t> content = Pattern(size);
+    test::WriteBytes(name, content);
+    const size_t before = gRequestedBytes.load();
+    TFileBytes bytes = MapWholeFile(name);
+    EXPECT_LT(gRequestedBytes.load() - before, size_t{4096});
+    EXPECT_TRUE(std::equal(bytes.Bytes().begin(), bytes.Bytes().end(), content.begin(), content.end()));
+    // Handed on, the bytes stay where they are and stay valid.
+    const uint8_t* first = bytes.Bytes().data();
+    TFileBytes moved = std::move(bytes);
+    EXPECT_TRUE(bytes.Bytes().empty());
+    EXPECT_EQ(moved.Bytes().data(), first);
+    EXPECT_TRUE(std::equal(moved.Bytes().begin(), moved.Bytes().end(), content.begin(), content.end()));
+    EXPECT_FALSE(moved.Changed());
+  }
+}
+
+// Another program may shorten a file while it is mapped; the pages it cut off would end the
+// process (SIGBUS) when the reader touches them. They read as zeros instead, and the change shows.
+TEST(FileRead, AFileShortenedWhileMappedReadsAsZerosAndSaysSo) {
+  TTempDir dir;
+  const long page = sysconf(_SC_PAGESIZE);
+  ASSERT_GT(page, 0);
+  const size_t size = static_cast<size_t>(page) * 3 + 100, kept = static_cast<size_t>(page) + 10;
+  const std::string name = dir.File("shrinking.seq");
+  const std::vector<uint8_t> content = Pattern(size);
+  test::WriteBytes(name, content);
+  TFileBytes bytes = MapWholeFile(name);
+  ASSERT_EQ(bytes.Bytes().size(), size);
+  ASSERT_EQ(truncate(name.c_str(), static_cast<off_t>(kept)), 0);
+  std::vector<uint8_t> seen(bytes.Bytes().begin(), bytes.Bytes().end());
+  EXPECT_TRUE(bytes.Changed());
+  EXPECT_TRUE(std::equal(seen.begin(), seen.begin() + static_cast<std::ptrdiff_t>(kept), content.begin()));
+  EXPECT_TRUE(std::all_of(seen.begin() + static_cast<std::ptrdiff_t>(kept), seen.end(), [](uint8_t b) { return b == 0; }));
+
+  // A file that keeps its size reads whole and unchanged.
+  const std::string steady = dir.File("steady.seq");
+  test::WriteBytes(steady, content);
+  TFileBytes steadyBytes = MapWholeFile(steady);
+  EXPECT_TRUE(std::equal(steadyBytes.Bytes().begin(), steadyBytes.Bytes().end(), content.begin(), content.end()));
+  EXPECT_FALSE(steadyBytes.Changed());
+}
+
+TEST(FileRead, ABusErrorElsewhereStillEndsTheProcess) {
+  TTempDir dir;
+  const long page = sysconf(_SC_PAGESIZE);
+  const std::string name = dir.File("other.seq");
+  test::WriteBytes(name, Pattern(static_cast<size_t>(page) * 2));
+  // The handler is in place once a file has been mapped.
+  const TFileBytes guarded = MapWholeFile(name);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // A mapping of this process's own that nothing guards, cut short under it.
+    const int fd = open(name.c_str(), O_RDONLY);
+    const auto* bytes = static_cast<const volatile uint8_t*>(
+        mmap(nullptr, static_cast<size_t>(page) * 2, PROT_READ, MAP_SHARED, fd, 0));
+    if (fd < 0 || bytes == MAP_FAILED || truncate(name.c_str(), 0) != 0) _exit(3);
+    const uint8_t b = bytes[page];
+    _exit(b == 0 ? 0 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  // Ended by the signal, or by the sanitizers' report of it: never a normal end.
+  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 3);
 }
 
 }  // namespace
