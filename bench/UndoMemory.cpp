@@ -1,7 +1,7 @@
 // The memory that undo keeps for each edit on the largest benchmark input (42 joints x 100,000
 // frames): the bytes an edit object still holds after it has been applied, which is what one undo
 // step costs, against the bytes of the animation itself. Every operator new of this program is
-// counted; the figures are exact, not estimates.
+// counted (tests/support/AllocationCounter); the figures are exact, not estimates.
 //   UndoMemory [FRAMES]
 
 #include <cstdio>
@@ -15,32 +15,9 @@
 #include "bench/BenchInputs.h"
 #include "model/qzSeq.h"
 #include "model/qzSeqEditInverses.h"
+#include "support/AllocationCounter.h"
 
-namespace {
-
-size_t gLiveBytes = 0;
-constexpr size_t kBlockHeader = alignof(std::max_align_t);
-
-}  // namespace
-
-void* operator new(std::size_t Size) {
-  void* block = std::malloc(Size + kBlockHeader);
-  if (!block) throw std::bad_alloc();
-  std::memcpy(block, &Size, sizeof Size);
-  gLiveBytes += Size;
-  return static_cast<char*>(block) + kBlockHeader;
-}
-
-void operator delete(void* Pointer) noexcept {
-  if (!Pointer) return;
-  char* block = static_cast<char*>(Pointer) - kBlockHeader;
-  size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  gLiveBytes -= size;
-  std::free(block);
-}
-
-void operator delete(void* Pointer, std::size_t) noexcept { operator delete(Pointer); }
+using kalivor::test::gLiveBytes;
 
 namespace kalivor::bench {
 namespace {

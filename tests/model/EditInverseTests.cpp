@@ -17,36 +17,13 @@
 
 #include "model/qzSeq.h"
 #include "model/qzSeqEditInverses.h"
+#include "support/AllocationCounter.h"
 #include "support/AnimDump.h"
 #include "support/TestSupport.h"
 
-// Every operator new of this program is counted, so that a test can see how many bytes an edit
-// holds once it has been applied.
-namespace {
-
-size_t gLiveBytes = 0;
-constexpr size_t kBlockHeader = alignof(std::max_align_t);
-
-}  // namespace
-
-void* operator new(std::size_t Size) {
-  void* block = std::malloc(Size + kBlockHeader);
-  if (!block) throw std::bad_alloc();
-  std::memcpy(block, &Size, sizeof Size);
-  gLiveBytes += Size;
-  return static_cast<char*>(block) + kBlockHeader;
-}
-
-void operator delete(void* Pointer) noexcept {
-  if (!Pointer) return;
-  char* block = static_cast<char*>(Pointer) - kBlockHeader;
-  size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  gLiveBytes -= size;
-  std::free(block);
-}
-
-void operator delete(void* Pointer, std::size_t) noexcept { operator delete(Pointer); }
+// Every operator new of this program is counted (support/AllocationCounter), so that a test can
+// see how many bytes an edit holds once it has been applied.
+using kalivor::test::gLiveBytes;
 
 namespace kalivor {
 namespace {

@@ -22,41 +22,14 @@
 
 #include "model/qzSeq.h"
 #include "model/qzSeqFileRead.h"
+#include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
-// Every operator new of this program is counted, so that a test sees how many bytes one read
-// asked for in all and the most it held at a time.
-namespace {
-
-std::atomic<size_t> gRequestedBytes{0};
-std::atomic<size_t> gLiveBytes{0};
-std::atomic<size_t> gPeakBytes{0};
-constexpr size_t kBlockHeader = alignof(std::max_align_t);  // keeps the alignment of new
-
-}  // namespace
-
-void* operator new(std::size_t Size) {
-  void* block = std::malloc(Size + kBlockHeader);
-  if (!block) throw std::bad_alloc();
-  std::memcpy(block, &Size, sizeof Size);
-  gRequestedBytes.fetch_add(Size);
-  const size_t live = gLiveBytes.fetch_add(Size) + Size;
-  size_t peak = gPeakBytes.load();
-  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
-  }
-  return static_cast<char*>(block) + kBlockHeader;
-}
-
-void operator delete(void* Pointer) noexcept {
-  if (!Pointer) return;
-  char* block = static_cast<char*>(Pointer) - kBlockHeader;
-  size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  gLiveBytes.fetch_sub(size);
-  std::free(block);
-}
-
-void operator delete(void* Pointer, std::size_t) noexcept { operator delete(Pointer); }
+// Every operator new of this program is counted (support/AllocationCounter), so that a test sees
+// how many bytes one read asked for in all and the most it held at a time.
+using kalivor::test::gLiveBytes;
+using kalivor::test::gPeakBytes;
+using kalivor::test::gRequestedBytes;
 
 namespace kalivor {
 namespace {

@@ -17,46 +17,23 @@
 #include <vector>
 
 #include "model/qzSeq.h"
+#include "support/AllocationCounter.h"
 #include "support/Growth.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 
-// Every operator new of this test program is counted, so that a test can see the most bytes that
-// one load held at a time. A single request above kRefusedSize fails at once, so that a reader
-// that believes an absurd count fails the test instead of the machine.
+// Every operator new of this test program is counted (support/AllocationCounter), so that a test
+// can see the most bytes that one load held at a time. A single request above 1 GiB fails at
+// once, so that a reader that believes an absurd count fails the test instead of the machine.
 namespace {
 
-std::atomic<size_t> gLiveBytes{0};
-std::atomic<size_t> gPeakBytes{0};
-std::atomic<size_t> gAllocations{0};
-constexpr size_t kBlockHeader = alignof(std::max_align_t);  // keeps the alignment of new
-constexpr size_t kRefusedSize = size_t{1} << 30;
+using kalivor::test::gAllocations;
+using kalivor::test::gLiveBytes;
+using kalivor::test::gPeakBytes;
+
+const bool kRefusesHugeRequests = (kalivor::test::gRefusedSize.store(size_t{1} << 30), true);
 
 }  // namespace
-
-void* operator new(std::size_t Size) {
-  if (Size > kRefusedSize) throw std::bad_alloc();
-  void* block = std::malloc(Size + kBlockHeader);
-  if (!block) throw std::bad_alloc();
-  std::memcpy(block, &Size, sizeof Size);
-  gAllocations.fetch_add(1);
-  const size_t live = gLiveBytes.fetch_add(Size) + Size;
-  size_t peak = gPeakBytes.load();
-  while (live > peak && !gPeakBytes.compare_exchange_weak(peak, live)) {
-  }
-  return static_cast<char*>(block) + kBlockHeader;
-}
-
-void operator delete(void* Pointer) noexcept {
-  if (!Pointer) return;
-  char* block = static_cast<char*>(Pointer) - kBlockHeader;
-  size_t size = 0;
-  std::memcpy(&size, block, sizeof size);
-  gLiveBytes.fetch_sub(size);
-  std::free(block);
-}
-
-void operator delete(void* Pointer, std::size_t) noexcept { operator delete(Pointer); }
 
 namespace kalivor {
 namespace {

@@ -11,26 +11,14 @@
 #include "model/qzSeq.h"
 #include "motion/FigureMotion.h"
 #include "motion/KeyIndexBuilder.h"
+#include "support/AllocationCounter.h"
 #include "support/RotationExpect.h"
 #include "support/SampleEdit.h"
 
-// Every allocation of this program is counted, so that tests can see what an operation allocates.
-namespace {
-long long gAllocations = 0;
-long long gAllocatedBytes = 0;
-}  // namespace
-
-void* operator new(std::size_t Size) {
-  ++gAllocations;
-  gAllocatedBytes += static_cast<long long>(Size);
-  if (void* block = std::malloc(Size == 0 ? 1 : Size)) return block;
-  throw std::bad_alloc();
-}
-// Not inlined: GCC would see free() on a block of what it takes for the built-in new, and warn.
-[[gnu::noinline]] void operator delete(void* Pointer) noexcept {
-  std::free(Pointer);
-}
-[[gnu::noinline]] void operator delete(void* Pointer, std::size_t) noexcept { std::free(Pointer); }
+// Every allocation of this program is counted (support/AllocationCounter), so that tests can see
+// what an operation allocates.
+using kalivor::test::gAllocations;
+using kalivor::test::gRequestedBytes;
 
 namespace kalivor {
 namespace {
@@ -176,12 +164,12 @@ TEST(KeyIndex, BuildAllocatesPerTrackNotPerSample) {
   TqzSeqAnim small, large;
   DenseAnimation(small, 1000);
   DenseAnimation(large, 10000);
-  long long before = gAllocations;
+  size_t before = gAllocations.load();
   const TKeyIndex smallIndex = BuildKeyIndex(small);
-  const long long smallCount = gAllocations - before;
-  before = gAllocations;
+  const size_t smallCount = gAllocations.load() - before;
+  before = gAllocations.load();
   const TKeyIndex largeIndex = BuildKeyIndex(large);
-  const long long largeCount = gAllocations - before;
+  const size_t largeCount = gAllocations.load() - before;
   EXPECT_EQ(largeIndex.JointRotation(7).Count(), 10000);
   // Ten times the samples; vectors that grow geometrically add a few allocations per track.
   EXPECT_LT(largeCount, 2 * smallCount) << smallCount << " then " << largeCount;
@@ -196,10 +184,10 @@ TEST(KeyIndex, SparseAnimationCostsWhatItsKeysCost) {
     const std::string name = 'j' + std::to_string(j);
     Key(a, j, name.c_str(), QuatIdentity());
   }
-  const long long before = gAllocatedBytes;
+  const size_t before = gRequestedBytes.load();
   const TKeyIndex index = BuildKeyIndex(a);
   EXPECT_EQ(index.JointRotation(1999).Count(), 1);
-  EXPECT_LT(gAllocatedBytes - before, 2'000'000);
+  EXPECT_LT(gRequestedBytes.load() - before, size_t{2'000'000});
 }
 
 TEST(KeyIndex, PosingReadsTheIndexAloneAndAllocatesNothing) {
@@ -212,9 +200,9 @@ TEST(KeyIndex, PosingReadsTheIndexAloneAndAllocatesNothing) {
   // The index holds everything a pose needs: the animation can go.
   a.Clear();
   motion.Evaluate(0, {}, after);  // sizes the pose
-  const long long allocations = gAllocations;
+  const size_t allocations = gAllocations.load();
   for (double t = 0; t < 60; t += 0.5) motion.Evaluate(t, {}, after);
-  EXPECT_EQ(gAllocations, allocations);
+  EXPECT_EQ(gAllocations.load(), allocations);
   motion.Evaluate(20.25, {}, after);
   ASSERT_EQ(after.Joints.size(), before.Joints.size());
   for (size_t i = 0; i < after.Joints.size(); ++i) {
