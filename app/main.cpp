@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/document/AnimationDocument.h"
+#include "app/preview/PlaybackClock.h"
 #include "app/qzQtDialogs.h"
 #include "app/untMain.h"
 #include "model/qzSeqAtomicFile.h"
@@ -12,7 +13,8 @@
 namespace {
 
 // "--select-frame N" and "--select-joint NAME" after the file pick a frame and a joint once the
-// file is open, as a click would; they exist for the screenshot script.
+// file is open, as a click would; they exist for the screenshot script. "--play" starts the
+// preview playing once the file is open.
 void PickItem(QListWidget* List, const QStringList& Arguments, const QString& Option) {
   const qsizetype at = Arguments.indexOf(Option);
   if (at < 1 || at + 1 >= Arguments.size()) return;
@@ -41,6 +43,7 @@ int main(int argc, char* argv[]) {
                                QObject::disconnect(*picked);
                                PickItem(window.ListBox2, arguments, "--select-frame");
                                PickItem(window.ListBox1, arguments, "--select-joint");
+                               if (arguments.indexOf("--play") >= 1) window.PlaybackClock->Play();
                              });
   return QApplication::exec();
 }

@@ -1,10 +1,12 @@
 // The main window as a whole: its controls and menus, start-up, the settings file, the exit
 // question, the question about unsaved changes and the end-groups question. The panes and the
-// commands are in untMainOpen.cpp, untMainJointPane.cpp and untMainCommands.cpp.
+// commands are in untMainOpen.cpp, untMainJointPane.cpp and untMainCommands.cpp, the preview in
+// untMainPreview.cpp.
 
 #include "app/untMain.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -20,12 +22,14 @@
 #include <QMimeData>
 #include <QScreen>
 #include <QShowEvent>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
 #include <QUndoStack>
 #include <QUrl>
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -44,8 +48,10 @@ namespace kalivor {
 
 namespace {
 
-constexpr int kClientWidth = 698;
-constexpr int kClientHeight = 448;
+constexpr int kClientWidth = TfrmMain::kInspectorWidth;
+constexpr int kClientHeight = TfrmMain::kInspectorHeight;
+// The lists end this far above the bottom of the inspector.
+constexpr int kListBottomMargin = kClientHeight - 16 - 401;
 const char* const kSection = "Settings";
 
 TqzLabel* MakeLabel(QWidget* Parent, const char* Name, bool AutoSize, const QFont& Font) {
@@ -105,13 +111,15 @@ QString SettingsPathFor(const QString& ExecutablePath) {
 
 TfrmMain::TfrmMain(TqzDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent)
     : QMainWindow(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                              Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint),
+                              Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                              Qt::WindowCloseButtonHint),
       Document(new TAnimationDocument(this)),
       Dialogs(Dialogs),
       Arguments(std::move(Arguments)),
       IniFileName(std::move(IniFileName)) {
   setObjectName("frmMain");
   CreateControls();
+  CreatePreview();
   CreateMenus();
   FormCreate();
   // The other forms exist before the event loop runs, so the start-up open finds them.
@@ -129,12 +137,27 @@ TfrmMain::~TfrmMain() {
 }
 
 void TfrmMain::CreateControls() {
-  auto* client = new QWidget(this);
-  client->setObjectName("client");
-  client->setFixedSize(kClientWidth, kClientHeight);
-  client->setFont(FormFont());
-  setCentralWidget(client);
+  auto* workspace = new QWidget(this);
+  workspace->setObjectName("Workspace");
+  auto* row = new QHBoxLayout(workspace);
+  row->setContentsMargins(0, 0, 0, 0);
+  Splitter = new QSplitter(Qt::Horizontal, workspace);
+  Splitter->setObjectName("Splitter");
+  Splitter->setChildrenCollapsible(false);
+  row->addWidget(Splitter);
+  setCentralWidget(workspace);
   setAcceptDrops(true);
+
+  // The inspector is today's window content: every control at its designed place; only the lists
+  // grow when the inspector does (see LayoutInspector).
+  auto* client = new QWidget(Splitter);
+  Inspector = client;
+  client->setObjectName("Inspector");
+  client->setMinimumSize(kClientWidth, kClientHeight);
+  client->setFont(FormFont());
+  client->installEventFilter(this);
+  Splitter->addWidget(client);
+  Splitter->setStretchFactor(0, 0);
 
   GroupBox3 = MakeGroupBox(client, "GroupBox3", 16, 8, 177, 169);
   const std::pair<TqzLabel**, const char*> summary[] = {{&Label5, "Label5"}, {&Label6, "Label6"}, {&Label1, "Label1"},
@@ -266,8 +289,7 @@ void TfrmMain::CreateMenus() {
   statusBar()->setObjectName("StatusBar");
   statusBar()->setSizeGripEnabled(false);
 
-  // The window cannot be resized: it keeps the size of its client area, menu bar and status bar.
-  layout()->setSizeConstraint(QLayout::SetFixedSize);
+  CreateViewMenu();
 }
 
 void TfrmMain::FormCreate() {
@@ -285,6 +307,7 @@ void TfrmMain::FormCreate() {
   RecentFiles = std::make_unique<TRecentFiles>();
   RecentFiles->Read(ini);
   UpdateRecentMenu();
+  ReadPreviewSettings(ini);
 
   Document->Anim().OnIncompleteEndGroups = [this](bool& Add) { AskAddEndGroups(Add); };
   connect(Document, &TAnimationDocument::AnimationReset, this, &TfrmMain::AnimationReset);
@@ -313,6 +336,7 @@ void TfrmMain::FormDestroy() {
   ini.WriteFloat(kSection, "ScaleY", ScaleY);
   ini.WriteFloat(kSection, "ScaleZ", ScaleZ);
   RecentFiles->Write(ini);
+  WritePreviewSettings(ini);
   try {
     ini.UpdateFile();
   } catch (const std::exception& e) {
@@ -341,7 +365,7 @@ bool TfrmMain::MayDiscardChanges(const QString& Before) {
 }
 
 bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
-  if ((Watched == mnuFile || Watched == mnuEdit) && Event->type() == QEvent::KeyPress &&
+  if ((Watched == mnuFile || Watched == mnuEdit || Watched == mnuView) && Event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
     // Qt leaves the menu bar in keyboard mode after Escape closes its menu; a second Escape, sent
     // once the menu is closed, ends that mode and gives the focus back to where it was.
@@ -352,6 +376,7 @@ bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
       }
     });
   }
+  if (Watched == Inspector && Event->type() == QEvent::Resize) LayoutInspector();
   if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
     windowHandle()->removeEventFilter(this);
     QMetaObject::invokeMethod(this, &TfrmMain::WMUserOpen, Qt::QueuedConnection);
@@ -402,6 +427,15 @@ void TfrmMain::PlaceKeyMarkers() {
     const int below = box->FrameTop() + 2;
     if (marker->y() < below) marker->move(marker->x(), below);
   }
+}
+
+void TfrmMain::LayoutInspector() {
+  // Everything keeps its designed place; the lists reach down to the designed margin above the
+  // inspector's bottom, and the joint list takes any width beyond the designed one.
+  const int listHeight = std::max(401, Inspector->height() - 16 - kListBottomMargin);
+  const int extraWidth = std::max(0, Inspector->width() - kClientWidth);
+  ListBox2->resize(ListBox2->width(), listHeight);
+  ListBox1->resize(121 + extraWidth, listHeight);
 }
 
 void TfrmMain::SelectRow(QListWidget* List, int Row) {

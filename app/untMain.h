@@ -1,10 +1,16 @@
 #pragma once
 
-// The viewer's main window: the summary pane, the frame and joint panes, the two lists, the menus
-// and their commands, the settings file. The animation, the current frame, the selected joint and
-// the undo stack are the document's (app/document/AnimationDocument.h); the window shows them.
+// The viewer's main window: the inspector (the summary pane, the frame and joint panes, the two
+// lists), the preview of the figure with its transport bar beside it, the menus and their
+// commands, the settings file. The animation, the playhead and current frame, the selected joint
+// and the undo stack are the document's (app/document/AnimationDocument.h); the window shows them.
+//
+// With the preview (View > Preview, on by default) the window can be resized: the lists grow with
+// its height and the preview takes the rest; a splitter gives the inspector more width (to the
+// joint list) or less. Without it the window is the inspector alone, at its fixed size.
 
 #include <QMainWindow>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +19,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+
+#include "app/preview/PlaybackClock.h"
+#include "app/preview/PreviewSettings.h"
+#include "app/qzDialogs.h"
 
 class QAction;
 class QCloseEvent;
@@ -24,16 +34,21 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QShowEvent;
+class QSplitter;
 
 namespace kalivor {
 
 class TAnimationDocument;
 class TDataModule1;
+class TDocumentMotion;
+class TSkeletonView;
+class TTransportBar;
 class TRecentFiles;
 class TfrmRescale;
 class TfrmStretching;
 class TqzDialogs;
 class TqzGroupBox;
+class TqzIniFile;
 class TqzLabel;
 
 // The settings file of an executable: its full path with the extension replaced by ".ini", or with
@@ -44,6 +59,10 @@ class TfrmMain : public QMainWindow {
   Q_OBJECT
 
  public:
+  // The inspector's designed size: the whole client area of the window without the preview.
+  static constexpr int kInspectorWidth = 698;
+  static constexpr int kInspectorHeight = 448;
+
   // Dialogs shows everything modal; IniFileName is the settings file; Arguments are the command
   // line without the program's name (the first names a file to open once the event loop runs).
   TfrmMain(TqzDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent = nullptr);
@@ -51,6 +70,20 @@ class TfrmMain : public QMainWindow {
 
   // The animation and what is chosen in it, with the undo stack.
   TAnimationDocument* Document;
+  // The key index and the figure of the document's animation, which the preview poses.
+  TDocumentMotion* Motion = nullptr;
+
+  // The inspector and the preview side by side.
+  QSplitter* Splitter;
+  // Today's window content, at its designed places.
+  QWidget* Inspector;
+  // The preview and its transport bar, with the clock that plays the document's playhead.
+  QWidget* pnlPreview;
+  TSkeletonView* SkeletonView;
+  TTransportBar* TransportBar;
+  TPlaybackClock* PlaybackClock;
+  // The joints that the skeleton does not know, in the status bar.
+  QLabel* lblUnplaced;
 
   // Summary pane.
   TqzGroupBox* GroupBox3;
@@ -104,6 +137,16 @@ class TfrmMain : public QMainWindow {
   QAction* mnuRescaledistances;
   QAction* N5;
   QAction* mnuSetFirstFrame;
+  QMenu* mnuView;
+  QAction* mnuPreview;
+  QAction* mnuPlayPause;
+  QAction* N7;
+  QAction* mnuMirrorZ;
+  QAction* mnuTurn;
+  QAction* mnuNoFigureRotation;
+  QAction* N9;
+  QAction* mnuLoadSkeleton;
+  QAction* mnuBuiltInSkeleton;
   // The other forms, created after the window and living as long as it.
   TDataModule1* DataModule1 = nullptr;
   TfrmRescale* frmRescale = nullptr;
@@ -132,6 +175,15 @@ class TfrmMain : public QMainWindow {
   void mnuChangeRootClick();
   void mnuRescaledistancesClick();
   void mnuSetFirstFrameClick();
+  void mnuPreviewClick();
+  void mnuLoadSkeletonClick();
+  void mnuBuiltInSkeletonClick();
+
+  // While the animation plays the frame list and the inspector follow the playhead at most this
+  // often, so that they never slow the playback down.
+  static constexpr int64_t kListFollowNanoseconds = 100'000'000;
+  // The time source of the playback and of the lists following it (a fake one in tests).
+  void SetPlaybackTimeSource(TNanosecondClock Source);
 
   // The user picked an item of the joint list or of the frame list.
   void ListBox1Click();
@@ -148,7 +200,9 @@ class TfrmMain : public QMainWindow {
 
  private:
   void CreateControls();
+  void CreatePreview();
   void CreateMenus();
+  void CreateViewMenu();
   void FormCreate();
   void FormDestroy();
   bool FormCloseQuery();
@@ -178,6 +232,27 @@ class TfrmMain : public QMainWindow {
   bool SelectedJointName(std::string& Name) const;
   // Places the key markers below their group box's frame line.
   void PlaceKeyMarkers();
+
+  // The preview.
+  // Shows or hides the preview; without it the window has its fixed size of old.
+  void ShowPreview(bool Shown);
+  // The lists take the inspector's height and the joint list its extra width.
+  void LayoutInspector();
+  // The window's size with the preview when the settings do not give one: within the screen,
+  // unless the window's least size is larger.
+  QSize DefaultPreviewWindowSize() const;
+  // The views take the rebuilt motion; the unplaced joints are reported.
+  void MotionRebuilt();
+  void ConventionsChanged();
+  // Binds the animation to the skeleton of the file at Path; a message box names the file and the
+  // fault when it cannot be read (the skeleton then stays).
+  bool LoadSkeleton(const QString& Path);
+  // The playhead moved: the frame list catches up when it was left behind during playback.
+  void PlayheadMoved();
+  // Whether the frame list and the inspector may show the current frame now (see untMainPreview).
+  bool ListMayFollow();
+  void ReadPreviewSettings(const TqzIniFile& Ini);
+  void WritePreviewSettings(TqzIniFile& Ini);
 
   // While one exists, selection changes come from code and run no "user picked" handler.
   class TSelectionGuard {
@@ -224,6 +299,17 @@ class TfrmMain : public QMainWindow {
   double ScaleX = 1;
   double ScaleY = 1;
   double ScaleZ = 1;
+
+  // Whether the window is laid out with the preview.
+  bool PreviewOn = true;
+  TPreviewSettings Preview;
+  // What the settings would hold for a window used as it came.
+  TPreviewSettings PreviewDefaults;
+  TqzFileDialog SkeletonDialog;
+  TNanosecondClock PlaybackNow;
+  // When the frame list last followed the playback, and whether it is behind the playhead.
+  int64_t LastListFollow = 0;
+  bool ListBehind = false;
 };
 
 }  // namespace kalivor

@@ -188,6 +188,7 @@ void TfrmMain::ShowSelectedJoint() {
 }
 
 void TfrmMain::ShowCurrentFrame() {
+  if (!ListMayFollow()) return;
   const int frame = Document->CurrentFrame();
   if (frame >= 0)
     SelectRow(ListBox2, frame);

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "app/preview/JointSelection.h"
+#include "app/preview/Playhead.h"
 #include "app/undo/SeqEditCommand.h"
 #include "model/qzSeq.h"
 #include "model/qzSeqEditInverses.h"
@@ -13,8 +15,14 @@
 namespace kalivor {
 
 TAnimationDocument::TAnimationDocument(QObject* Parent)
-    : QObject(Parent), Animation(std::make_unique<TqzSeqAnim>()), Stack(new QUndoStack(this)) {
+    : QObject(Parent),
+      Animation(std::make_unique<TqzSeqAnim>()),
+      Stack(new QUndoStack(this)),
+      Time(new TPlayhead(this)),
+      Selection(new TJointSelection(this)) {
   connect(Stack, &QUndoStack::cleanChanged, this, [this](bool Clean) { emit ModifiedChanged(!Clean); });
+  connect(Time, &TPlayhead::TimeChanged, this, &TAnimationDocument::PlayheadMoved);
+  connect(Selection, &TJointSelection::Changed, this, &TAnimationDocument::SelectionNamed);
 }
 
 // The commands on the stack refer to the animation: they go first.
@@ -35,6 +43,8 @@ void TAnimationDocument::BeginLoad() {
   Opened = true;
   FramePosition = -1;
   JointPosition = -1;
+  PutPlayheadOnFrame();
+  NameSelectedJoint();
   emit AnimationReset();
 }
 
@@ -46,6 +56,8 @@ void TAnimationDocument::EndLoad(const QString& FilePath) {
   JointPosition = Animation->JointCount() > 0 ? 0 : -1;
   Stack->clear();
   Stack->setClean();
+  PutPlayheadOnFrame();
+  NameSelectedJoint();
   emit FileChanged();
   emit AnimationReset();
 }
@@ -59,16 +71,68 @@ void TAnimationDocument::Saved(const QString& FilePath, uint8_t FileKind) {
 
 void TAnimationDocument::SetCurrentFrame(int Position) {
   if (Position < -1 || Position >= Animation->FrameCount()) Position = -1;
-  if (Position == FramePosition) return;
+  const bool changed = Position != FramePosition;
   FramePosition = Position;
-  emit CurrentFrameChanged(Position);
+  // The playhead follows, also onto the frame already current when it stood between frames.
+  if (Position >= 0) Time->SetTime(Animation->FrameNumber(Position));
+  if (changed) emit CurrentFrameChanged(Position);
 }
 
 void TAnimationDocument::SelectJoint(int Position) {
   if (Position < -1 || Position >= Animation->JointCount()) Position = -1;
   if (Position == JointPosition) return;
   JointPosition = Position;
+  NameSelectedJoint();
   emit SelectedJointChanged(Position);
+}
+
+int TAnimationDocument::FrameAtTime(double T) const {
+  const int count = Animation->FrameCount();
+  if (count == 0) return -1;
+  // Frames are in ascending order of their numbers: the last one at or before T.
+  int low = 0, high = count;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    if (Animation->FrameNumber(middle) <= T)
+      low = middle + 1;
+    else
+      high = middle;
+  }
+  return std::max(low - 1, 0);
+}
+
+void TAnimationDocument::PlayheadMoved(double T) {
+  const int position = FrameAtTime(T);
+  if (position == FramePosition) return;
+  FramePosition = position;
+  emit CurrentFrameChanged(position);
+}
+
+void TAnimationDocument::SelectionNamed(const QString& Name) {
+  if (Naming) return;
+  const int position = Name.isEmpty() ? -1 : Animation->JointIndex(JointNameBytes(Name));
+  if (!Name.isEmpty() && position < 0) {
+    // A joint that the animation lacks (the root that the figure adds) cannot be selected.
+    NameSelectedJoint();
+    return;
+  }
+  if (position == JointPosition) {
+    NameSelectedJoint();
+    return;
+  }
+  JointPosition = position;
+  NameSelectedJoint();
+  emit SelectedJointChanged(position);
+}
+
+void TAnimationDocument::NameSelectedJoint() {
+  Naming = true;
+  Selection->Select(JointPosition >= 0 ? JointNameText(Animation->JointName(JointPosition)) : QString());
+  Naming = false;
+}
+
+void TAnimationDocument::PutPlayheadOnFrame() {
+  Time->SetTime(FramePosition >= 0 ? Animation->FrameNumber(FramePosition) : 0);
 }
 
 bool TAnimationDocument::Run(std::unique_ptr<TSeqEdit> Edit, const QString& Text, int Changes, int JointAfterRedo,
@@ -88,6 +152,8 @@ void TAnimationDocument::AnimationEdited(int Changes) {
   const bool jointMoved = joint != JointPosition, frameMoved = frame != FramePosition;
   JointPosition = joint;
   FramePosition = frame;
+  if (((Changes & kFramesChanged) || frameMoved) && frame >= 0) PutPlayheadOnFrame();
+  if ((Changes & kJointsChanged) || jointMoved) NameSelectedJoint();
   emit AnimationChanged(Changes);
   if (jointMoved) emit SelectedJointChanged(joint);
   if (frameMoved) emit CurrentFrameChanged(frame);

@@ -1,9 +1,14 @@
 #pragma once
 
 // The viewer's document: the one animation, the file it was opened from or last saved to, the
-// current frame, the selected joint and the undo stack. Each is one state with a change signal;
-// the window's lists and panes show them and keep no copy. Edits reach the animation only as
-// commands on the undo stack.
+// playhead with the current frame, the selected joint and the undo stack. Each is one state with a
+// change signal; the window's lists and panes and the preview show them and keep no copy. Edits
+// reach the animation only as commands on the undo stack.
+//
+// The playhead is the time of the viewer, a frame number with fractions (between two frames while
+// the animation plays). The current frame is the frame at or before it (the first frame before the
+// first); choosing a frame moves the playhead to that frame. The selected joint is also offered by
+// name (TJointSelection), which is how the preview names joints; both always name the same joint.
 
 #include <QObject>
 #include <QString>
@@ -16,6 +21,8 @@ class QUndoStack;
 
 namespace kalivor {
 
+class TJointSelection;
+class TPlayhead;
 class TSeqEdit;
 class TqzSeqAnim;
 
@@ -39,6 +46,11 @@ class TAnimationDocument : public QObject {
   TqzSeqAnim& Anim() { return *Animation; }
   const TqzSeqAnim& Anim() const { return *Animation; }
   QUndoStack* UndoStack() const { return Stack; }
+  // The playhead: every move of it may change the current frame. Set it from anywhere.
+  TPlayhead* Playhead() const { return Time; }
+  // The selected joint by name: selecting a joint of the animation there selects it here; a name
+  // that the animation does not have is refused (the selection goes back to the selected joint).
+  TJointSelection* JointSelection() const { return Selection; }
 
   // The file: its full path, empty while none is open.
   const QString& FilePath() const { return Path; }
@@ -59,11 +71,13 @@ class TAnimationDocument : public QObject {
   // The animation was saved to FilePath as Kind: the file shown, the undo stack clean.
   void Saved(const QString& FilePath, uint8_t Kind);
 
-  // The current frame, as a position in the animation's frame list (-1: none). A preview that
-  // plays the animation adds its playhead time beside it.
+  // The current frame, as a position in the animation's frame list (-1: none, when there are no
+  // frames or none was chosen).
   int CurrentFrame() const { return FramePosition; }
   // The current frame's number, 0 when there is none.
   int32_t CurrentFrameNumber() const;
+  // Position >= 0 moves the playhead to that frame; -1 leaves the playhead and chooses no frame
+  // (until the playhead moves).
   void SetCurrentFrame(int Position);
 
   // The selected joint, as a position among the joint definitions (-1: none).
@@ -78,7 +92,8 @@ class TAnimationDocument : public QObject {
   bool Run(std::unique_ptr<TSeqEdit> Edit, const QString& Text, int Changes, int JointAfterRedo = kKeepJoint,
            int JointAfterUndo = kKeepJoint, const std::function<void(const TSeqEdit&)>& Applied = {});
 
-  // For the undo commands: the animation was changed; positions out of range are brought back.
+  // For the undo commands: the animation was changed; positions out of range are brought back,
+  // the playhead is put on the current frame when the frames changed.
   void AnimationEdited(int Changes);
 
  signals:
@@ -92,13 +107,27 @@ class TAnimationDocument : public QObject {
   void ModifiedChanged(bool Modified);
 
  private:
+  // The position of the frame at or before time T (the first frame before the first), -1 without
+  // frames.
+  int FrameAtTime(double T) const;
+  void PlayheadMoved(double T);
+  void SelectionNamed(const QString& Name);
+  // Names the selected joint in Selection.
+  void NameSelectedJoint();
+  // The playhead on the current frame's number (0 without one).
+  void PutPlayheadOnFrame();
+
   std::unique_ptr<TqzSeqAnim> Animation;
   QUndoStack* Stack;
+  TPlayhead* Time;
+  TJointSelection* Selection;
   QString Path;
   uint8_t Kind = 0;
   bool Opened = false;
   int FramePosition = -1;
   int JointPosition = -1;
+  // Set while the document names the selected joint itself.
+  bool Naming = false;
 };
 
 }  // namespace kalivor
