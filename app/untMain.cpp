@@ -218,6 +218,10 @@ void TfrmMain::CreateControls() {
   connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
     if (SelectionGuardDepth == 0) ListBox2Click();
   });
+  // A click on the frame already chosen puts the playhead back on it when it stood between frames.
+  connect(ListBox2, &QListWidget::itemClicked, this, [this](QListWidgetItem* Item) {
+    if (SelectionGuardDepth == 0 && Item->isSelected()) Document->SetCurrentFrame(ListBox2->row(Item));
+  });
 }
 
 void TfrmMain::CreateMenus() {

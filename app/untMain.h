@@ -236,6 +236,8 @@ class TfrmMain : public QMainWindow {
   // The preview.
   // Shows or hides the preview; without it the window has its fixed size of old.
   void ShowPreview(bool Shown);
+  // Lays the window out again at once.
+  void RelayOut();
   // The lists take the inspector's height and the joint list its extra width.
   void LayoutInspector();
   // The window's size with the preview when the settings do not give one: within the screen,

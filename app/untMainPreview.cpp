@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QStatusBar>
 
@@ -242,12 +243,11 @@ void TfrmMain::ShowPreview(bool Shown) {
   mnuPreview->setChecked(Shown);
   mnuPlayPause->setEnabled(Shown);
   lblUnplaced->setVisible(Shown && !lblUnplaced->text().isEmpty());
-  layout()->activate();
+  RelayOut();
   if (Shown) {
-    QSize wanted = Preview.WindowSize.isValid() ? Preview.WindowSize : DefaultPreviewWindowSize();
-    if (const QScreen* desktop = screen()) wanted = wanted.boundedTo(desktop->availableGeometry().size());
+    const QSize wanted = Preview.WindowSize.isValid() ? Preview.WindowSize : DefaultPreviewWindowSize();
     resize(wanted.expandedTo(minimumSizeHint()));
-    layout()->activate();
+    RelayOut();
     const int inspector =
         std::clamp(Preview.InspectorWidth > 0 ? Preview.InspectorWidth : kInspectorWidth, kInspectorWidth,
                    kInspectorWidth + kInspectorExtraWidth);
@@ -255,14 +255,28 @@ void TfrmMain::ShowPreview(bool Shown) {
   }
 }
 
+void TfrmMain::RelayOut() {
+  // The layouts keep the sizes that they cached until the events that a change posts are handled:
+  // now, so that the window has its new size when ShowPreview returns.
+  Splitter->updateGeometry();
+  centralWidget()->updateGeometry();
+  centralWidget()->layout()->invalidate();
+  layout()->invalidate();
+  layout()->activate();
+}
+
 void TfrmMain::ReadPreviewSettings(const TqzIniFile& Ini) {
   PreviewDefaults = TPreviewSettings();
   PreviewDefaults.WindowSize = DefaultPreviewWindowSize();
   PreviewDefaults.InspectorWidth = kInspectorWidth;
   Preview.Read(Ini);
-  mnuMirrorZ->setChecked(Preview.MirrorZ);
-  mnuTurn->setChecked(Preview.Turn);
-  mnuNoFigureRotation->setChecked(Preview.NoFigureRotation);
+  {
+    // One after the other, each would hand the others' unread values to the settings.
+    const QSignalBlocker mirror(mnuMirrorZ), turn(mnuTurn), rotation(mnuNoFigureRotation);
+    mnuMirrorZ->setChecked(Preview.MirrorZ);
+    mnuTurn->setChecked(Preview.Turn);
+    mnuNoFigureRotation->setChecked(Preview.NoFigureRotation);
+  }
   ConventionsChanged();
   if (!Preview.SkeletonFile.isEmpty() && !LoadSkeleton(Preview.SkeletonFile)) Preview.SkeletonFile.clear();
   mnuBuiltInSkeleton->setChecked(Preview.SkeletonFile.isEmpty());
