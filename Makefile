@@ -21,7 +21,7 @@ build: deps
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# The viewer; FILE=path/to/anim.seq opens a file at start-up.
+# The viewer, its preview playing; FILE=path/to/anim.seq opens another file than the example.
 run: build
 	./scripts/run-viewer $(BUILD_DIR)/app/kalivor $(FILE)
 
