@@ -155,7 +155,6 @@ void TfrmMain::CreateControls() {
   client->setObjectName("Inspector");
   client->setMinimumSize(kClientWidth, kClientHeight);
   client->setFont(FormFont());
-  client->installEventFilter(this);
   Splitter->addWidget(client);
   Splitter->setStretchFactor(0, 0);
 
@@ -209,6 +208,8 @@ void TfrmMain::CreateControls() {
   setTabOrder(ListBox1, ListBox2);
   ListBox1->setFocus();
   PlaceKeyMarkers();
+  // The lists follow the inspector's size.
+  client->installEventFilter(this);
 
   // Qt reports no difference between a selection the user makes and one set from code: the
   // handlers run only while no code is setting the selection.

@@ -137,7 +137,7 @@ class TfrmMain : public QMainWindow {
   QAction* mnuRescaledistances;
   QAction* N5;
   QAction* mnuSetFirstFrame;
-  QMenu* mnuView;
+  QMenu* mnuView = nullptr;
   QAction* mnuPreview;
   QAction* mnuPlayPause;
   QAction* N7;
