@@ -362,9 +362,8 @@ TEST(SeqBinaryReader, BoundsTheSamplesThatTheFillWouldMake) {
   TqzSeqAnim anim;
   EXPECT_EQ(LoadError(anim, large), "Too many samples: 65535 frames of 65535 joints exceed the limit of 10000000");
   EXPECT_EQ(anim.FrameCount(), 0);  // nothing was made
-  const double smallSeconds = test::LeastSeconds(3, [&] { LoadError(anim, small); });
-  const double largeSeconds = test::LeastSeconds(3, [&] { LoadError(anim, large); });
-  EXPECT_LT(largeSeconds, test::kFourTimesTheSizeBound * smallSeconds) << smallSeconds << " s, then " << largeSeconds;
+  const test::TGrowth growth = test::CompareGrowth([&] { LoadError(anim, small); }, [&] { LoadError(anim, large); });
+  EXPECT_TRUE(growth.Linear()) << growth.Small << " s, then " << growth.Large;
 }
 
 TEST(SeqBinaryReader, StaysLinearWhenSamplesAreOutOfDefinitionOrder) {
@@ -380,9 +379,9 @@ TEST(SeqBinaryReader, StaysLinearWhenSamplesAreOutOfDefinitionOrder) {
   constexpr int kJoints = 30000;
   const std::vector<uint8_t> small = fileOf(kJoints / 4), large = fileOf(kJoints);
   TqzSeqAnim anim;
-  const double smallSeconds = test::LeastSeconds(3, [&] { ASSERT_TRUE(anim.LoadBinaryFromBuffer(small)); });
-  const double largeSeconds = test::LeastSeconds(3, [&] { ASSERT_TRUE(anim.LoadBinaryFromBuffer(large)); });
-  EXPECT_LT(largeSeconds, test::kFourTimesTheSizeBound * smallSeconds) << smallSeconds << " s, then " << largeSeconds;
+  const test::TGrowth growth = test::CompareGrowth([&] { ASSERT_TRUE(anim.LoadBinaryFromBuffer(small)); },
+                                                  [&] { ASSERT_TRUE(anim.LoadBinaryFromBuffer(large)); });
+  EXPECT_TRUE(growth.Linear()) << growth.Small << " s, then " << growth.Large;
   ExpectFilled(anim);
   // Samples stand in the order in which the keys created them; the fill appends the rest.
   const std::vector<TqzFrameSample> f = test::FrameSampleList(anim, 1);

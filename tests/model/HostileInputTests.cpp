@@ -87,12 +87,6 @@ TLoadCost MeasureLoad(const std::string& FileName, int64_t SampleLimit = kMaxSam
 
 // The fastest of a few runs, which shields the comparison from caches and page faults; the
 // memory does not vary between runs.
-TLoadCost BestOf(int Runs, const std::string& FileName) {
-  TLoadCost best = MeasureLoad(FileName);
-  for (int r = 1; r < Runs; ++r) best.Seconds = std::min(best.Seconds, MeasureLoad(FileName).Seconds);
-  return best;
-}
-
 TEST(HostileInput, MeterSeesWhatALoadHolds) {
   // A sanity check of the counting itself: a load that holds a file's frames shows them.
   test::TTempDir dir;
@@ -227,19 +221,21 @@ std::vector<TTextShape> TextShapes() {
 }
 
 // A reader whose work or memory grows with the square of a line or of the blocks takes 16 times
-// as much for 4 times the size; linear work takes 4. The factor of 8 leaves room for a busy
-// machine and for containers that double their capacity.
+// as much for 4 times the size; linear work takes 4. Time is compared by test::CompareGrowth;
+// memory and allocations by a factor of 8, which leaves room for containers that double their
+// capacity.
 TEST(HostileInput, TextLoadGrowsLinearlyWithTheFile) {
   constexpr size_t kSmall = 384 * 1024, kLarge = 4 * kSmall;
   test::TTempDir dir;
   for (const TTextShape& shape : TextShapes()) {
     test::WriteText(dir.File("small.seq"), shape.Make(kSmall));
     test::WriteText(dir.File("large.seq"), shape.Make(kLarge));
-    const TLoadCost small = BestOf(3, dir.File("small.seq"));
-    const TLoadCost large = BestOf(3, dir.File("large.seq"));
+    const TLoadCost small = MeasureLoad(dir.File("small.seq"));
+    const TLoadCost large = MeasureLoad(dir.File("large.seq"));
     EXPECT_EQ(small.Loaded, large.Loaded) << shape.Name << ": " << small.Error << " / " << large.Error;
-    EXPECT_LT(large.Seconds, test::kFourTimesTheSizeBound * small.Seconds)
-        << shape.Name << ": " << small.Seconds << " s, then " << large.Seconds;
+    const test::TGrowth growth =
+        test::CompareGrowth([&] { MeasureLoad(dir.File("small.seq")); }, [&] { MeasureLoad(dir.File("large.seq")); });
+    EXPECT_TRUE(growth.Linear()) << shape.Name << ": " << growth.Small << " s, then " << growth.Large;
     EXPECT_LT(large.Allocations, 8 * small.Allocations + 64)
         << shape.Name << ": " << small.Allocations << " allocations, then " << large.Allocations;
     EXPECT_LT(large.PeakBytes, 8 * small.PeakBytes + kMiB)
@@ -283,14 +279,10 @@ TEST(HostileInput, EditsAndWritersStayLinearOnManyJointsAtTheirOwnTimes) {
   ASSERT_TRUE(large.LoadTextFromBuffer(SparseJoints(kJoints), "large.seq"));
   small.SampleLimit = large.SampleLimit = INT64_MAX;
   for (const TOperation& op : operations) {
-    TLoadCost smallCost = MeasureWork([&] { op.Run(small); });
-    TLoadCost largeCost = MeasureWork([&] { op.Run(large); });
-    for (int r = 0; r < 2; ++r) {
-      smallCost.Seconds = std::min(smallCost.Seconds, MeasureWork([&] { op.Run(small); }).Seconds);
-      largeCost.Seconds = std::min(largeCost.Seconds, MeasureWork([&] { op.Run(large); }).Seconds);
-    }
-    EXPECT_LT(largeCost.Seconds, test::kFourTimesTheSizeBound * smallCost.Seconds)
-        << op.Name << ": " << smallCost.Seconds << " s, then " << largeCost.Seconds;
+    const TLoadCost smallCost = MeasureWork([&] { op.Run(small); });
+    const TLoadCost largeCost = MeasureWork([&] { op.Run(large); });
+    const test::TGrowth growth = test::CompareGrowth([&] { op.Run(small); }, [&] { op.Run(large); });
+    EXPECT_TRUE(growth.Linear()) << op.Name << ": " << growth.Small << " s, then " << growth.Large;
     EXPECT_LT(largeCost.PeakBytes, 8 * smallCost.PeakBytes + kMiB)
         << op.Name << ": " << smallCost.PeakBytes << " bytes, then " << largeCost.PeakBytes;
     EXPECT_LT(largeCost.Allocations, 8 * smallCost.Allocations + 64)

@@ -482,15 +482,13 @@ TEST(SeqTextReader, LoadTextReadsTheFileAndReportsAMissingOne) {
 // Work stays linear in the size of the file: each shape is read at two sizes, and four times the
 // size must not take more than kFourTimesTheSizeBound times as long (a quadratic reader takes 16).
 
-// The least processor time of reading Text, which must load.
-double ReadSeconds(const std::string& Text) {
-  TqzSeqAnim anim;
-  return test::LeastSeconds(5, [&] { ASSERT_TRUE(anim.LoadTextFromBuffer(Text, "a.seq")); });
-}
-
+// Reading Make(Size / 4) and Make(Size), which must load.
 void ExpectLinear(const std::function<std::string(int)>& Make, int Size) {
-  const double small = ReadSeconds(Make(Size / 4)), large = ReadSeconds(Make(Size));
-  EXPECT_LT(large, test::kFourTimesTheSizeBound * small) << small << " s, then " << large;
+  const std::string small = Make(Size / 4), large = Make(Size);
+  TqzSeqAnim anim;
+  const test::TGrowth growth = test::CompareGrowth([&] { ASSERT_TRUE(anim.LoadTextFromBuffer(small, "a.seq")); },
+                                                  [&] { ASSERT_TRUE(anim.LoadTextFromBuffer(large, "a.seq")); });
+  EXPECT_TRUE(growth.Linear()) << growth.Small << " s, then " << growth.Large;
 }
 
 TEST(SeqTextReaderScaling, VeryLongLines) {
