@@ -1,0 +1,482 @@
+#include "motion/BvhImport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "geometry/qzAWRWXConstants.h"
+#include "motion/BvhExport.h"
+#include "motion/BvhReader.h"
+#include "motion/EulerAngles.h"
+#include "motion/Figure.h"
+#include "motion/QuatAlgebra.h"
+
+namespace kalivor {
+
+namespace {
+
+constexpr double kRadians = 0.017453292519943295;
+constexpr double kBinaryRate = 30;
+constexpr double kTextRate = 1000;
+// Hip heights below these, in the file's unit, are in metres, then inches (the geometric means of
+// the neighbouring units' factors: 1/sqrt(1 x 0.0254) and 1/sqrt(0.0254 x 0.01)).
+constexpr double kMetresBelow = 6.27;
+constexpr double kInchesBelow = 62.7;
+// A turn smaller than this is no correction.
+constexpr double kNoCorrection = 1e-9;
+
+TQuaternion Conjugate(const TQuaternion& q) { return {-q.x, -q.y, -q.z, q.w}; }
+double Dot(const TVec3& a, const TVec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+TVec3 Cross(const TVec3& a, const TVec3& b) {
+  return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+TVec3 Scaled(const TVec3& v, double f) { return {v.x * f, v.y * f, v.z * f}; }
+bool IsZero(const TVec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+TVec3 Unit(const TVec3& v) { return Scaled(v, 1 / std::sqrt(Dot(v, v))); }
+
+// The rotation whose matrix has the columns X, Y, Z (orthonormal, right-handed).
+TQuaternion QuatFromColumns(const TVec3& X, const TVec3& Y, const TVec3& Z) {
+  const double m00 = X.x, m10 = X.y, m20 = X.z, m01 = Y.x, m11 = Y.y, m21 = Y.z, m02 = Z.x, m12 = Z.y, m22 = Z.z;
+  const double trace = m00 + m11 + m22;
+  TQuaternion q;
+  // The largest of the four candidates keeps the division well away from zero.
+  if (trace > 0) {
+    const double s = 2 * std::sqrt(trace + 1);
+    q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, s / 4};
+  } else if (m00 > m11 && m00 > m22) {
+    const double s = 2 * std::sqrt(1 + m00 - m11 - m22);
+    q = {s / 4, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
+  } else if (m11 > m22) {
+    const double s = 2 * std::sqrt(1 + m11 - m00 - m22);
+    q = {(m01 + m10) / s, s / 4, (m12 + m21) / s, (m02 - m20) / s};
+  } else {
+    const double s = 2 * std::sqrt(1 + m22 - m00 - m11);
+    q = {(m02 + m20) / s, (m12 + m21) / s, s / 4, (m10 - m01) / s};
+  }
+  return QuatUnitOrIdentity(q);
+}
+
+// The shortest turn that carries the direction From onto To (both of unit length).
+TQuaternion ShortestTurn(const TVec3& From, const TVec3& To) {
+  const double c = Dot(From, To);
+  if (c < -1 + 1e-12) {
+    // Half a turn about any axis across From: the one across From and the coordinate axis it is
+    // least along.
+    const TVec3 other = std::fabs(From.x) < 0.6 ? TVec3{1, 0, 0} : TVec3{0, 1, 0};
+    const TVec3 axis = Unit(Cross(From, other));
+    return {axis.x, axis.y, axis.z, 0};
+  }
+  const TVec3 axis = Cross(From, To);
+  return QuatUnitOrIdentity({axis.x, axis.y, axis.z, 1 + c});
+}
+
+// Pairs of rest bone directions of one joint: the skeleton's and the BVH's.
+struct TBonePair {
+  TVec3 Seq, Bvh;
+};
+
+// The turn that carries every Seq direction onto its Bvh direction as well as one turn can: the
+// first exactly, the second's plane (when it is not along the first).
+TQuaternion AlignBones(const std::vector<TBonePair>& Bones) {
+  const TVec3 s1 = Unit(Bones[0].Seq), b1 = Unit(Bones[0].Bvh);
+  for (size_t i = 1; i < Bones.size(); ++i) {
+    const TVec3 sc = Cross(s1, Unit(Bones[i].Seq)), bc = Cross(b1, Unit(Bones[i].Bvh));
+    if (Dot(sc, sc) < 1e-6 || Dot(bc, bc) < 1e-6) continue;
+    const TVec3 s2 = Unit(sc), b2 = Unit(bc);
+    const TQuaternion seqFrame = QuatFromColumns(s1, s2, Cross(s1, s2));
+    const TQuaternion bvhFrame = QuatFromColumns(b1, b2, Cross(b1, b2));
+    return QuatUnitOrIdentity(QuatMultiply(bvhFrame, Conjugate(seqFrame)));
+  }
+  return ShortestTurn(s1, b1);
+}
+
+bool IsNoTurn(const TQuaternion& q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z) < kNoCorrection / 2; }
+
+EAxis AxisOf(EBvhChannel Channel) {
+  switch (Channel) {
+    case EBvhChannel::XRotation: return EAxis::X;
+    case EBvhChannel::YRotation: return EAxis::Y;
+    default: break;
+  }
+  return EAxis::Z;
+}
+
+// The imported figure: for every figure joint its BVH joint and its rest correction.
+struct TBinding {
+  TFigure Figure;
+  std::vector<int> BvhJoint;              // per figure joint
+  std::vector<TQuaternion> Correction;    // per figure joint
+  int PelvisBvh = 0;
+};
+
+// The offset from BVH joint Ancestor down to Joint: the offsets along the chain when Ancestor is
+// an ancestor (exact for a direct child), else the difference of the rest positions.
+TVec3 BvhOffsetFrom(const TBvhFile& File, int Ancestor, int Joint) {
+  TVec3 offset{0, 0, 0};
+  for (int at = Joint; at != Ancestor; at = File.Joints[static_cast<size_t>(at)].Parent) {
+    if (at < 0) return Vec3Subtract(File.RestPosition(Joint), File.RestPosition(Ancestor));
+    offset = Vec3Add(offset, File.Joints[static_cast<size_t>(at)].Offset);
+  }
+  return offset;
+}
+
+// Where the bone of a BVH joint without imported children points: the mean of its children's
+// offsets and its End Sites.
+TVec3 BvhLeafDirection(const TBvhFile& File, int Joint) {
+  TVec3 sum{0, 0, 0};
+  for (const TVec3& end : File.Joints[static_cast<size_t>(Joint)].EndSites) sum = Vec3Add(sum, end);
+  for (size_t c = static_cast<size_t>(Joint) + 1; c < File.Joints.size(); ++c)
+    if (File.Joints[c].Parent == Joint) sum = Vec3Add(sum, File.Joints[c].Offset);
+  return sum;
+}
+
+std::vector<TQuaternion> RestCorrections(const TBvhFile& File, const TSkeleton& Skeleton, const TFigure& Figure,
+                                         const std::vector<int>& BvhJoint) {
+  const int count = Figure.Count();
+  std::vector<TQuaternion> corrections(static_cast<size_t>(count));
+  for (int j = 0; j < count; ++j) {
+    const TFigureJoint& joint = Figure.Joint(j);
+    const int b = BvhJoint[static_cast<size_t>(j)];
+    std::vector<TBonePair> bones;
+    for (int c = j + 1; c < count; ++c) {
+      if (Figure.Joint(c).Parent != j) continue;
+      const TBonePair pair{Figure.Joint(c).Offset, BvhOffsetFrom(File, b, BvhJoint[static_cast<size_t>(c)])};
+      if (!IsZero(pair.Seq) && !IsZero(pair.Bvh)) bones.push_back(pair);
+    }
+    if (bones.empty()) {
+      const std::optional<TVec3> seq = SkeletonLeafDirection(Skeleton, joint.SkeletonJoint);
+      const TVec3 bvh = BvhLeafDirection(File, b);
+      if (seq && !IsZero(*seq) && !IsZero(bvh)) bones.push_back({*seq, bvh});
+    }
+    TQuaternion correction;
+    if (!bones.empty())
+      correction = AlignBones(bones);
+    else if (joint.Parent >= 0)
+      correction = corrections[static_cast<size_t>(joint.Parent)];
+    corrections[static_cast<size_t>(j)] = IsNoTurn(correction) ? TQuaternion{} : correction;
+  }
+  return corrections;
+}
+
+// Which BVH joint stands for which SEQ joint, and the figure they make.
+TBinding Bind(const TBvhFile& File, const TSkeleton& Skeleton, EBvhNames Names, TBvhImportReport& Report) {
+  const size_t bvhCount = File.Joints.size();
+  std::vector<int> skeletonOf(bvhCount, -1);
+  std::vector<int> bvhOfSkeleton(static_cast<size_t>(Skeleton.Count()), -1);
+  for (size_t b = 0; b < bvhCount; ++b) {
+    const int s = Skeleton.IndexOf(SeqNameOf(Names, File.Joints[b].Name, Skeleton));
+    if (s < 0 || bvhOfSkeleton[static_cast<size_t>(s)] >= 0) continue;
+    skeletonOf[b] = s;
+    bvhOfSkeleton[static_cast<size_t>(s)] = static_cast<int>(b);
+  }
+  // The pelvis: the joint of the root's name, or else the BVH's root.
+  if (bvhOfSkeleton[0] < 0) {
+    if (skeletonOf[0] >= 0) bvhOfSkeleton[static_cast<size_t>(skeletonOf[0])] = -1;
+    skeletonOf[0] = 0;
+    bvhOfSkeleton[0] = 0;
+  }
+
+  std::vector<std::string> names;
+  std::vector<int> bvhOfName;
+  for (int s = 0; s < Skeleton.Count(); ++s) {
+    const int b = bvhOfSkeleton[static_cast<size_t>(s)];
+    if (b < 0) continue;
+    names.push_back(Skeleton.Joint(s).Name);
+    bvhOfName.push_back(b);
+  }
+  for (size_t b = 0; b < bvhCount; ++b)
+    if (skeletonOf[b] < 0) Report.Folded.push_back(File.Joints[b].Name);
+
+  TBinding binding;
+  binding.Figure = TFigure(Skeleton, names);
+  binding.BvhJoint.resize(static_cast<size_t>(binding.Figure.Count()));
+  for (int j = 0; j < binding.Figure.Count(); ++j)
+    binding.BvhJoint[static_cast<size_t>(j)] = bvhOfName[static_cast<size_t>(binding.Figure.Joint(j).AnimationJoint)];
+  binding.PelvisBvh = bvhOfSkeleton[0];
+  binding.Correction = RestCorrections(File, Skeleton, binding.Figure, binding.BvhJoint);
+  for (const TQuaternion& c : binding.Correction) Report.CorrectedJoints += IsNoTurn(c) ? 0 : 1;
+  for (const TFigureJoint& joint : binding.Figure.Joints()) Report.Joints.push_back(joint.Name);
+  return binding;
+}
+
+// The pelvis's rest height above the lowest of Points (0 when none is lower).
+double HeightAbove(double PelvisY, const std::vector<TVec3>& Points) {
+  double lowest = PelvisY;
+  for (const TVec3& p : Points) lowest = std::min(lowest, p.y);
+  return PelvisY - lowest;
+}
+
+// The hip heights of the BVH (its unit) and of the skeleton (metres) over the imported joints.
+struct THipHeights {
+  double Bvh = 0, Skeleton = 0;
+};
+
+THipHeights HipHeights(const TBvhFile& File, const TBinding& Binding) {
+  std::vector<TVec3> bvhPoints, seqPoints;
+  for (int j = 0; j < Binding.Figure.Count(); ++j) {
+    bvhPoints.push_back(File.RestPosition(Binding.BvhJoint[static_cast<size_t>(j)]));
+    seqPoints.push_back(Binding.Figure.Joint(j).RestPosition);
+  }
+  THipHeights heights;
+  const double pelvisY = File.RestPosition(Binding.PelvisBvh).y;
+  heights.Bvh = HeightAbove(pelvisY, bvhPoints);
+  heights.Skeleton = HeightAbove(Binding.Figure.Joint(0).RestPosition.y, seqPoints);
+  return heights;
+}
+
+// Without imported joints below the pelvis: the lowest of every joint and End Site.
+double WholeFigureHeight(const TBvhFile& File, int Pelvis) {
+  std::vector<TVec3> points;
+  for (int b = 0; b < static_cast<int>(File.Joints.size()); ++b) {
+    const TVec3 rest = File.RestPosition(b);
+    points.push_back(rest);
+    for (const TVec3& end : File.Joints[static_cast<size_t>(b)].EndSites) points.push_back(Vec3Add(rest, end));
+  }
+  return HeightAbove(File.RestPosition(Pelvis).y, points);
+}
+
+// One frame of the BVH posed on the SEQ joints.
+struct TSeqFrame {
+  std::vector<TQuaternion> Local;  // per figure joint
+  TVec3 Location;
+};
+
+class TFramePoser {
+ public:
+  TFramePoser(const TBvhFile& File, const TBinding& Binding, double Scale, const TVec3& Lift)
+      : File(File), Binding(Binding), Scale(Scale), Lift(Lift) {
+    Global.resize(File.Joints.size());
+    Position.resize(File.Joints.size());
+    SeqGlobal.resize(static_cast<size_t>(Binding.Figure.Count()));
+  }
+
+  void Pose(int k, TSeqFrame& Out) {
+    const std::span<const double> values = File.Frame(k);
+    for (size_t b = 0; b < File.Joints.size(); ++b) {
+      const TBvhJoint& joint = File.Joints[b];
+      TQuaternion local;
+      TVec3 translation = joint.Offset;
+      for (size_t c = 0; c < joint.Channels.size(); ++c) {
+        const double value = values[static_cast<size_t>(joint.FirstChannel) + c];
+        switch (joint.Channels[c]) {
+          case EBvhChannel::XPosition: translation.x = value; break;
+          case EBvhChannel::YPosition: translation.y = value; break;
+          case EBvhChannel::ZPosition: translation.z = value; break;
+          default: local = QuatMultiply(local, QuatAboutAxis(AxisOf(joint.Channels[c]), value * kRadians));
+        }
+      }
+      if (joint.Parent < 0) {
+        Global[b] = local;
+        Position[b] = translation;
+      } else {
+        const auto p = static_cast<size_t>(joint.Parent);
+        Global[b] = QuatMultiply(Global[p], local);
+        Position[b] = Vec3Add(Position[p], QuatRotate(Global[p], translation));
+      }
+    }
+    const TFigure& figure = Binding.Figure;
+    Out.Local.resize(static_cast<size_t>(figure.Count()));
+    for (int j = 0; j < figure.Count(); ++j) {
+      const auto at = static_cast<size_t>(j);
+      SeqGlobal[at] = QuatUnitOrIdentity(QuatMultiply(Global[static_cast<size_t>(Binding.BvhJoint[at])], Binding.Correction[at]));
+      const int parent = figure.Joint(j).Parent;
+      Out.Local[at] = parent < 0 ? SeqGlobal[at]
+                                 : QuatUnitOrIdentity(QuatMultiply(Conjugate(SeqGlobal[static_cast<size_t>(parent)]), SeqGlobal[at]));
+    }
+    Out.Location = Vec3Add(Scaled(Position[static_cast<size_t>(Binding.PelvisBvh)], Scale), Lift);
+    if (!std::isfinite(Out.Location.x) || !std::isfinite(Out.Location.y) || !std::isfinite(Out.Location.z) ||
+        std::fabs(Out.Location.x) > std::numeric_limits<float>::max() ||
+        std::fabs(Out.Location.y) > std::numeric_limits<float>::max() ||
+        std::fabs(Out.Location.z) > std::numeric_limits<float>::max())
+      throw EBvhError("frame " + std::to_string(k + 1) + ": the position of \"" +
+                      File.Joints[static_cast<size_t>(Binding.PelvisBvh)].Name + "\" is out of range");
+  }
+
+ private:
+  const TBvhFile& File;
+  const TBinding& Binding;
+  double Scale;
+  TVec3 Lift;
+  std::vector<TQuaternion> Global;
+  std::vector<TVec3> Position;
+  std::vector<TQuaternion> SeqGlobal;
+};
+
+// Posed frames by their BVH number, the last two kept: resampling asks for neighbours in order.
+class TFrameCache {
+ public:
+  explicit TFrameCache(TFramePoser& Poser) : Poser(Poser) {}
+  const TSeqFrame& At(int k) {
+    for (TSlot& slot : Slots)
+      if (slot.Frame == k) return slot.Value;
+    TSlot& slot = Slots[Next];
+    Next = 1 - Next;
+    Poser.Pose(k, slot.Value);
+    slot.Frame = k;
+    return slot.Value;
+  }
+
+ private:
+  struct TSlot {
+    int Frame = -1;
+    TSeqFrame Value;
+  };
+  TFramePoser& Poser;
+  TSlot Slots[2];
+  int Next = 0;
+};
+
+// The frames of the animation: for each, its number and where it lies among the BVH frames.
+struct TOutputFrame {
+  int32_t Number;
+  int Frame;        // the BVH frame at or before
+  double Fraction;  // towards the next BVH frame
+};
+
+std::vector<TOutputFrame> OutputFrames(const TBvhFile& File, double Rate, uint8_t Kind, int64_t JointCount,
+                                       int64_t SampleLimit, TBvhImportReport& Report) {
+  const int n = File.FrameCount;
+  const double last = static_cast<double>(n - 1);
+  int64_t count = n;
+  const bool resample = Kind == 1 && Rate != kBinaryRate;
+  if (resample) count = static_cast<int64_t>(std::floor(last * kBinaryRate / Rate + 1e-9)) + 1;
+  if (Kind == 2 && last * kTextRate / Rate > std::numeric_limits<int32_t>::max())
+    throw EBvhError("the motion lasts longer than the frame numbers of a text SEQ can count in milliseconds");
+  if (count > std::numeric_limits<int32_t>::max() - 1 || count * JointCount > SampleLimit)
+    throw EBvhError("the animation would hold " + std::to_string(count) + " frames of " + std::to_string(JointCount) +
+                    " joints, more than the " + std::to_string(SampleLimit) + " samples an animation may hold");
+  Report.Resampled = resample;
+  std::vector<TOutputFrame> frames;
+  frames.reserve(static_cast<size_t>(count));
+  for (int64_t j = 0; j < count; ++j) {
+    if (Kind == 2) {
+      const auto number = static_cast<int32_t>(std::llround(static_cast<double>(j) * kTextRate / Rate));
+      if (!frames.empty() && frames.back().Number == number) continue;
+      frames.push_back({number, static_cast<int>(j), 0});
+    } else if (!resample) {
+      frames.push_back({static_cast<int32_t>(j + 1), static_cast<int>(j), 0});
+    } else {
+      const double at = std::min(static_cast<double>(j) * Rate / kBinaryRate, last);
+      const int k = std::min(static_cast<int>(at), n - 1);
+      frames.push_back({static_cast<int32_t>(j + 1), k, k + 1 < n ? at - k : 0});
+    }
+  }
+  return frames;
+}
+
+void ClearOnFailure(TqzSeqAnim& Anim) {
+  Anim.Clear();
+  Anim.EndGroupCount = 0;
+}
+
+}  // namespace
+
+const char* BvhUnitText(EBvhUnit Unit) {
+  switch (Unit) {
+    case EBvhUnit::Centimetres: return "centimetres";
+    case EBvhUnit::Metres: return "metres";
+    case EBvhUnit::Inches: return "inches";
+    case EBvhUnit::Given: break;
+  }
+  return "--bvh-scale";
+}
+
+TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, const TBvhImportOptions& Options,
+                           TqzSeqAnim& Anim) {
+  Anim.Clear();
+  TBvhImportReport report;
+  try {
+    if (File.Joints.empty() || File.FrameCount < 1) throw EBvhError("the BVH file holds no frames");
+    if (Options.Scale && !(std::isfinite(*Options.Scale) && *Options.Scale > 0))
+      throw EBvhError("the BVH scale must be a number above 0");
+    report.NamesDetected = !Options.Names;
+    report.Names = Options.Names ? *Options.Names : DetectBvhNames(File, Skeleton);
+    const TBinding binding = Bind(File, Skeleton, report.Names, report);
+
+    const THipHeights heights = HipHeights(File, binding);
+    report.HipHeight = heights.Bvh > 0 ? heights.Bvh : WholeFigureHeight(File, binding.PelvisBvh);
+    if (Options.Scale) {
+      report.Unit = EBvhUnit::Given;
+      report.Scale = *Options.Scale;
+    } else if (report.HipHeight > 0 && report.HipHeight < kMetresBelow) {
+      report.Unit = EBvhUnit::Metres;
+      report.Scale = 1;
+    } else if (report.HipHeight > 0 && report.HipHeight < kInchesBelow) {
+      report.Unit = EBvhUnit::Inches;
+      report.Scale = 0.0254;
+    } else {
+      report.Unit = EBvhUnit::Centimetres;
+      report.Scale = 0.01;
+    }
+    const TVec3 rootRest = binding.Figure.Joint(0).Offset;
+    const TVec3 lift{-rootRest.x, heights.Skeleton - heights.Bvh * report.Scale - rootRest.y, -rootRest.z};
+
+    report.FrameRate = File.FrameRate();
+    report.FramesRead = File.FrameCount;
+    const std::vector<TOutputFrame> frames =
+        OutputFrames(File, report.FrameRate, Options.Kind, binding.Figure.Count(), Anim.SampleLimit, report);
+    report.FramesWritten = static_cast<int>(frames.size());
+
+    Anim.FileKind = Options.Kind == 2 ? 2 : 1;
+    Anim.FramesPerSecond = Options.Kind == 2 ? kTextRate : kBinaryRate;
+    Anim.ModelName = Options.ModelName;
+    Anim.RootName = binding.Figure.Joint(0).Name;
+    Anim.EndGroupCount = 4;
+    const TFigure& figure = binding.Figure;
+    // The animation's joints are the figure's: the figure joint j is the animation's joint
+    // AnimationJoint, which is its position among the names given to the figure.
+    std::vector<int> figureOfJoint(static_cast<size_t>(figure.Count()));
+    for (int j = 0; j < figure.Count(); ++j) figureOfJoint[static_cast<size_t>(figure.Joint(j).AnimationJoint)] = j;
+    for (const int j : figureOfJoint) Anim.FindOrAddJoint(figure.Joint(j).Name).SetHasRotation(true);
+
+    TFramePoser poser(File, binding, report.Scale, lift);
+    TFrameCache cache(poser);
+    TSeqFrame blended;
+    for (const TOutputFrame& out : frames) {
+      const TSeqFrame* value = &cache.At(out.Frame);
+      if (out.Fraction > 0) {
+        const TSeqFrame& before = *value;
+        const TSeqFrame& after = cache.At(out.Frame + 1);
+        blended.Local.resize(before.Local.size());
+        for (size_t j = 0; j < before.Local.size(); ++j)
+          blended.Local[j] = QuatSlerp(before.Local[j], after.Local[j], out.Fraction);
+        blended.Location = Vec3Add(before.Location,
+                                   Scaled(Vec3Subtract(after.Location, before.Location), out.Fraction));
+        value = &blended;
+      }
+      int position = 0;
+      TqzSeqFrame& frame = Anim.FindOrAddFrame(out.Number, &position);
+      frame.LocationX = static_cast<float>(value->Location.x);
+      frame.LocationY = static_cast<float>(value->Location.y);
+      frame.LocationZ = static_cast<float>(value->Location.z);
+      frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
+      frame.HasRotation = true;
+      // Frames come in ascending order: every sample is the last of its joint's timeline.
+      for (size_t a = 0; a < figureOfJoint.size(); ++a) {
+        TqzSeqJoint sample;
+        sample.SetRotation(value->Local[static_cast<size_t>(figureOfJoint[a])]);
+        sample.SetHasRotation(true);
+        Anim.SetSample(position, static_cast<int>(a), sample);
+      }
+    }
+  } catch (...) {
+    ClearOnFailure(Anim);
+    throw;
+  }
+  return report;
+}
+
+TBvhImportReport LoadBvhAnimation(const std::string& FileName, const TSkeleton& Skeleton,
+                                  const TBvhImportOptions& Options, TqzSeqAnim& Anim) {
+  TBvhImportOptions options = Options;
+  options.ModelName = std::filesystem::path(FileName).filename().string();
+  try {
+    return ImportBvh(LoadBvhFile(FileName), Skeleton, options, Anim);
+  } catch (...) {
+    ClearOnFailure(Anim);
+    throw;
+  }
+}
+
+}  // namespace kalivor

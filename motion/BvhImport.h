@@ -1,0 +1,88 @@
+#pragma once
+
+// Import of a BVH motion into an ordinary animation.
+//
+// Names: the table of Options.Names (BvhNames.h), detected when not given. A BVH joint without a
+// SEQ name, or whose SEQ joint an earlier BVH joint already stands for, is folded into its parent:
+// its rotation and offset stay in the chain, so its children keep their place in the world (they
+// are posed from the BVH's global rotations). The pelvis is the joint named as the skeleton's root,
+// or else the BVH's root.
+//
+// Rest correction: BVH angles turn a joint from the BVH's rest pose, SEQ rotations from the
+// skeleton's. Each SEQ joint j gets a fixed correction C(j), the rotation that carries the
+// skeleton's rest bones of j onto the BVH's rest bones of j: with one bone (to its one child, or
+// for a joint without children from its skeleton child to the mean of its BVH children and End
+// Sites) the shortest turn from the one direction to the other; with two or more bones, the turn
+// that aligns the first exactly and the plane of the first two (TRIAD). A joint without a bone on
+// either side takes its parent's correction (the root: none); a correction of less than 1e-9 rad
+// counts as none, so a BVH that Kalivor wrote imports with no correction at all. Then at every
+// frame the SEQ global rotation of j is the BVH global rotation times C(j), and its local rotation
+// is its parent's global inverse times that.
+//
+// Units: the hip height H is the pelvis's rest height above the lowest imported joint in the
+// rest pose (above the lowest joint or End Site when the imported ones give none). The unit is the
+// one that makes H nearest to 1 m on a logarithmic scale: H below 6.27 is in metres, below 62.7
+// in inches, otherwise in centimetres (also when H is 0). Options.Scale (metres per unit) overrides.
+//
+// Position: the figure's location is the pelvis's BVH position in metres, raised by the difference
+// of the two hip heights (the skeleton's, measured the same way, less the BVH's), so that the feet
+// stand on the ground where the BVH's stand, less the skeleton root's rest offset.
+//
+// Frames: a binary animation gets frames 1, 2, ... at 30 per second, resampled (slerp for the
+// rotations, linear for the location) when the BVH has another rate; a text animation gets the BVH's
+// frames at their times in milliseconds (a frame that falls on the millisecond of the one before
+// is left out). Every frame holds a rotation key of every joint and the four end groups (location
+// x, y, z and an identity rotation of the figure).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/qzSeq.h"
+#include "motion/BvhFile.h"
+#include "motion/BvhNames.h"
+#include "motion/Skeleton.h"
+
+namespace kalivor {
+
+struct TBvhImportOptions {
+  std::optional<EBvhNames> Names;  // nothing: DetectBvhNames
+  std::optional<double> Scale;     // metres per file unit; nothing: from the hip height
+  uint8_t Kind = 1;                // 1 binary SEQ, 2 text SEQ
+  std::string ModelName;
+};
+
+enum class EBvhUnit { Centimetres, Metres, Inches, Given };
+// "centimetres", "metres", "inches", "--bvh-scale".
+const char* BvhUnitText(EBvhUnit Unit);
+
+struct TBvhImportReport {
+  EBvhNames Names = EBvhNames::Seq;
+  bool NamesDetected = false;
+  EBvhUnit Unit = EBvhUnit::Centimetres;
+  double Scale = 0.01;
+  double HipHeight = 0;  // in the file's unit
+  double FrameRate = 0;
+  int FramesRead = 0;
+  int FramesWritten = 0;
+  bool Resampled = false;
+  // The SEQ joints made, in the animation's order, and the BVH joints folded, in the file's order.
+  std::vector<std::string> Joints;
+  std::vector<std::string> Folded;
+  // How many SEQ joints got a rest correction other than none.
+  int CorrectedJoints = 0;
+};
+
+// Fills Anim (cleared first) with the motion of File. Raises EBvhError when the file holds no
+// frames, when a Scale is given that is not a finite number above 0, when the frames times the
+// joints would exceed Anim.SampleLimit, when the times in milliseconds exceed the frame numbers'
+// range, or when a position goes out of range; Anim is then empty.
+TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, const TBvhImportOptions& Options,
+                           TqzSeqAnim& Anim);
+
+// LoadBvhFile, then ImportBvh with the file's name (without its folder) as the model name.
+TBvhImportReport LoadBvhAnimation(const std::string& FileName, const TSkeleton& Skeleton,
+                                  const TBvhImportOptions& Options, TqzSeqAnim& Anim);
+
+}  // namespace kalivor
