@@ -225,16 +225,8 @@ THipHeights HipHeights(const TBvhFile& File, const TBinding& Binding) {
   return heights;
 }
 
-// Without imported joints below the pelvis: the lowest of every joint and End Site.
-double WholeFigureHeight(const TBvhFile& File, int Pelvis) {
-  std::vector<TVec3> points;
-  for (int b = 0; b < static_cast<int>(File.Joints.size()); ++b) {
-    const TVec3 rest = File.RestPosition(b);
-    points.push_back(rest);
-    for (const TVec3& end : File.Joints[static_cast<size_t>(b)].EndSites) points.push_back(Vec3Add(rest, end));
-  }
-  return HeightAbove(File.RestPosition(Pelvis).y, points);
-}
+// The pelvis's height in the first frame, or 0 when it is below the ground.
+double FirstFrameHeight(const TBvhFile& File, const TBinding& Binding);
 
 // One frame of the BVH posed on the SEQ joints.
 struct TSeqFrame {
@@ -365,6 +357,13 @@ std::vector<TOutputFrame> OutputFrames(const TBvhFile& File, double Rate, uint8_
   return frames;
 }
 
+double FirstFrameHeight(const TBvhFile& File, const TBinding& Binding) {
+  TFramePoser poser(File, Binding, 1, {0, 0, 0});
+  TSeqFrame frame;
+  poser.Pose(0, frame);
+  return std::max(frame.Location.y, 0.0);
+}
+
 void ClearOnFailure(TqzSeqAnim& Anim) {
   Anim.Clear();
   Anim.EndGroupCount = 0;
@@ -395,7 +394,7 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
     const TBinding binding = Bind(File, Skeleton, report.Names, report);
 
     const THipHeights heights = HipHeights(File, binding);
-    report.HipHeight = heights.Bvh > 0 ? heights.Bvh : WholeFigureHeight(File, binding.PelvisBvh);
+    report.HipHeight = std::max(heights.Bvh, FirstFrameHeight(File, binding));
     if (Options.Scale) {
       report.Unit = EBvhUnit::Given;
       report.Scale = *Options.Scale;

@@ -19,10 +19,12 @@
 // frame the SEQ global rotation of j is the BVH global rotation times C(j), and its local rotation
 // is its parent's global inverse times that.
 //
-// Units: the hip height H is the pelvis's rest height above the lowest imported joint in the
-// rest pose (above the lowest joint or End Site when the imported ones give none). The unit is the
-// one that makes H nearest to 1 m on a logarithmic scale: H below 6.27 is in metres, below 62.7
-// in inches, otherwise in centimetres (also when H is 0). Options.Scale (metres per unit) overrides.
+// Units: the hip height H is the larger of the pelvis's rest height above the lowest imported
+// joint (the length of the legs, 0 for a figure without legs) and the pelvis's height above the
+// ground in the first frame (a lying or crouching figure has the first small, a figure whose
+// motion starts at the origin the second). The unit is the one that makes H nearest to 1 m on a logarithmic
+// scale: H below 6.27 is in metres, below 62.7 in inches, otherwise in centimetres (also when H is
+// 0). Options.Scale (metres per unit) overrides.
 //
 // Position: the figure's location is the pelvis's BVH position in metres, raised by the difference
 // of the two hip heights (the skeleton's, measured the same way, less the BVH's), so that the feet

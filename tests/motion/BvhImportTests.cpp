@@ -1,0 +1,480 @@
+// BVH import: the name tables and their detection, the rest correction (bones point where the BVH's
+// point), folding, units, frame rates and the failures. The BVH side is posed here with rotation
+// matrices, independently of the importer's quaternions.
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/qzSeq.h"
+#include "motion/BvhImport.h"
+#include "motion/BvhReader.h"
+#include "motion/FigureMotion.h"
+#include "support/RotationExpect.h"
+#include "support/TestSupport.h"
+
+namespace kalivor {
+namespace {
+
+using test::NearVec3;
+using test::SameRotation;
+
+constexpr double kPi = 3.14159265358979323846;
+
+TBvhFile Fixture(const char* Name) { return LoadBvhFile(test::TestDataFile(std::string("bvh/") + Name)); }
+
+// ---- The BVH posed with 3 x 3 matrices ----
+using TMatrix = std::array<std::array<double, 3>, 3>;
+
+TMatrix Identity() { return {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}}; }
+TMatrix Multiply(const TMatrix& a, const TMatrix& b) {
+  TMatrix m{};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) m[i][j] += a[i][k] * b[k][j];
+  return m;
+}
+TVec3 Apply(const TMatrix& m, const TVec3& v) {
+  return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+          m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
+}
+TMatrix About(EBvhChannel Axis, double Degrees) {
+  const double c = std::cos(Degrees * kPi / 180), s = std::sin(Degrees * kPi / 180);
+  switch (Axis) {
+    case EBvhChannel::XRotation: return {{{1, 0, 0}, {0, c, -s}, {0, s, c}}};
+    case EBvhChannel::YRotation: return {{{c, 0, s}, {0, 1, 0}, {-s, 0, c}}};
+    default: return {{{c, -s, 0}, {s, c, 0}, {0, 0, 1}}};
+  }
+}
+
+// Where every BVH joint stands in frame k.
+std::vector<TVec3> BvhPositions(const TBvhFile& File, int k) {
+  std::vector<TMatrix> global(File.Joints.size());
+  std::vector<TVec3> position(File.Joints.size());
+  for (size_t b = 0; b < File.Joints.size(); ++b) {
+    const TBvhJoint& joint = File.Joints[b];
+    TMatrix local = Identity();
+    TVec3 t = joint.Offset;
+    for (size_t c = 0; c < joint.Channels.size(); ++c) {
+      const double v = File.Frame(k)[static_cast<size_t>(joint.FirstChannel) + c];
+      switch (joint.Channels[c]) {
+        case EBvhChannel::XPosition: t.x = v; break;
+        case EBvhChannel::YPosition: t.y = v; break;
+        case EBvhChannel::ZPosition: t.z = v; break;
+        default: local = Multiply(local, About(joint.Channels[c], v));
+      }
+    }
+    if (joint.Parent < 0) {
+      global[b] = local;
+      position[b] = t;
+    } else {
+      const auto p = static_cast<size_t>(joint.Parent);
+      global[b] = Multiply(global[p], local);
+      const TVec3 moved = Apply(global[p], t);
+      position[b] = {position[p].x + moved.x, position[p].y + moved.y, position[p].z + moved.z};
+    }
+  }
+  return position;
+}
+
+int BvhIndex(const TBvhFile& File, const std::string& Name) {
+  for (size_t b = 0; b < File.Joints.size(); ++b)
+    if (File.Joints[b].Name == Name) return static_cast<int>(b);
+  return -1;
+}
+
+TVec3 Direction(const TVec3& From, const TVec3& To) {
+  TVec3 d{To.x - From.x, To.y - From.y, To.z - From.z};
+  const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+  return {d.x / length, d.y / length, d.z / length};
+}
+
+double AngleBetween(const TVec3& a, const TVec3& b) {
+  const TVec3 c{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+  return std::atan2(std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z), a.x * b.x + a.y * b.y + a.z * b.z);
+}
+
+struct TImported {
+  TqzSeqAnim Anim;
+  TFigureMotion Motion;
+  TBvhImportReport Report;
+};
+
+void Import(const TBvhFile& File, TImported& Out, TBvhImportOptions Options = {}) {
+  Out.Report = ImportBvh(File, DefaultSkeleton(), Options, Out.Anim);
+  Out.Motion.Rebuild(Out.Anim);
+}
+
+TJointPose PoseOf(const TImported& In, int Frame, const char* Joint) {
+  TPose pose;
+  In.Motion.Evaluate(In.Anim.FrameNumber(Frame), {}, pose);
+  const int at = In.Motion.Figure().IndexOf(Joint);
+  EXPECT_GE(at, 0) << Joint;
+  return at < 0 ? TJointPose{} : pose.Joints[static_cast<size_t>(at)];
+}
+
+// ---- Names ----
+
+TBvhFile Chain(const std::vector<std::string>& Names) {
+  TBvhFile file;
+  for (size_t i = 0; i < Names.size(); ++i) {
+    TBvhJoint joint;
+    joint.Name = Names[i];
+    joint.Parent = static_cast<int>(i) - 1;
+    joint.Offset = {0, i == 0 ? 0.0 : 10.0, 0};
+    joint.Channels = {EBvhChannel::ZRotation};
+    joint.FirstChannel = static_cast<int>(i);
+    file.Joints.push_back(joint);
+  }
+  file.ChannelCount = static_cast<int>(Names.size());
+  file.FrameCount = 1;
+  file.FrameTime = 1.0 / 30;
+  file.Values.assign(Names.size(), 0.0);
+  return file;
+}
+
+TEST(BvhImport, DetectsTheNameTableThatKnowsTheMostNames) {
+  struct TCase {
+    std::vector<std::string> Names;
+    EBvhNames Expected;
+  };
+  const TCase cases[] = {
+      {{"hip", "abdomen", "chest", "lShldr", "lForeArm"}, EBvhNames::Sl},
+      {{"HIP", "ABDOMEN", "neck"}, EBvhNames::Sl},
+      {{"Hips", "Spine", "Spine1", "LeftArm"}, EBvhNames::Generic},
+      {{"Hips", "neck", "head"}, EBvhNames::Generic},
+      {{"pelvis", "back", "neck", "rtshoulder"}, EBvhNames::Seq},
+      {{"Pelvis", "Back", "LFELBOW"}, EBvhNames::Seq},
+      {{"neck", "head"}, EBvhNames::Seq},  // a tie: seq first
+      {{"foo", "bar"}, EBvhNames::Seq},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(DetectBvhNames(Chain(c.Names), DefaultSkeleton()), c.Expected) << c.Names[0];
+}
+
+TEST(BvhImport, NameTablesGiveTheSeqJoints) {
+  struct TCase {
+    EBvhNames Names;
+    const char* Bvh;
+    const char* Seq;
+  };
+  const TCase cases[] = {
+      {EBvhNames::Sl, "hip", "pelvis"},         {EBvhNames::Sl, "abdomen", "back"},
+      {EBvhNames::Sl, "chest", ""},             {EBvhNames::Sl, "lShldr", "lfshoulder"},
+      {EBvhNames::Sl, "RFOREARM", "rtelbow"},   {EBvhNames::Sl, "rFoot", "rtankle"},
+      {EBvhNames::Sl, "Hips", ""},              {EBvhNames::Generic, "Hips", "pelvis"},
+      {EBvhNames::Generic, "spine1", ""},       {EBvhNames::Generic, "Spine2", ""},
+      {EBvhNames::Generic, "LeftShoulder", "lfsternum"}, {EBvhNames::Generic, "RightToeBase", "rttoes"},
+      {EBvhNames::Generic, "LeftLeg", "lfknee"}, {EBvhNames::Seq, "LFELBOW", "lfelbow"},
+      {EBvhNames::Seq, "hips", ""},             {EBvhNames::Seq, "hair4", "hair4"},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(SeqNameOf(c.Names, c.Bvh, DefaultSkeleton()), c.Seq) << BvhNamesText(c.Names) << " " << c.Bvh;
+  EXPECT_EQ(BvhNameTable(EBvhNames::Sl).size(), 19u);
+  EXPECT_EQ(BvhNameTable(EBvhNames::Generic).size(), 22u);
+  EXPECT_EQ(BvhNamesFromText("generic"), EBvhNames::Generic);
+  EXPECT_FALSE(BvhNamesFromText("SL").has_value());
+}
+
+// ---- The T-pose with sl names ----
+
+TEST(BvhImport, TPoseWithSlNamesHasTheArmsSideways) {
+  TImported in;
+  Import(Fixture("tpose-sl.bvh"), in);
+  EXPECT_EQ(in.Report.Names, EBvhNames::Sl);
+  EXPECT_TRUE(in.Report.NamesDetected);
+  EXPECT_EQ(in.Report.Unit, EBvhUnit::Centimetres);
+  EXPECT_EQ(in.Report.Folded, std::vector<std::string>{"chest"});
+  EXPECT_EQ(in.Report.Joints.size(), 18u);
+  EXPECT_GT(in.Report.CorrectedJoints, 0);
+  // The skeleton's arms hang down in its rest pose; the BVH's rest pose is a T: the figure's left
+  // arm (+x) and right arm (-x) point sideways, level.
+  const struct {
+    const char *From, *To;
+    TVec3 Direction;
+  } bones[] = {{"lfshoulder", "lfelbow", {1, 0, 0}}, {"lfelbow", "lfwrist", {1, 0, 0}},
+               {"rtshoulder", "rtelbow", {-1, 0, 0}}, {"rtelbow", "rtwrist", {-1, 0, 0}},
+               {"lfsternum", "lfshoulder", {1, 0, 0}}, {"pelvis", "back", {0, 1, 0}},
+               {"lfknee", "lfankle", {0, -42 / std::sqrt(42 * 42 + 4.0), -2 / std::sqrt(42 * 42 + 4.0)}}};
+  for (const auto& bone : bones)
+    EXPECT_TRUE(NearVec3(Direction(PoseOf(in, 0, bone.From).Position, PoseOf(in, 0, bone.To).Position), bone.Direction, 1e-12))
+        << bone.From << " -> " << bone.To;
+  // Frame 2 lowers the arms by 80 degrees about z.
+  const double c = std::cos(80 * kPi / 180), s = std::sin(80 * kPi / 180);
+  EXPECT_TRUE(NearVec3(Direction(PoseOf(in, 1, "lfshoulder").Position, PoseOf(in, 1, "lfwrist").Position), {c, -s, 0}, 1e-12));
+  EXPECT_TRUE(NearVec3(Direction(PoseOf(in, 1, "rtshoulder").Position, PoseOf(in, 1, "rtwrist").Position), {-c, -s, 0}, 1e-12));
+  // The hips stand 92 cm high in a figure whose legs are 90 cm long (5 + 43 + 42): the skeleton's
+  // legs are 93 cm (5 + 44 + 44), so the pelvis stands 3 cm higher than the BVH's.
+  // (The figure's location is kept in single precision.)
+  EXPECT_TRUE(NearVec3(PoseOf(in, 0, "pelvis").Position, {0, 0.95, 0}, 1e-7));
+  EXPECT_TRUE(NearVec3(PoseOf(in, 1, "pelvis").Position, {0, 0.95, 0.10}, 1e-7));
+}
+
+// Every SEQ bone keeps, at every frame, the angle it makes with its BVH bone in the rest pose: the
+// correction is fixed and the folded joints' rotations reach their children (neck and the collar
+// bones below sl's chest, generic's Spine1 and Spine2). The first bone of each joint (and the only
+// bone of the others) points exactly where the BVH's points. A bone that spans a folded joint
+// (back to neck across the chest) cannot follow the folded joint's own turn, and is not listed.
+TEST(BvhImport, BonesFollowTheBvhBonesAtEveryFrame) {
+  struct TBone {
+    const char *Seq, *SeqChild, *Bvh, *BvhChild;
+    bool Exact;
+  };
+  struct TCase {
+    const char* File;
+    std::vector<TBone> Bones;
+  };
+  const TCase cases[] = {
+      {"tpose-sl.bvh",
+       {{"pelvis", "back", "hip", "abdomen", true},
+        {"pelvis", "lfhip", "hip", "lThigh", false},
+        {"neck", "head", "neck", "head", true},
+        {"lfsternum", "lfshoulder", "lCollar", "lShldr", true},
+        {"lfshoulder", "lfelbow", "lShldr", "lForeArm", true},
+        {"rtelbow", "rtwrist", "rForeArm", "rHand", true},
+        {"rthip", "rtknee", "rThigh", "rShin", true},
+        {"lfknee", "lfankle", "lShin", "lFoot", true}}},
+      {"generic-root.bvh",
+       {{"pelvis", "back", "Hips", "Spine", true},
+        {"neck", "head", "Neck", "Head", true},
+        {"lfshoulder", "lfelbow", "LeftArm", "LeftForeArm", true},
+        {"rtknee", "rtankle", "RightLeg", "RightFoot", true}}},
+  };
+  for (const TCase& c : cases) {
+    const TBvhFile file = Fixture(c.File);
+    TImported in;
+    Import(file, in);
+    ASSERT_EQ(in.Anim.FrameCount(), file.FrameCount) << c.File;
+    for (const TBone& bone : c.Bones) {
+      double restAngle = 0;
+      for (int k = 0; k < file.FrameCount; ++k) {
+        const std::vector<TVec3> bvh = BvhPositions(file, k);
+        const TVec3 bvhDirection = Direction(bvh[static_cast<size_t>(BvhIndex(file, bone.Bvh))],
+                                             bvh[static_cast<size_t>(BvhIndex(file, bone.BvhChild))]);
+        const TVec3 seqDirection = Direction(PoseOf(in, k, bone.Seq).Position, PoseOf(in, k, bone.SeqChild).Position);
+        const double angle = AngleBetween(seqDirection, bvhDirection);
+        if (k == 0) restAngle = angle;
+        EXPECT_NEAR(angle, restAngle, 1e-9) << c.File << " " << bone.Seq << " frame " << k;
+        if (bone.Exact) {
+          EXPECT_NEAR(angle, 0, 1e-9) << c.File << " " << bone.Seq << " frame " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(BvhImport, FoldsARootAboveTheHipsAndJointsWithoutSeqNames) {
+  const TBvhFile file = Fixture("generic-root.bvh");
+  TImported in;
+  Import(file, in);
+  EXPECT_EQ(in.Report.Names, EBvhNames::Generic);
+  EXPECT_EQ(in.Report.Unit, EBvhUnit::Metres);
+  EXPECT_EQ(in.Report.Folded, (std::vector<std::string>{"Root", "Spine1", "Spine2"}));
+  EXPECT_EQ(in.Report.Joints, (std::vector<std::string>{"pelvis", "back", "neck", "head", "lfsternum", "lfshoulder",
+                                                        "lfelbow", "rthip", "rtknee", "rtankle"}));
+  // The pelvis follows the Hips, which the Root moves and turns: frame 2 puts the Root at (0.5,
+  // 0.02, -0.3), turned 30 degrees about y, which does not move the Hips 0.9 above it sideways.
+  // Legs of 0.88 m against the skeleton's 0.93 raise the figure by 0.05.
+  EXPECT_TRUE(NearVec3(PoseOf(in, 1, "pelvis").Position, {0.5, 0.92 + 0.05, -0.3}, 1e-7));
+  EXPECT_TRUE(SameRotation(PoseOf(in, 1, "pelvis").Rotation, {0, std::sin(15 * kPi / 180), 0, std::cos(15 * kPi / 180)}, 1e-12));
+}
+
+TEST(BvhImport, AKalivorNamedBvhWithoutPelvisTakesTheRootAsPelvis) {
+  TBvhFile file = Chain({"hips", "back", "neck"});
+  TImported in;
+  Import(file, in);
+  EXPECT_EQ(in.Report.Names, EBvhNames::Seq);
+  EXPECT_EQ(in.Report.Joints, (std::vector<std::string>{"pelvis", "back", "neck"}));
+  EXPECT_TRUE(in.Report.Folded.empty());
+  EXPECT_EQ(in.Anim.RootName, "pelvis");
+}
+
+// ---- Units ----
+
+// The T-pose file with every length in another unit.
+TBvhFile InUnit(double PerCentimetre) {
+  TBvhFile file = Fixture("tpose-sl.bvh");
+  for (TBvhJoint& joint : file.Joints) {
+    joint.Offset = {joint.Offset.x * PerCentimetre, joint.Offset.y * PerCentimetre, joint.Offset.z * PerCentimetre};
+    for (TVec3& end : joint.EndSites) end = {end.x * PerCentimetre, end.y * PerCentimetre, end.z * PerCentimetre};
+  }
+  for (int k = 0; k < file.FrameCount; ++k)
+    for (int c = 0; c < 3; ++c) file.Values[static_cast<size_t>(k * file.ChannelCount + c)] *= PerCentimetre;
+  return file;
+}
+
+TEST(BvhImport, DetectsTheUnitFromTheHipHeight) {
+  struct TCase {
+    double PerCentimetre;
+    EBvhUnit Unit;
+    double Scale;
+  };
+  const TCase cases[] = {{1, EBvhUnit::Centimetres, 0.01}, {0.01, EBvhUnit::Metres, 1}, {1 / 2.54, EBvhUnit::Inches, 0.0254}};
+  TImported reference;
+  Import(InUnit(1), reference);
+  for (const TCase& c : cases) {
+    TImported in;
+    Import(InUnit(c.PerCentimetre), in);
+    EXPECT_EQ(in.Report.Unit, c.Unit) << c.PerCentimetre;
+    EXPECT_EQ(in.Report.Scale, c.Scale) << c.PerCentimetre;
+    EXPECT_NEAR(in.Report.HipHeight, 92 * c.PerCentimetre, 1e-9) << c.PerCentimetre;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_TRUE(NearVec3(PoseOf(in, k, "pelvis").Position, PoseOf(reference, k, "pelvis").Position, 1e-6)) << k;
+  }
+  // The scale given wins: centimetres read as metres put the figure a hundred times as far.
+  TImported given;
+  TBvhImportOptions options;
+  options.Scale = 1;
+  Import(InUnit(1), given, options);
+  EXPECT_EQ(given.Report.Unit, EBvhUnit::Given);
+  EXPECT_NEAR(PoseOf(given, 1, "pelvis").Position.z, 10, 1e-9);
+}
+
+TEST(BvhImport, AFigureWithoutLegsTakesItsUnitFromItsHeight) {
+  TBvhFile file = Chain({"pelvis", "back", "neck"});
+  file.Joints[0].Channels = {EBvhChannel::XPosition, EBvhChannel::YPosition, EBvhChannel::ZPosition};
+  for (size_t b = 1; b < file.Joints.size(); ++b) file.Joints[b].FirstChannel += 2;
+  file.ChannelCount += 2;
+  for (const double height : {95.0, 0.95, 37.4}) {
+    file.Values = {0, height, 0, 0, 0};
+    TImported in;
+    Import(file, in);
+    EXPECT_EQ(in.Report.Unit, height > 60 ? EBvhUnit::Centimetres : height < 6 ? EBvhUnit::Metres : EBvhUnit::Inches)
+        << height;
+  }
+}
+
+// ---- Frames ----
+
+// One joint turning about y by 2 degrees and moving 1 cm along x per frame, at Rate frames per second.
+TBvhFile Turning(int Frames, double Rate) {
+  TBvhFile file = Chain({"pelvis"});
+  file.Joints[0].Channels = {EBvhChannel::XPosition, EBvhChannel::YPosition, EBvhChannel::ZPosition, EBvhChannel::YRotation};
+  file.ChannelCount = 4;
+  file.FrameCount = Frames;
+  file.FrameTime = 1 / Rate;
+  file.FrameTimeDecimals = 17;
+  file.Values.clear();
+  for (int k = 0; k < Frames; ++k) file.Values.insert(file.Values.end(), {1.0 * k, 100, 0, 2.0 * k});
+  return file;
+}
+
+TEST(BvhImport, BinaryFramesAreAt30PerSecond) {
+  struct TCase {
+    double Rate;
+    int Frames, Expected;
+  };
+  const TCase cases[] = {{30, 31, 31}, {60, 61, 31}, {24, 25, 31}, {120, 10, 3}, {10, 4, 10}};
+  for (const TCase& c : cases) {
+    TImported in;
+    Import(Turning(c.Frames, c.Rate), in);
+    ASSERT_EQ(in.Anim.FrameCount(), c.Expected) << c.Rate;
+    EXPECT_EQ(in.Report.Resampled, c.Rate != 30) << c.Rate;
+    EXPECT_EQ(in.Anim.FramesPerSecond, 30);
+    EXPECT_EQ(in.Anim.FileKind, 1);
+    for (int j = 0; j < c.Expected; ++j) {
+      EXPECT_EQ(in.Anim.FrameNumber(j), j + 1);
+      // BVH frame j * Rate / 30: angle and distance are linear in it, which slerp and lerp keep.
+      const double bvhFrame = j * c.Rate / 30;
+      const double half = bvhFrame * kPi / 180;
+      EXPECT_TRUE(SameRotation(PoseOf(in, j, "pelvis").Rotation, {0, std::sin(half), 0, std::cos(half)}, 1e-12)) << c.Rate << " " << j;
+      EXPECT_NEAR(PoseOf(in, j, "pelvis").Position.x, bvhFrame / 100, 1e-7) << c.Rate << " " << j;
+    }
+  }
+}
+
+TEST(BvhImport, TextFramesAreAtTheirMilliseconds) {
+  TImported in;
+  TBvhImportOptions options;
+  options.Kind = 2;
+  Import(Turning(5, 30), in, options);
+  EXPECT_EQ(in.Anim.FileKind, 2);
+  EXPECT_EQ(in.Anim.FramesPerSecond, 1000);
+  const std::vector<int32_t> expected{0, 33, 67, 100, 133};
+  ASSERT_EQ(in.Anim.FrameCount(), 5);
+  for (int k = 0; k < 5; ++k) EXPECT_EQ(in.Anim.FrameNumber(k), expected[static_cast<size_t>(k)]);
+  // Above 1000 frames per second two frames may fall on one millisecond: the first is kept (frames
+  // at 0, 0.67, 1.33, 2 and 2.67 ms).
+  TImported fast;
+  Import(Turning(5, 1500), fast, options);
+  const std::vector<int32_t> kept{0, 1, 2, 3};
+  ASSERT_EQ(fast.Anim.FrameCount(), 4);
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(fast.Anim.FrameNumber(k), kept[static_cast<size_t>(k)]);
+  // The kept frame at 1 ms is the second BVH frame, turned 2 degrees (a half angle of 1).
+  EXPECT_TRUE(SameRotation(PoseOf(fast, 1, "pelvis").Rotation, {0, std::sin(kPi / 180), 0, std::cos(kPi / 180)}, 1e-12));
+}
+
+TEST(BvhImport, EveryFrameHoldsEveryJointAndTheFourEndGroups) {
+  TImported in;
+  Import(Fixture("tpose-sl.bvh"), in);
+  EXPECT_EQ(in.Anim.EndGroupCount, 4);
+  EXPECT_EQ(in.Anim.RootName, "pelvis");
+  for (int i = 0; i < in.Anim.FrameCount(); ++i) {
+    const TqzSeqFrame& frame = *in.Anim.FrameAt(i);
+    EXPECT_TRUE(frame.HasLocationX && frame.HasLocationY && frame.HasLocationZ && frame.HasRotation);
+    EXPECT_EQ(frame.RotationW, 1);
+    for (int j = 0; j < in.Anim.JointCount(); ++j) {
+      const std::optional<TqzSeqJoint> sample = in.Anim.FindFrameJoint(in.Anim.FrameNumber(i), in.Anim.JointName(j));
+      ASSERT_TRUE(sample.has_value());
+      EXPECT_TRUE(sample->HasRotation);
+    }
+  }
+}
+
+// ---- Failures ----
+
+TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
+  TBvhFile empty = Turning(1, 30);
+  empty.FrameCount = 0;
+  empty.Values.clear();
+  TBvhImportOptions zeroScale;
+  zeroScale.Scale = 0;
+  TBvhImportOptions text;
+  text.Kind = 2;
+  struct TCase {
+    const char* What;
+    TBvhFile File;
+    TBvhImportOptions Options;
+    int64_t SampleLimit;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"no frames", empty, {}, kMaxSamples, "the BVH file holds no frames"},
+      {"scale 0", Turning(2, 30), zeroScale, kMaxSamples, "the BVH scale must be a number above 0"},
+      {"too many samples", Fixture("tpose-sl.bvh"), {}, 53,
+       "the animation would hold 3 frames of 18 joints, more than the 53 samples an animation may hold"},
+      {"too many samples after resampling", Turning(3, 1), {}, 60,
+       "the animation would hold 61 frames of 1 joints, more than the 60 samples an animation may hold"},
+      {"milliseconds beyond the frame numbers", Turning(2, 1e-7), text, kMaxSamples,
+       "the motion lasts longer than the frame numbers of a text SEQ can count in milliseconds"},
+  };
+  for (const TCase& c : cases) {
+    TqzSeqAnim anim;
+    anim.SampleLimit = c.SampleLimit;
+    anim.LoadTextFromBuffer("AWSQ Version=1 Limbs=1 Duration=40\r\npelvis frames=2\r\n0 1 0 0 10 0 0 0\r\n40 1 0 0 20 0 0 0\r\n",
+                            "old.seq");
+    try {
+      ImportBvh(c.File, DefaultSkeleton(), c.Options, anim);
+      ADD_FAILURE() << c.What << ": no error";
+    } catch (const EBvhError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message) << c.What;
+    }
+    EXPECT_EQ(anim.FileKind, 0) << c.What;
+    EXPECT_EQ(anim.FrameCount(), 0) << c.What;
+    EXPECT_EQ(anim.JointCount(), 0) << c.What;
+  }
+}
+
+TEST(BvhImport, LoadsAFileWithItsNameAsTheModel) {
+  TqzSeqAnim anim;
+  const TBvhImportReport report = LoadBvhAnimation(test::TestDataFile("bvh/tpose-sl.bvh"), DefaultSkeleton(), {}, anim);
+  EXPECT_EQ(anim.ModelName, "tpose-sl.bvh");
+  EXPECT_EQ(report.FramesRead, 3);
+  EXPECT_EQ(report.FrameRate, 30);
+}
+
+}  // namespace
+}  // namespace kalivor
