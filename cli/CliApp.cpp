@@ -16,6 +16,8 @@
 #include "cli/RenderCompanion.h"
 #include "model/PlainText.h"
 #include "model/qzSeqNumbers.h"
+#include "motion/BvhExport.h"
+#include "motion/BvhReader.h"
 
 #ifndef KALIVOR_VERSION
 #define KALIVOR_VERSION "unknown"
@@ -87,11 +89,13 @@ class TConvertCommand {
   explicit TConvertCommand(CLI::App& App) {
     Command = App.add_subcommand(
         "convert", "Load each file as the viewer does, apply the edits in the order given, and save it.");
-    Command->add_option("IN", Options.Inputs, "SEQ files to convert")->required()->type_name("");
-    Command->add_option("--to", To, "Kind of SEQ to write: binary or text")
+    Command->add_option("IN", Options.Inputs, "SEQ files to convert (and BVH files, named *.bvh, to import)")
+        ->required()
+        ->type_name("");
+    Command->add_option("--to", To, "Kind of file to write: binary or text (SEQ), or bvh")
         ->required()
         ->type_name("KIND")
-        ->check(Unlisted(CLI::IsMember({"binary", "text"})));
+        ->check(Unlisted(CLI::IsMember({"binary", "text", "bvh"})));
     CLI::Option* output =
         Command->add_option("-o,--output", Options.Output, "Output file (one input only)")->type_name("OUT");
     Command->add_option("--out-dir", Options.OutputDir, "Folder for the outputs; each keeps its input's name")
@@ -114,6 +118,26 @@ class TConvertCommand {
     AddEndGroups = binary->add_flag("--add-end-groups", Options.AddEndGroups,
                                     "Write a default set of four end groups when fewer are present");
 
+    CLI::App* bvhOut = Command->add_option_group("BVH output");
+    BvhFpsOption = bvhOut->add_option("--bvh-fps", BvhFps, "Frames per second of the BVH, above 0 and at most 1000 (default 30)")
+                       ->type_name("N")
+                       ->check(Unlisted(NumberValidator(std::numeric_limits<double>::min(), "a number above 0")));
+    MirrorZOption = bvhOut->add_flag("--mirror-z", Options.Conventions.MirrorZ,
+                                     "The file's values are of the other handedness: rotations (x, y, z, w) read as "
+                                     "(-x, -y, z, w), the figure's location z as -z");
+    TurnOption = bvhOut->add_flag("--turn", Options.Conventions.Turn, "Turn the figure 180 degrees about the vertical");
+
+    CLI::App* bvhIn = Command->add_option_group("BVH input");
+    BvhNamesOption = bvhIn->add_option("--bvh-names", BvhNames, "Joint names of the BVH: seq, sl or generic (default: detected)")
+                         ->type_name("TABLE")
+                         ->check(Unlisted(CLI::IsMember({"seq", "sl", "generic"})));
+    BvhScaleOption = bvhIn->add_option("--bvh-scale", BvhScale, "Metres per unit of the BVH (default: from the hip height)")
+                         ->type_name("F")
+                         ->check(Unlisted(NumberValidator(std::numeric_limits<double>::min(), "a number above 0")));
+    SkeletonOption = Command->add_option("--skeleton", Options.SkeletonFile,
+                                         "Skeleton file of a BVH output or input (default: the built-in skeleton)")
+                         ->type_name("FILE");
+
     EditGroup = Command->add_option_group("Edits, applied in the order given");
     AddEdit(EditGroup->add_flag("--invert-xz")->disable_flag_override(), EEditKind::InvertQuatXZ, 1)
         ->description("Invert the sign of the X and Z components of every quaternion");
@@ -129,10 +153,23 @@ class TConvertCommand {
 
   int Run(std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) {
     const bool text = To == "text";
-    Options.To = text ? EOutputKind::Text : EOutputKind::Binary;
+    const bool bvh = To == "bvh";
+    Options.To = text ? EOutputKind::Text : bvh ? EOutputKind::Bvh : EOutputKind::Binary;
     if (!text && (StretchOption->count() > 0 || WalkingOption->count() > 0 || TagsOption->count() > 0))
       return UsageFailure(Err, "--stretch, --walking and --tags apply to --to text only");
-    if (text && AddEndGroups->count() > 0) return UsageFailure(Err, "--add-end-groups applies to --to binary only");
+    if (To != "binary" && AddEndGroups->count() > 0) return UsageFailure(Err, "--add-end-groups applies to --to binary only");
+    if (!bvh && (BvhFpsOption->count() > 0 || MirrorZOption->count() > 0 || TurnOption->count() > 0))
+      return UsageFailure(Err, "--bvh-fps, --mirror-z and --turn apply to --to bvh only");
+    bool bvhInput = false;
+    for (const std::string& input : Options.Inputs) bvhInput = bvhInput || HasBvhExtension(input);
+    if (!bvhInput && (BvhNamesOption->count() > 0 || BvhScaleOption->count() > 0))
+      return UsageFailure(Err, "--bvh-names and --bvh-scale apply to BVH inputs (*.bvh) only");
+    if (!bvh && !bvhInput && SkeletonOption->count() > 0)
+      return UsageFailure(Err, "--skeleton applies to --to bvh and to BVH inputs (*.bvh) only");
+    Options.BvhFramesPerSecond = NumberOf(BvhFps);
+    if (Options.BvhFramesPerSecond > kMaxBvhExportRate) return UsageFailure(Err, "--bvh-fps: at most 1000 frames per second");
+    if (BvhNamesOption->count() > 0) Options.BvhNames = BvhNamesFromText(BvhNames);
+    if (BvhScaleOption->count() > 0) Options.BvhScale = NumberOf(BvhScale);
     Options.Stretch = NumberOf(Stretch);
     Options.TagLimit = Tags == "any" ? -1 : (Tags == "42" ? 42 : 30);
     Options.Edits = EditsInOrder();
@@ -186,7 +223,13 @@ class TConvertCommand {
   }
 
   TConvertOptions Options;
-  std::string To, Tags = "30", Stretch = "1";
+  std::string To, Tags = "30", Stretch = "1", BvhFps = "30", BvhNames, BvhScale;
+  CLI::Option* BvhFpsOption = nullptr;
+  CLI::Option* MirrorZOption = nullptr;
+  CLI::Option* TurnOption = nullptr;
+  CLI::Option* BvhNamesOption = nullptr;
+  CLI::Option* BvhScaleOption = nullptr;
+  CLI::Option* SkeletonOption = nullptr;
   CLI::Option* StretchOption = nullptr;
   CLI::Option* WalkingOption = nullptr;
   CLI::Option* TagsOption = nullptr;
@@ -262,7 +305,8 @@ struct TRenderCommand {
 
 int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal,
            TRenderRunner Render) {
-  CLI::App app("Inspect, dump, convert, edit, pose and render SEQ animations (binary and text).", "kalivor-cli");
+  CLI::App app("Inspect, dump, convert, edit, pose and render SEQ animations (binary and text); export and import BVH.",
+               "kalivor-cli");
   app.set_version_flag("--version", std::string("kalivor-cli ") + KALIVOR_VERSION);
   app.require_subcommand(1);
   app.footer("Exit codes: 0 all done, 1 at least one file failed (the others are still processed), 2 bad usage.");

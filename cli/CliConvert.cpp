@@ -1,5 +1,6 @@
 #include "cli/CliConvert.h"
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -7,6 +8,11 @@
 #include "cli/CliOutputs.h"
 #include "cli/CliReport.h"
 #include "model/PlainText.h"
+#include "motion/BvhExport.h"
+#include "motion/BvhImport.h"
+#include "motion/BvhReader.h"
+#include "motion/FigureMotion.h"
+#include "motion/SkeletonFile.h"
 
 namespace kalivor::cli {
 
@@ -16,7 +22,55 @@ namespace {
 
 std::string Quoted(std::string_view Name) { return "\"" + std::string(Name) + "\""; }
 
-void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const std::string& Output) {
+std::string JoinedNames(const std::vector<std::string>& Names) {
+  std::string text;
+  for (const std::string& name : Names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+// What the import made of a BVH file: notes on the file.
+std::vector<std::string> ImportNotes(const TBvhImportReport& Report) {
+  char number[64];
+  auto shown = [&](double Value) {
+    std::snprintf(number, sizeof number, "%g", Value);
+    return std::string(number);
+  };
+  std::vector<std::string> notes;
+  notes.push_back(std::string(BvhNamesText(Report.Names)) + " names" + (Report.NamesDetected ? " (detected)" : "") + ", " +
+                  BvhUnitText(Report.Unit) +
+                  (Report.Unit == EBvhUnit::Given ? "" : " (hip height " + shown(Report.HipHeight) + ")") + ", " +
+                  std::to_string(Report.FramesRead) + " frames at " + shown(Report.FrameRate) + " per second" +
+                  (Report.Resampled ? " resampled to " + std::to_string(Report.FramesWritten) + " at 30" : "") + ", " +
+                  std::to_string(Report.Joints.size()) + " joints");
+  if (!Report.Folded.empty()) notes.push_back("folded into their parents: " + JoinedNames(Report.Folded));
+  return notes;
+}
+
+// Loads Input as the viewer opens it, or imports it when it is a BVH file; gives the import's notes.
+std::vector<std::string> Load(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton,
+                              const std::string& Input) {
+  if (!HasBvhExtension(Input)) {
+    LoadAsViewer(Anim, Input, true);
+    return {};
+  }
+  TBvhImportOptions import;
+  import.Names = Options.BvhNames;
+  import.Scale = Options.BvhScale;
+  import.Kind = Options.To == EOutputKind::Text ? 2 : 1;
+  return ImportNotes(LoadBvhAnimation(Input, Skeleton, import, Anim));
+}
+
+void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton, const std::string& Output) {
+  if (Options.To == EOutputKind::Bvh) {
+    TFigureMotion motion;
+    motion.SetSkeleton(Skeleton);
+    motion.Rebuild(Anim);
+    TBvhExportOptions bvh;
+    bvh.FramesPerSecond = Options.BvhFramesPerSecond;
+    bvh.Conventions = Options.Conventions;
+    SaveBvh(motion, bvh, Output);
+    return;
+  }
   if (Options.To == EOutputKind::Text) {
     try {
       Anim.SaveText(Options.Walking, Options.TagLimit, Options.Stretch, Output);
@@ -65,6 +119,16 @@ void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit) {
 int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& Err, bool ShowProgress) {
   const std::vector<TConvertOutput> outputs = PlanOutputs(Options.Inputs, Options.Output, Options.OutputDir);
   const int total = static_cast<int>(Options.Inputs.size());
+  TSkeleton skeleton = DefaultSkeleton();
+  if (!Options.SkeletonFile.empty()) {
+    try {
+      skeleton = LoadSkeletonFile(Options.SkeletonFile);
+    } catch (const ESkeletonError& e) {
+      TBatchReport(Err, false, 1).Fail(Options.SkeletonFile, e.what());
+      Out << "0 converted, " << total << " failed\n";
+      return 1;
+    }
+  }
   TBatchReport report(Err, ShowProgress && total > 1, total);
   for (int i = 0; i < total; ++i) {
     const std::string& input = Options.Inputs[static_cast<size_t>(i)];
@@ -78,9 +142,9 @@ int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& 
     }
     try {
       TqzSeqAnim anim;
-      LoadAsViewer(anim, input, true);
+      for (const std::string& note : Load(anim, Options, skeleton, input)) report.Note(input, note);
       for (const TEdit& edit : Options.Edits) ApplyEdit(anim, edit);
-      Save(anim, Options, output);
+      Save(anim, Options, skeleton, output);
       report.Succeed();
     } catch (const std::exception& e) {
       report.Fail(input, e.what());

@@ -4,6 +4,7 @@
 // binary or a text SEQ.
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -11,6 +12,8 @@
 #include <vector>
 
 #include "model/qzSeq.h"
+#include "motion/BvhNames.h"
+#include "motion/PoseEvaluator.h"
 
 namespace kalivor::cli {
 
@@ -31,7 +34,7 @@ struct TEdit {
   double X = 1, Y = 1, Z = 1;  // Rescale
 };
 
-enum class EOutputKind { Binary, Text };
+enum class EOutputKind { Binary, Text, Bvh };
 
 struct TConvertOptions {
   std::vector<std::string> Inputs;
@@ -45,6 +48,15 @@ struct TConvertOptions {
   int32_t TagLimit = 30;
   // Binary output: the answer to the question about incomplete end groups.
   bool AddEndGroups = false;
+  // BVH output: frames per second and the pose's conventions.
+  double BvhFramesPerSecond = 30;
+  TPoseConventions Conventions;
+  // BVH inputs (files named *.bvh): the name table (nothing: detected) and the metres per unit
+  // (nothing: from the hip height).
+  std::optional<EBvhNames> BvhNames;
+  std::optional<double> BvhScale;
+  // The skeleton of BVH outputs and inputs; empty for the built-in one.
+  std::string SkeletonFile;
   std::vector<TEdit> Edits;
 };
 
@@ -52,9 +64,12 @@ struct TConvertOptions {
 void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit);
 
 // Converts every input; a failed file is reported on Err as "FILE: message" and the others go on.
+// A BVH input is imported (the file's name ends in .bvh); what the import made of it is reported
+// on Err as "FILE: ..." lines (the name table, the unit, the frames, the joints folded).
 // Out gets the closing "N converted, M failed". Progress is drawn on Err when ShowProgress is set.
 // Raises EUsageError, before any file is read, when the outputs cannot all be written safely
-// (PlanOutputs). Returns 0 when every file was converted, 1 otherwise.
+// (PlanOutputs). Returns 0 when every file was converted, 1 otherwise (also when the skeleton file
+// cannot be read: then no file is converted).
 int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& Err, bool ShowProgress);
 
 }  // namespace kalivor::cli

@@ -17,9 +17,13 @@ void TBatchReport::Start(int Index, const std::string& File) {
 
 void TBatchReport::Fail(const std::string& File, const std::string& Message) {
   ++Failed;
+  Note(File, Message);
+}
+
+void TBatchReport::Note(const std::string& File, const std::string& Message) {
   ClearProgress();
   // The writers break their messages into lines with carriage returns, meant for a message box;
-  // here every failure stays on one line.
+  // here every message stays on one line.
   std::string line = Message;
   for (char& c : line)
     if (c == '\r' || c == '\n') c = ' ';

@@ -21,6 +21,8 @@ class TBatchReport {
   void Start(int Index, const std::string& File);
   void Succeed() { ++Succeeded; }
   void Fail(const std::string& File, const std::string& Message);
+  // A "FILE: message" line that is no failure (what was done to the file).
+  void Note(const std::string& File, const std::string& Message);
   // Removes the progress line; the terminal is left as it was before the first Start.
   void ClearProgress();
 

@@ -1,0 +1,204 @@
+// `convert` to and from BVH end to end: the outputs equal what the library writes, the import's
+// notes, the options that apply and those that do not, and files that fail.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "model/qzSeq.h"
+#include "motion/BvhExport.h"
+#include "motion/BvhImport.h"
+#include "motion/FigureMotion.h"
+#include "motion/SkeletonFile.h"
+#include "support/SeqBinaryBytes.h"
+#include "support/TestSupport.h"
+
+namespace kalivor::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The built-in skeleton with the arms 10 cm longer.
+constexpr const char* kLongArms =
+    "pelvis: : 0, 1.00, 0\n"
+    "back: pelvis: 0, 0.10, 0\n"
+    "neck: back: 0, 0.42, 0\n"
+    "head: neck: 0, 0.13, 0.02\n"
+    "rtshoulder: back: -0.19, 0.38, 0\n"
+    "rtelbow: rtshoulder: 0, -0.40, 0\n"
+    "rtwrist: rtelbow: 0, -0.36, 0\n"
+    "lfshoulder: back: 0.19, 0.38, 0\n"
+    "lfelbow: lfshoulder: 0, -0.40, 0\n"
+    "lfwrist: lfelbow: 0, -0.36, 0\n";
+
+class CliBvh : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::copy_file(ExampleFile("wave-binary.seq"), Dir.File("wave.seq"));
+    fs::copy_file(ExampleFile("walk-text.seq"), Dir.File("walk.seq"));
+    fs::copy_file(TestDataFile("bvh/tpose-sl.bvh"), Dir.File("tpose.bvh"));
+    fs::copy_file(TestDataFile("bvh/generic-root.bvh"), Dir.File("generic.bvh"));
+    WriteText(Dir.File("long-arms.txt"), kLongArms);
+    WriteText(Dir.File("bad.bvh"), "HIERARCHY\nROOT hip\n{\n  OFFSET 0 0\n}\n");
+  }
+
+  TCliRun Run(const std::vector<std::string>& Args) { return RunCli(Args, Dir.Path().string()); }
+
+  std::string LibraryBvh(const std::string& Input, const TBvhExportOptions& Options, const TSkeleton& Skeleton = DefaultSkeleton()) {
+    TqzSeqAnim anim;
+    anim.LoadFromFile(Dir.File(Input));
+    anim.RebaseFrameNumbers();
+    TFigureMotion motion;
+    motion.SetSkeleton(Skeleton);
+    motion.Rebuild(anim);
+    return BvhText(motion, Options);
+  }
+
+  std::vector<uint8_t> LibraryImport(const std::string& Input, const TBvhImportOptions& Options, bool Text) {
+    TqzSeqAnim anim;
+    TBvhImportOptions options = Options;
+    options.Kind = Text ? 2 : 1;
+    LoadBvhAnimation(Dir.File(Input), DefaultSkeleton(), options, anim);
+    const std::string path = Dir.File("expected.seq");
+    if (Text)
+      anim.SaveText(false, 30, 1, path);
+    else
+      EXPECT_TRUE(anim.SaveBinary(path));
+    return ReadBytes(path);
+  }
+
+  TTempDir Dir;
+};
+
+TEST_F(CliBvh, ExportEqualsWhatTheLibraryWrites) {
+  struct TCase {
+    std::vector<std::string> Args;
+    double Rate;
+    TPoseConventions Conventions;
+    bool LongArms;
+  };
+  const TCase cases[] = {
+      {{"convert", "wave.seq", "--to", "bvh", "-o", "out.bvh"}, 30, {}, false},
+      {{"convert", "walk.seq", "--to", "bvh", "-o", "out.bvh"}, 30, {}, false},
+      {{"convert", "walk.seq", "--to", "bvh", "-o", "out.bvh", "--bvh-fps", "24"}, 24, {}, false},
+      {{"convert", "wave.seq", "--to", "bvh", "-o", "out.bvh", "--mirror-z", "--turn"}, 30, {true, true, false}, false},
+      {{"convert", "wave.seq", "--to", "bvh", "-o", "out.bvh", "--skeleton", "long-arms.txt"}, 30, {}, true},
+  };
+  for (const TCase& c : cases) {
+    fs::remove(Dir.File("out.bvh"));
+    const TCliRun run = Run(c.Args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "1 converted, 0 failed\n");
+    EXPECT_EQ(run.Err, "");
+    TBvhExportOptions options;
+    options.FramesPerSecond = c.Rate;
+    options.Conventions = c.Conventions;
+    const std::string expected = c.LongArms ? LibraryBvh(c.Args[1], options, LoadSkeletonFile(Dir.File("long-arms.txt")))
+                                            : LibraryBvh(c.Args[1], options);
+    EXPECT_EQ(ReadText(Dir.File("out.bvh")), expected) << c.Args.back();
+  }
+  // The longer arms are in the file.
+  EXPECT_NE(ReadText(Dir.File("out.bvh")).find("OFFSET 0.000000 -40.000000 0.000000"), std::string::npos);
+}
+
+TEST_F(CliBvh, ImportEqualsWhatTheLibraryMakesAndSaysWhatItDid) {
+  struct TCase {
+    std::vector<std::string> Args;
+    TBvhImportOptions Options;
+    bool Text;
+    std::string Err;
+  };
+  TBvhImportOptions generic;
+  generic.Names = EBvhNames::Generic;
+  generic.Scale = 0.5;
+  const TCase cases[] = {
+      {{"convert", "tpose.bvh", "--to", "binary", "-o", "out.seq"}, {}, false,
+       "tpose.bvh: sl names (detected), centimetres (hip height 92), 3 frames at 30 per second, 18 joints\n"
+       "tpose.bvh: folded into their parents: chest\n"},
+      {{"convert", "tpose.bvh", "--to", "text", "-o", "out.seq"}, {}, true,
+       "tpose.bvh: sl names (detected), centimetres (hip height 92), 3 frames at 30 per second, 18 joints\n"
+       "tpose.bvh: folded into their parents: chest\n"},
+      {{"convert", "generic.bvh", "--to", "binary", "-o", "out.seq", "--bvh-names", "generic", "--bvh-scale", "0.5"},
+       generic, false,
+       "generic.bvh: generic names, --bvh-scale, 3 frames at 30 per second, 10 joints\n"
+       "generic.bvh: folded into their parents: Root, Spine1, Spine2\n"},
+  };
+  for (const TCase& c : cases) {
+    fs::remove(Dir.File("out.seq"));
+    const TCliRun run = Run(c.Args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "1 converted, 0 failed\n");
+    EXPECT_EQ(run.Err, c.Err);
+    EXPECT_EQ(ReadBytes(Dir.File("out.seq")), LibraryImport(c.Args[1], c.Options, c.Text)) << c.Args[1];
+  }
+}
+
+TEST_F(CliBvh, SeqToBvhAndBackThroughTheTool) {
+  ASSERT_EQ(Run({"convert", "wave.seq", "--to", "bvh", "-o", "wave.bvh"}).ExitCode, 0);
+  const TCliRun back = Run({"convert", "wave.bvh", "--to", "binary", "-o", "back.seq"});
+  ASSERT_EQ(back.ExitCode, 0) << back.Err;
+  EXPECT_EQ(back.Err, "wave.bvh: seq names (detected), centimetres (hip height 100), 61 frames at 30 per second, 8 joints\n");
+  TqzSeqAnim anim;
+  ASSERT_TRUE(anim.LoadFromFile(Dir.File("back.seq")));
+  EXPECT_EQ(anim.FrameCount(), 61);
+  EXPECT_EQ(anim.JointCount(), 8);
+}
+
+TEST_F(CliBvh, OptionsThatDoNotApplyAreBadUsage) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"convert", "wave.seq", "--to", "binary", "-o", "o.seq", "--bvh-fps", "24"},
+      {"convert", "wave.seq", "--to", "text", "-o", "o.seq", "--mirror-z"},
+      {"convert", "wave.seq", "--to", "binary", "-o", "o.seq", "--turn"},
+      {"convert", "wave.seq", "--to", "binary", "-o", "o.seq", "--bvh-names", "sl"},
+      {"convert", "wave.seq", "--to", "bvh", "-o", "o.bvh", "--bvh-scale", "0.01"},
+      {"convert", "wave.seq", "--to", "binary", "-o", "o.seq", "--skeleton", "long-arms.txt"},
+      {"convert", "tpose.bvh", "--to", "bvh", "-o", "o.bvh", "--add-end-groups"},
+      {"convert", "tpose.bvh", "--to", "binary", "-o", "o.seq", "--bvh-names", "mixamo"},
+      {"convert", "tpose.bvh", "--to", "binary", "-o", "o.seq", "--bvh-scale", "0"},
+      {"convert", "tpose.bvh", "--to", "binary", "-o", "o.seq", "--bvh-scale", "-1"},
+      {"convert", "wave.seq", "--to", "bvh", "-o", "o.bvh", "--bvh-fps", "0"},
+      {"convert", "wave.seq", "--to", "bvh", "-o", "o.bvh", "--bvh-fps", "1001"},
+      {"convert", "wave.seq", "--to", "bvh", "-o", "o.bvh", "--bvh-fps", "thirty"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    const TCliRun run = Run(args);
+    EXPECT_EQ(run.ExitCode, 2) << args[6] << " " << run.Err;
+    EXPECT_NE(run.Err.find("Run with --help"), std::string::npos) << run.Err;
+    EXPECT_FALSE(fs::exists(Dir.File(args[5])));
+  }
+  const std::string help = Run({"convert", "--help"}).Out;
+  for (const char* option : {"--bvh-fps", "--mirror-z", "--turn", "--skeleton", "--bvh-names", "--bvh-scale", "bvh"})
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST_F(CliBvh, FilesThatFailAreReportedAndOthersGoOn) {
+  fs::create_directories(Dir.File("out"));
+  const TCliRun run = Run({"convert", "bad.bvh", "tpose.bvh", "--to", "binary", "--out-dir", "out"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "1 converted, 1 failed\n");
+  EXPECT_NE(run.Err.find("bad.bvh: line 5: OFFSET expects a number, not \"}\"\n"), std::string::npos) << run.Err;
+  EXPECT_FALSE(fs::exists(Dir.File("out/bad.bvh")));
+  EXPECT_TRUE(fs::exists(Dir.File("out/tpose.bvh")));
+
+  const TCliRun skeleton = Run({"convert", "wave.seq", "--to", "bvh", "-o", "o.bvh", "--skeleton", "missing.txt"});
+  EXPECT_EQ(skeleton.ExitCode, 1);
+  EXPECT_EQ(skeleton.Out, "0 converted, 1 failed\n");
+  EXPECT_EQ(skeleton.Err.rfind("missing.txt: ", 0), 0u) << skeleton.Err;
+  EXPECT_FALSE(fs::exists(Dir.File("o.bvh")));
+}
+
+// A joint name that a BVH file cannot hold fails the export, and the old file stays.
+TEST_F(CliBvh, ExportThatCannotBeWrittenKeepsTheOldFile) {
+  WriteBytes(Dir.File("blank.seq"), TSeqBytes().Start(1, 2).Track("pelvis", {{1, 1, 0, 0, 0}}).Track(" tail", {{1, 1, 0, 0, 0}}).U32(0).Data());
+  WriteText(Dir.File("old.bvh"), "old");
+  const TCliRun run = Run({"convert", "blank.seq", "--to", "bvh", "-o", "old.bvh", "--force"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "blank.seq: the joint name \" tail\" cannot be written in a BVH file\n");
+  EXPECT_EQ(ReadText(Dir.File("old.bvh")), "old");
+}
+
+}  // namespace
+}  // namespace kalivor::test
