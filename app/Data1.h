@@ -9,8 +9,12 @@
 
 namespace kalivor {
 
-// The one filter of both file dialogs.
+// The filter of the save dialogs.
 inline const QString kSeqAnimationFilter = QStringLiteral("SEQ Animation (*.seq)|*.seq");
+// The filter of the open dialog: SEQ files and the BVH files that the viewer imports.
+inline const QString kOpenAnimationFilter = QStringLiteral("SEQ Animation or BVH Motion (*.seq *.bvh)|*.seq *.bvh");
+// The filter of the BVH export.
+inline const QString kBvhMotionFilter = QStringLiteral("BVH Motion (*.bvh)|*.bvh");
 
 class TDataModule1 : public QObject {
   Q_OBJECT

@@ -250,6 +250,7 @@ void TfrmMain::CreateMenus() {
                             {QKeySequence(Qt::CTRL | Qt::Key_S)});
   mnuSaveTextSEQ = action(mnuFile, "mnuSaveTextSEQ", "Save &Text SEQ", &TfrmMain::mnuSaveTextSEQClick,
                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+  mnuExportBVH = action(mnuFile, "mnuExportBVH", "&Export BVH...", &TfrmMain::mnuExportBVHClick);
   N1 = separator(mnuFile, "N1");
   mnuExit = action(mnuFile, "mnuExit", "E&xit", &TfrmMain::mnuExitClick, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 

@@ -122,6 +122,7 @@ class TfrmMain : public QMainWindow {
   QAction* N4;
   QAction* mnuSaveBinarySEQ;
   QAction* mnuSaveTextSEQ;
+  QAction* mnuExportBVH;
   QAction* N1;
   QAction* mnuExit;
   QMenu* mnuEdit;
@@ -169,6 +170,9 @@ class TfrmMain : public QMainWindow {
   void mnuExitClick();
   void mnuSaveBinarySEQClick();
   void mnuSaveTextSEQClick();
+  // File > Export BVH...: the animation as the preview poses it (its skeleton and conventions), at
+  // 30 frames per second.
+  void mnuExportBVHClick();
   void mnuInvertQuatXZClick();
   void mnuRenameJointClick();
   void mnuDeleteJointClick();
@@ -212,6 +216,9 @@ class TfrmMain : public QMainWindow {
   // The save commands; true when the file was written.
   bool SaveBinaryCommand();
   bool SaveTextCommand();
+  // Imports the BVH file FileName (a file system name) into the animation; what the import did,
+  // for the status bar. Raises like the readers.
+  QString ImportBvhFile(const std::string& FileName);
   // True when the animation may be replaced or the window closed: nothing unsaved, or the user
   // saved it (in the kind of its file, with the dialogs) or chose to discard it. Before names what
   // is about to happen ("opening another file", "exiting").

@@ -21,6 +21,7 @@
 #include "model/PlainText.h"
 #include "model/qzCodePage.h"
 #include "model/qzSeq.h"
+#include "motion/BvhReader.h"
 
 namespace kalivor {
 
@@ -44,7 +45,7 @@ QString ShortenedPath(const QString& Path) {
 
 void TfrmMain::mnuOpenClick() {
   TqzFileDialog& dialog = DataModule1->OpenDialog1;
-  dialog.Filter = kSeqAnimationFilter;
+  dialog.Filter = kOpenAnimationFilter;
   dialog.InitialDir = OpenDir;
   dialog.FileName = Document->FileName();
   if (Dialogs.ExecuteFileDialog(dialog)) {
@@ -91,6 +92,8 @@ void TfrmMain::LoadSeqFile(const QString& FileName) {
 
   Document->BeginLoad();
   TqzSeqAnim& anim = Document->Anim();
+  const bool bvh = HasBvhExtension(FileName.toStdString());
+  QString imported;
   {
     const bool busy = info.size() > LongOperationBytes;
     if (busy) {
@@ -99,7 +102,10 @@ void TfrmMain::LoadSeqFile(const QString& FileName) {
       Dialogs.BeginBusy();
     }
     try {
-      anim.LoadFromFile(FileSystemName(FileName));
+      if (bvh)
+        imported = ImportBvhFile(FileSystemName(FileName));
+      else
+        anim.LoadFromFile(FileSystemName(FileName));
     } catch (const std::exception& e) {
       if (busy) Dialogs.EndBusy();
       statusBar()->clearMessage();
@@ -126,7 +132,10 @@ void TfrmMain::LoadSeqFile(const QString& FileName) {
     RecentFiles->Add(info.absoluteFilePath());
     UpdateRecentMenu();
   }
-  Document->EndLoad(info.absoluteFilePath());
+  // An imported BVH stands for the SEQ file it becomes when saved, beside it: a save never
+  // proposes to overwrite the BVH.
+  Document->EndLoad(bvh ? info.absolutePath() + "/" + info.completeBaseName() + ".seq" : info.absoluteFilePath());
+  if (!imported.isEmpty()) statusBar()->showMessage(imported);
 }
 
 void TfrmMain::UpdateTitle() {
@@ -247,6 +256,7 @@ void TfrmMain::UpdateSummary() {
   }
   mnuSaveBinarySEQ->setEnabled(loaded);
   mnuSaveTextSEQ->setEnabled(loaded);
+  mnuExportBVH->setEnabled(loaded);
   mnuEdit->menuAction()->setEnabled(loaded);
 
   // The kind label sizes itself to its text and stays right-aligned on its designed right edge.

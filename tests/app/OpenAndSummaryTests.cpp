@@ -59,7 +59,7 @@ TEST_F(TOpenAndSummary, OpenDialogStartsInTheLastFolderWithTheLastName) {
   EXPECT_EQ(shown.Kind, TqzFileDialog::EKind::Open);
   EXPECT_EQ(shown.InitialDir, QString::fromStdString(Dir.File("anims")));
   EXPECT_EQ(shown.FileName, "wave.seq");
-  EXPECT_EQ(shown.Filter, "SEQ Animation (*.seq)|*.seq");
+  EXPECT_EQ(shown.Filter, "SEQ Animation or BVH Motion (*.seq *.bvh)|*.seq *.bvh");
   EXPECT_EQ(w.DataModule1->OpenDialog1.Filter, "") << "the filter is cleared after use";
   // Cancelled: nothing changed.
   EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
