@@ -1,4 +1,4 @@
-// Writes the seed corpus of the fuzz targets: small files of both variants, valid ones and the edge
+// Writes the seed corpus of the fuzz targets: small files of both variants and BVH files, valid ones and the edge
 // cases that the readers must survive, made here by hand (not by our writers, so that a writer's
 // mistake cannot hide in the seeds). Each file goes to the folder of every target it suits.
 //
@@ -37,7 +37,72 @@ struct TSeed {
   std::string Name;
   std::string Bytes;
   bool ForLoad, ForBinary, ForText;
+  bool ForBvh = false;
 };
+
+// BVH files: a figure of Kalivor's names, one of sl names in CR LF and tabs, a generic one under a
+// root of its own at 24 frames per second, positions on a child and the channels in odd orders, a
+// rate above a frame per millisecond, a figure in inches, and the faults the reader must refuse.
+void AddBvhSeeds(std::vector<TSeed>& Seeds) {
+  auto bvh = [&](std::string Name, std::string Text) { Seeds.push_back({std::move(Name), std::move(Text), false, false, false, true}); };
+  const std::string small =
+      "HIERARCHY\nROOT pelvis\n{\n  OFFSET 0 0 0\n"
+      "  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+      "  JOINT back\n  {\n    OFFSET 0 10 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "    JOINT neck\n    {\n      OFFSET 0 42 0\n      CHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "      End Site\n      {\n        OFFSET 0 13 2\n      }\n    }\n  }\n"
+      "  JOINT lfhip\n  {\n    OFFSET 9 -5 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "    JOINT lfknee\n    {\n      OFFSET 0 -44 0\n      CHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "      End Site\n      {\n        OFFSET 0 -44 -2\n      }\n    }\n  }\n}\n"
+      "MOTION\nFrames: 3\nFrame Time: 0.03333333333333333\n"
+      "0 100 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+      "1 99 2 10 90 -30 5 -90 20 180 0 0 -45 10 0 30 0 0\n"
+      "2 98 4 720 45 45 0 0 0 0 0 0 0 0 0 -179.999 89.9999 0.5\n";
+  bvh("bvh_kalivor_names.bvh", small);
+  std::string sl =
+      "HIERARCHY\r\nROOT hip\r\n{\r\n\tOFFSET 0 0 0\r\n"
+      "\tCHANNELS 6 Xposition Yposition Zposition Xrotation Zrotation Yrotation\r\n"
+      "\tJOINT abdomen\r\n\t{\r\n\t\tOFFSET 0 8 0\r\n\t\tCHANNELS 3 Xrotation Zrotation Yrotation\r\n"
+      "\t\tJOINT chest\r\n\t\t{\r\n\t\t\tOFFSET 0 20 0\r\n\t\t\tCHANNELS 3 Xrotation Zrotation Yrotation\r\n"
+      "\t\t\tJOINT lShldr\r\n\t\t\t{\r\n\t\t\t\tOFFSET 17 17 0\r\n\t\t\t\tCHANNELS 3 Zrotation Yrotation Xrotation\r\n"
+      "\t\t\t\tJOINT lForeArm\r\n\t\t\t\t{\r\n\t\t\t\t\tOFFSET 28 0 0\r\n\t\t\t\t\tCHANNELS 3 Yrotation Zrotation Xrotation\r\n"
+      "\t\t\t\t\tEnd Site\r\n\t\t\t\t\t{\r\n\t\t\t\t\t\tOFFSET 25 0 0\r\n\t\t\t\t\t}\r\n\t\t\t\t}\r\n\t\t\t}\r\n\t\t}\r\n\t}\r\n"
+      "\tJOINT rThigh\r\n\t{\r\n\t\tOFFSET -10 -5 0\r\n\t\tCHANNELS 3 Xrotation Zrotation Yrotation\r\n"
+      "\t\tJOINT rShin\r\n\t\t{\r\n\t\t\tOFFSET 0 -43 0\r\n\t\t\tCHANNELS 3 Xrotation Zrotation Yrotation\r\n"
+      "\t\t\tEnd Site\r\n\t\t\t{\r\n\t\t\t\tOFFSET 0 -42 0\r\n\t\t\t}\r\n\t\t}\r\n\t}\r\n}\r\n"
+      "MOTION\r\nFrames: 2\r\nFrame Time: 0.033333\r\n"
+      "0\t92\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\t0\r\n"
+      "1 91 3 5 -5 10 15 -20 25 -80 10 0 30 -15 5 0 0 0 -30 5 0 60 0 0\r\n";
+  bvh("bvh_sl_crlf_tabs.bvh", sl);
+  bvh("bvh_generic_root_24fps.bvh",
+      "HIERARCHY\nROOT Root\n{\nOFFSET 0 0 0\nCHANNELS 6 Xposition Yposition Zposition Yrotation Xrotation Zrotation\n"
+      "JOINT Hips\n{\nOFFSET 0 0.9 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "JOINT Spine\n{\nOFFSET 0 0.1 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "JOINT Spine1\n{\nOFFSET 0 0.2 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "JOINT LeftArm\n{\nOFFSET 0.2 0.1 0\nCHANNELS 3 Zrotation Xrotation Yrotation\n"
+      "JOINT LeftHandThumb1\n{\nOFFSET 0.5 0 0.05\nCHANNELS 3 Zrotation Xrotation Yrotation\nEnd Site\n{\nOFFSET 0.03 0 0\n}\n}\n"
+      "JOINT LeftHandIndex1\n{\nOFFSET 0.55 0 0\nCHANNELS 3 Zrotation Xrotation Yrotation\nEnd Site\n{\nOFFSET 0.04 0 0\n}\n}\n}\n}\n}\n"
+      "JOINT RightUpLeg\n{\nOFFSET -0.1 -0.05 0\nCHANNELS 3 Zrotation Xrotation Yrotation\nEnd Site\n{\nOFFSET 0 -0.8 0\n}\n}\n}\n}\n"
+      "MOTION\nFrames: 3\nFrame Time: 0.0416667\n"
+      "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n"
+      "0.1 0 0.2 30 0 0 10 0 0 0 20 0 0 0 40 5 5 5 -5 -5 -5 0 0 90 0 0 0\n"
+      "0.2 0.01 0.4 60 0 0 20 0 0 0 40 0 0 0 80 10 10 10 -10 -10 -10 0 0 -90 0 0 0\n");
+  bvh("bvh_positions_everywhere.bvh",
+      "HIERARCHY\nROOT Hips {\n  OFFSET 0 36 0\n  CHANNELS 3 Yrotation Xrotation Zrotation\n"
+      "  JOINT LeftUpLeg\n  {\n    OFFSET 3.5 -2 0\n    CHANNELS 6 Zposition Xrotation Yposition Yrotation Xposition Zrotation\n"
+      "    JOINT LeftLeg\n    {\n      OFFSET 0 -17 0\n      CHANNELS 1 Xrotation\n"
+      "      End Site\n      {\n        OFFSET 0 -17 0\n      }\n      End Site\n      {\n        OFFSET 0 0 0\n      }\n    }\n  }\n}\n"
+      "MOTION\nFrames: 2\nFrame Time: 4.1666667e-2\n\n"
+      "90 90 90 1e1 -0 +2 .5 3.5 -1.5e-1 45\n\n"
+      "-90 89.99999 -90 0 0 0 0 0 0 -45\n");
+  bvh("bvh_two_thousand_fps.bvh",
+      "HIERARCHY\nROOT pelvis\n{\nOFFSET 0 1 0\nCHANNELS 4 Yposition Yrotation Xrotation Zrotation\n}\n"
+      "MOTION\nFrames: 5\nFrame Time: 0.0005\n1 0 0 0\n1 1 0 0\n1 2 0 0\n1 3 0 0\n1 4 0 0\n");
+  bvh("bvh_short_line.bvh", small.substr(0, small.size() - 4) + "\n");
+  bvh("bvh_absurd_frames.bvh", "HIERARCHY\nROOT pelvis\n{\nOFFSET 0 0 0\nCHANNELS 1 Zrotation\n}\n"
+                               "MOTION\nFrames: 2147483647\nFrame Time: 0.03\n0\n");
+  bvh("bvh_no_hierarchy.bvh", "ROOT pelvis\n{\nOFFSET 0 0 0\nCHANNELS 1 Zrotation\n}\nMOTION\nFrames: 1\nFrame Time: 1\n0\n");
+}
 
 std::vector<TSeed> Seeds() {
   std::vector<TSeed> seeds;
@@ -178,16 +243,17 @@ std::vector<TSeed> Seeds() {
   text("text_bad_duration.seq", "AWSQ Version=1 Limbs=0 Duration=1.5\r\n", false);
   text("text_comment_before_header.seq", "# made by hand\r\nAWSQ Version=1 Limbs=1 Duration=0\r\n", false);
   text("text_no_frames.seq", "AWSQ Version=1 Limbs=1 Duration=0\r\npelvis frames=2\r\n0 1 0\r\n", false);
+  AddBvhSeeds(seeds);
   return seeds;
 }
 
-const char* const kTargets[] = {"FuzzLoadFromFile", "FuzzBinaryRoundTrip", "FuzzTextRoundTrip"};
+const char* const kTargets[] = {"FuzzLoadFromFile", "FuzzBinaryRoundTrip", "FuzzTextRoundTrip", "FuzzBvhImport"};
 
 std::vector<std::pair<fs::path, std::string>> Files(const fs::path& Dir) {
   std::vector<std::pair<fs::path, std::string>> files;
   for (const TSeed& seed : Seeds()) {
-    const bool wanted[] = {seed.ForLoad, seed.ForBinary, seed.ForText};
-    for (int t = 0; t < 3; ++t)
+    const bool wanted[] = {seed.ForLoad, seed.ForBinary, seed.ForText, seed.ForBvh};
+    for (int t = 0; t < 4; ++t)
       if (wanted[t]) files.emplace_back(Dir / kTargets[t] / seed.Name, seed.Bytes);
   }
   return files;
