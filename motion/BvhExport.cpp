@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 #include "model/qzSeqAtomicFile.h"
@@ -71,7 +72,7 @@ TVec3 Scaled(const TVec3& v, double f) { return {v.x * f, v.y * f, v.z * f}; }
 
 // The times of the frames: from the first frame, one step per BVH frame, until one reaches the last.
 struct TFrameTimes {
-  int64_t Count = 0;
+  double Count = 0;  // a whole number, but possibly beyond every integer type
   double First = 0;
   double Step = 1;
   double At(int64_t k) const { return First + static_cast<double>(k) * Step; }
@@ -82,7 +83,7 @@ TFrameTimes FrameTimes(const TFigureMotion& Motion, double Rate) {
   times.First = Motion.FirstFrame();
   times.Step = Motion.Keys().FramesPerSecond() / Rate;
   const double span = static_cast<double>(Motion.LastFrame()) - times.First;
-  times.Count = static_cast<int64_t>(std::ceil(span / times.Step - 1e-9)) + 1;
+  times.Count = std::ceil(span / times.Step - 1e-9) + 1;
   return times;
 }
 
@@ -172,9 +173,13 @@ void WriteBvh(const TFigureMotion& Motion, const TBvhExportOptions& Options, TBy
   for (const TFigureJoint& joint : figure.Joints()) CheckName(joint.Name);
   const TFrameTimes times = FrameTimes(Motion, rate);
   const int64_t channels = 3 + 3 * int64_t{figure.Count()};
-  if (times.Count * channels > kMaxBvhValues)
-    throw ESeqError("the BVH would hold " + std::to_string(times.Count) + " frames of " + std::to_string(channels) +
+  if (!(times.Count * static_cast<double>(channels) <= static_cast<double>(kMaxBvhValues))) {
+    char frames[64];
+    std::snprintf(frames, sizeof frames, "%.15g", times.Count);
+    throw ESeqError(std::string("the BVH would hold ") + frames + " frames of " + std::to_string(channels) +
                     " channels, more than the " + std::to_string(kMaxBvhValues) + " numbers a BVH file may hold");
+  }
+  const auto frameCount = static_cast<int64_t>(times.Count);
 
   const std::vector<int> order = DepthFirst(figure);
   TBvhOut out(Sink);
@@ -182,12 +187,12 @@ void WriteBvh(const TFigureMotion& Motion, const TBvhExportOptions& Options, TBy
 
   char frameTime[64];
   const auto written = std::to_chars(frameTime, frameTime + sizeof frameTime, 1 / rate);
-  out << "MOTION\nFrames: " << std::to_string(times.Count) << "\nFrame Time: "
+  out << "MOTION\nFrames: " << std::to_string(frameCount) << "\nFrame Time: "
       << std::string_view(frameTime, static_cast<size_t>(written.ptr - frameTime)) << "\n";
 
   TPose pose;
   std::vector<TEulerZXY> previous(static_cast<size_t>(figure.Count()));
-  for (int64_t k = 0; k < times.Count; ++k) {
+  for (int64_t k = 0; k < frameCount; ++k) {
     Motion.Evaluate(times.At(k), Options.Conventions, pose);
     bool first = true;
     auto put = [&](double Value) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -330,14 +331,19 @@ std::vector<TOutputFrame> OutputFrames(const TBvhFile& File, double Rate, uint8_
                                        int64_t SampleLimit, TBvhImportReport& Report) {
   const int n = File.FrameCount;
   const double last = static_cast<double>(n - 1);
-  int64_t count = n;
   const bool resample = Kind == 1 && Rate != kBinaryRate;
-  if (resample) count = static_cast<int64_t>(std::floor(last * kBinaryRate / Rate + 1e-9)) + 1;
+  // Counted in floating point first: a very low rate asks for more frames than any integer holds.
+  const double frameCount = resample ? std::floor(last * kBinaryRate / Rate + 1e-9) + 1 : n;
   if (Kind == 2 && last * kTextRate / Rate > std::numeric_limits<int32_t>::max())
     throw EBvhError("the motion lasts longer than the frame numbers of a text SEQ can count in milliseconds");
-  if (count > std::numeric_limits<int32_t>::max() - 1 || count * JointCount > SampleLimit)
-    throw EBvhError("the animation would hold " + std::to_string(count) + " frames of " + std::to_string(JointCount) +
+  if (frameCount > std::numeric_limits<int32_t>::max() - 1 ||
+      frameCount * static_cast<double>(JointCount) > static_cast<double>(SampleLimit)) {
+    char frames[64];
+    std::snprintf(frames, sizeof frames, "%.15g", frameCount);
+    throw EBvhError(std::string("the animation would hold ") + frames + " frames of " + std::to_string(JointCount) +
                     " joints, more than the " + std::to_string(SampleLimit) + " samples an animation may hold");
+  }
+  const auto count = static_cast<int64_t>(frameCount);
   Report.Resampled = resample;
   std::vector<TOutputFrame> frames;
   frames.reserve(static_cast<size_t>(count));

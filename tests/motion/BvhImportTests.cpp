@@ -448,6 +448,9 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
        "the animation would hold 3 frames of 18 joints, more than the 53 samples an animation may hold"},
       {"too many samples after resampling", Turning(3, 1), {}, 60,
        "the animation would hold 61 frames of 1 joints, more than the 60 samples an animation may hold"},
+      {"a rate so low that no integer counts its frames", Turning(2, 1e-18), {}, kMaxSamples,
+       "the animation would hold 3e+19 frames of 1 joints, more than the 10000000 samples an animation "
+       "may hold"},
       {"milliseconds beyond the frame numbers", Turning(2, 1e-7), text, kMaxSamples,
        "the motion lasts longer than the frame numbers of a text SEQ can count in milliseconds"},
   };
