@@ -19,8 +19,12 @@ using namespace kalivor::fuzz;
 
 namespace {
 
-// Far below the program's limits, so that no input costs more than the fuzzer's memory and time.
-constexpr int64_t kFuzzMaxValues = 4'000'000;
+// Far below the program's limits, so that no input costs more than the fuzzer's memory and time:
+// a few bytes of BVH can ask for a million frames of one joint (resampled from a low rate), and
+// what the sanitizers keep of the freed blocks of such inputs adds up over a run. Small limits
+// reach every path all the same.
+constexpr int64_t kFuzzMaxValues = 1'000'000;
+constexpr int64_t kFuzzImportSamples = 200'000;
 // Animations up to this many samples are exported and imported again.
 constexpr int64_t kRoundTripSamples = 20'000;
 
@@ -42,7 +46,7 @@ void CheckFile(const TBvhFile& File) {
 bool Import(const TBvhFile& File, uint8_t Kind, const TBvhImportOptions& Given, TqzSeqAnim& Anim) {
   TBvhImportOptions options = Given;
   options.Kind = Kind;
-  Anim.SampleLimit = kFuzzSampleLimit;
+  Anim.SampleLimit = kFuzzImportSamples;
   try {
     ImportBvh(File, DefaultSkeleton(), options, Anim);
   } catch (const EBvhError&) {

@@ -336,12 +336,14 @@ std::vector<TOutputFrame> OutputFrames(const TBvhFile& File, double Rate, uint8_
   const double frameCount = resample ? std::floor(last * kBinaryRate / Rate + 1e-9) + 1 : n;
   if (Kind == 2 && last * kTextRate / Rate > std::numeric_limits<int32_t>::max())
     throw EBvhError("the motion lasts longer than the frame numbers of a text SEQ can count in milliseconds");
+  // A frame with its end groups costs about as much as a sample: it counts as one more.
   if (frameCount > std::numeric_limits<int32_t>::max() - 1 ||
-      frameCount * static_cast<double>(JointCount) > static_cast<double>(SampleLimit)) {
+      frameCount * static_cast<double>(JointCount + 1) > static_cast<double>(SampleLimit)) {
     char frames[64];
     std::snprintf(frames, sizeof frames, "%.15g", frameCount);
     throw EBvhError(std::string("the animation would hold ") + frames + " frames of " + std::to_string(JointCount) +
-                    " joints, more than the " + std::to_string(SampleLimit) + " samples an animation may hold");
+                    " joints and their end groups, more than the " + std::to_string(SampleLimit) +
+                    " samples an animation may hold");
   }
   const auto count = static_cast<int64_t>(frameCount);
   Report.Resampled = resample;

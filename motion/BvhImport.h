@@ -78,7 +78,7 @@ struct TBvhImportReport {
 
 // Fills Anim (cleared first) with the motion of File. Raises EBvhError when the file holds no
 // frames, when a Scale is given that is not a finite number above 0, when the frames times the
-// joints would exceed Anim.SampleLimit, when the times in milliseconds exceed the frame numbers'
+// joints and one more (a frame's end groups) would exceed Anim.SampleLimit, when the times in milliseconds exceed the frame numbers'
 // range, or when a position goes out of range; Anim is then empty.
 TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, const TBvhImportOptions& Options,
                            TqzSeqAnim& Anim);

@@ -444,13 +444,15 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
   const TCase cases[] = {
       {"no frames", empty, {}, kMaxSamples, "the BVH file holds no frames"},
       {"scale 0", Turning(2, 30), zeroScale, kMaxSamples, "the BVH scale must be a number above 0"},
-      {"too many samples", Fixture("tpose-sl.bvh"), {}, 53,
-       "the animation would hold 3 frames of 18 joints, more than the 53 samples an animation may hold"},
-      {"too many samples after resampling", Turning(3, 1), {}, 60,
-       "the animation would hold 61 frames of 1 joints, more than the 60 samples an animation may hold"},
-      {"a rate so low that no integer counts its frames", Turning(2, 1e-18), {}, kMaxSamples,
-       "the animation would hold 3e+19 frames of 1 joints, more than the 10000000 samples an animation "
+      {"too many samples (a frame's end groups count as one)", Fixture("tpose-sl.bvh"), {}, 56,
+       "the animation would hold 3 frames of 18 joints and their end groups, more than the 56 samples an animation "
        "may hold"},
+      {"too many samples after resampling", Turning(3, 1), {}, 121,
+       "the animation would hold 61 frames of 1 joints and their end groups, more than the 121 samples an animation "
+       "may hold"},
+      {"a rate so low that no integer counts its frames", Turning(2, 1e-18), {}, kMaxSamples,
+       "the animation would hold 3e+19 frames of 1 joints and their end groups, more than the 10000000 samples an "
+       "animation may hold"},
       {"milliseconds beyond the frame numbers", Turning(2, 1e-7), text, kMaxSamples,
        "the motion lasts longer than the frame numbers of a text SEQ can count in milliseconds"},
   };
@@ -469,6 +471,13 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
     EXPECT_EQ(anim.FrameCount(), 0) << c.What;
     EXPECT_EQ(anim.JointCount(), 0) << c.What;
   }
+}
+
+TEST(BvhImport, TheSampleLimitItselfIsAllowed) {
+  TqzSeqAnim anim;
+  anim.SampleLimit = 57;  // 3 frames x (18 joints + 1)
+  ImportBvh(Fixture("tpose-sl.bvh"), DefaultSkeleton(), {}, anim);
+  EXPECT_EQ(anim.FrameCount(), 3);
 }
 
 TEST(BvhImport, LoadsAFileWithItsNameAsTheModel) {
