@@ -37,7 +37,7 @@ std::vector<std::string_view> Split(std::string_view Text, std::string_view Sepa
 std::string FlippedZ(std::string_view Value) {
   if (Value.starts_with('-')) return std::string(Value.substr(1));
   if (Value.find_first_not_of("0.") == std::string_view::npos) return std::string(Value);
-  return "-" + std::string(Value);
+  return std::string("-").append(Value);
 }
 
 bool ToNumber(std::string_view Text, double& Value) {

@@ -354,7 +354,7 @@ TEST(SeqBinaryReader, BoundsTheSamplesThatTheFillWouldMake) {
   const auto fileOf = [](uint32_t Joints) {
     TSeqBytes file;
     file.Start(static_cast<uint16_t>(Joints), static_cast<uint16_t>(Joints));
-    for (uint32_t j = 0; j < Joints; ++j) file.Track("j" + std::to_string(j), {{j, 1, 0, 0, 0}});
+    for (uint32_t j = 0; j < Joints; ++j) file.Track(std::string("j").append(std::to_string(j)), {{j, 1, 0, 0, 0}});
     file.U32(0);
     return file.Data();
   };
@@ -372,7 +372,7 @@ TEST(SeqBinaryReader, StaysLinearWhenSamplesAreOutOfDefinitionOrder) {
   const auto fileOf = [](int Joints) {
     TSeqBytes file;
     file.Start(2, static_cast<uint16_t>(Joints)).Track("j0", {{2, 1, 0, 0, 0}});
-    for (int j = 1; j < Joints; ++j) file.Track("j" + std::to_string(j), {{1, 0, 0, 0, 1}});
+    for (int j = 1; j < Joints; ++j) file.Track(std::string("j").append(std::to_string(j)), {{1, 0, 0, 0, 1}});
     file.U32(0);
     return file.Data();
   };

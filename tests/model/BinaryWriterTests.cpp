@@ -313,7 +313,7 @@ TEST(SeqBinaryWriter, RefusesWhatTheFormatCannotHold) {
   TqzSeqAnim many;
   many.Clear();
   AddKey(many, 1, "j0", {});
-  for (int j = 1; j <= 0xFFFF; ++j) many.FindOrAddJoint("j" + std::to_string(j));
+  for (int j = 1; j <= 0xFFFF; ++j) many.FindOrAddJoint(std::string("j").append(std::to_string(j)));
   EXPECT_EQ(SeqErrorOf([&] { many.SaveBinaryToSink(sink); }),
             "A binary SEQ file holds at most 65535 joints, not 65536\rat group -1\rframe 0, joint ");
 }

@@ -468,7 +468,7 @@ TEST(SeqTextWriter, RefusesAResultAboveTheSampleLimit) {
   TqzSeqAnim a;
   a.Clear();
   for (int j = 0; j < 4; ++j)
-    for (int32_t n = 0; n < 5; ++n) Key(a, 10 * n + j, "j" + std::to_string(j));
+    for (int32_t n = 0; n < 5; ++n) Key(a, 10 * n + j, std::string("j").append(std::to_string(j)));
   a.SampleLimit = 4 * 20 - 1;
   const std::string before = DumpAnimation(a);
   try {

@@ -434,6 +434,7 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
   zeroScale.Scale = 0;
   TBvhImportOptions text;
   text.Kind = 2;
+  const TBvhImportOptions defaults;
   struct TCase {
     const char* What;
     TBvhFile File;
@@ -442,15 +443,15 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
     std::string Message;
   };
   const TCase cases[] = {
-      {"no frames", empty, {}, kMaxSamples, "the BVH file holds no frames"},
+      {"no frames", empty, defaults, kMaxSamples, "the BVH file holds no frames"},
       {"scale 0", Turning(2, 30), zeroScale, kMaxSamples, "the BVH scale must be a number above 0"},
-      {"too many samples (a frame's end groups count as one)", Fixture("tpose-sl.bvh"), {}, 56,
+      {"too many samples (a frame's end groups count as one)", Fixture("tpose-sl.bvh"), defaults, 56,
        "the animation would hold 3 frames of 18 joints and their end groups, more than the 56 samples an animation "
        "may hold"},
-      {"too many samples after resampling", Turning(3, 1), {}, 121,
+      {"too many samples after resampling", Turning(3, 1), defaults, 121,
        "the animation would hold 61 frames of 1 joints and their end groups, more than the 121 samples an animation "
        "may hold"},
-      {"a rate so low that no integer counts its frames", Turning(2, 1e-18), {}, kMaxSamples,
+      {"a rate so low that no integer counts its frames", Turning(2, 1e-18), defaults, kMaxSamples,
        "the animation would hold 3e+19 frames of 1 joints and their end groups, more than the 10000000 samples an "
        "animation may hold"},
       {"milliseconds beyond the frame numbers", Turning(2, 1e-7), text, kMaxSamples,
