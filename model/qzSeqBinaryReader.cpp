@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -91,16 +92,31 @@ struct TKeySequence {
 // order, so the frame of a key is first looked for where the previous sequence had it.
 class TFrameBuilder {
  public:
+  // The frames of all keys of Sequences.
   TFrameBuilder(TqzSeqAnim& Anim, std::span<const TKeySequence> Sequences, size_t KeyPositions)
       : Anim(Anim), Joints(Anim.JointCount()), Seen(KeyPositions, TSeen{0, -1}) {
-    MakeFrames(Sequences);
+    GatherNumbers(Sequences);
+    MakeFrames();
   }
 
-  // The position of frame Number, met at position Position (below KeyPositions) of a sequence.
+  // The frames of the keys of Guide alone, taken as those of every sequence: true of nearly every
+  // file (each joint keyed in the same frames), and it spares a pass over all keys. FrameOf tells
+  // when a key has no frame; Made() is false when the guess would exceed the sample limit.
+  TFrameBuilder(TqzSeqAnim& Anim, const TKeySequence& Guide, size_t KeyPositions)
+      : Anim(Anim), Joints(Anim.JointCount()), Seen(KeyPositions, TSeen{0, -1}) {
+    GatherNumbers(std::span<const TKeySequence>(&Guide, 1));
+    if (static_cast<int64_t>(Numbers.size()) * Joints <= Anim.SampleLimit) MakeFrames();
+  }
+
+  bool Made() const { return Ready; }
+
+  // The position of frame Number, met at position Position (below KeyPositions) of a sequence;
+  // -1 when no frame has that number (only when the frames were guessed).
   int FrameOf(size_t Position, int32_t Number) {
     TSeen& seen = Seen[Position];
     if (seen.Frame < 0 || seen.Number != Number) {
       const auto it = std::lower_bound(Numbers.begin(), Numbers.end(), Number);
+      if (it == Numbers.end() || *it != Number) return -1;
       seen = TSeen{Number, static_cast<int>(it - Numbers.begin())};
     }
     return seen.Frame;
@@ -141,7 +157,7 @@ class TFrameBuilder {
 
   // The frame numbers of all keys, compared with those of the previous sequence at the same
   // position so that most keys are not gathered twice; sorted, they are the frames.
-  void MakeFrames(std::span<const TKeySequence> Sequences) {
+  void GatherNumbers(std::span<const TKeySequence> Sequences) {
     const TKeySequence* previous = nullptr;
     for (const TKeySequence& sequence : Sequences) {
       for (size_t k = 0; k < sequence.Count(); ++k) {
@@ -153,9 +169,12 @@ class TFrameBuilder {
       }
       if (sequence.Count() > 0) previous = &sequence;
     }
-    std::sort(Numbers.begin(), Numbers.end());
+    if (!std::is_sorted(Numbers.begin(), Numbers.end())) std::sort(Numbers.begin(), Numbers.end());
     Numbers.erase(std::unique(Numbers.begin(), Numbers.end()), Numbers.end());
     Numbers.shrink_to_fit();
+  }
+
+  void MakeFrames() {
     const int64_t frames = static_cast<int64_t>(Numbers.size());
     if (frames * Joints > Anim.SampleLimit)
       throw ESeqError("Too many samples: " + std::to_string(frames) + " frames of " + std::to_string(Joints) +
@@ -166,10 +185,12 @@ class TFrameBuilder {
     for (const int32_t number : Numbers) made.emplace_back(number);
     TSeqStoreAccess::SetFrames(Anim, std::move(made));
     for (int d = 0; d < Joints; ++d) TSeqStoreAccess::Column(Anim, d).MakeDense(static_cast<int>(frames));
+    Ready = true;
   }
 
   TqzSeqAnim& Anim;
   const int Joints;
+  bool Ready = false;
   std::vector<int32_t> Numbers;
   std::vector<TSeen> Seen;
   std::vector<uint8_t> Touched;
@@ -188,21 +209,24 @@ bool TqzSeqAnim::LoadBinary(const std::string& FileName) {
   return LoadBinaryFromBuffer(ReadWholeFile(FileName));
 }
 
-bool TqzSeqAnim::LoadBinaryFromBuffer(std::span<const uint8_t> Data) {
-  Clear();
+namespace {
+
+// Reads Data into Anim, cleared before. With GuessFrames, the frames are those of the longest
+// sequence; false (Anim to be cleared again) when a key of another sequence has none of them.
+bool ReadBinary(TqzSeqAnim& Anim, std::span<const uint8_t> Data, bool GuessFrames) {
   TBinaryIn in(Data);
   if (Data.size() < 3 || Data[0] != 0x7F || Data[1] != 0x7F || Data[2] != 0x7F)
     throw ESeqError("This is not a valid SEQ file!");
   const uint8_t* header = in.Take(4);
-  Header.assign(reinterpret_cast<const char*>(header), 4);
-  FramesPerSecond = 30.0;
-  FileKind = 1;
+  Anim.Header.assign(reinterpret_cast<const char*>(header), 4);
+  Anim.FramesPerSecond = 30.0;
+  Anim.FileKind = 1;
 
   in.U16();  // TotalFrames: derived from the keys, not trusted
   in.U16();  // reserved
   const int trackCount = in.U16();
-  ModelName = in.Name();
-  RootName = in.Name();
+  Anim.ModelName = in.Name();
+  Anim.RootName = in.Name();
 
   // The whole layout first: a damaged file fails before any frame is made, and the number of
   // joints is known when the frames are.
@@ -210,13 +234,13 @@ bool TqzSeqAnim::LoadBinaryFromBuffer(std::span<const uint8_t> Data) {
   for (int t = 0; t < trackCount; ++t) {
     const std::string_view name = in.Name();
     int definition = 0;
-    FindOrAddJoint(name, &definition).SetHasRotation(true);
+    Anim.FindOrAddJoint(name, &definition).SetHasRotation(true);
     in.Take(4);  // ValueSize: the shape of a value follows from the kind of track
     sequences.push_back(TKeySequence{in.Keys(in.I32(), kTrackKeySize), kTrackKeySize, definition, 0, name});
   }
-  const bool oneTrackPerJoint = JointCount() == trackCount;
-  EndGroupCount = in.I32();
-  for (int g = 1; g <= std::min(EndGroupCount, kMaxEndGroups); ++g) {
+  const bool oneTrackPerJoint = Anim.JointCount() == trackCount;
+  Anim.EndGroupCount = in.I32();
+  for (int g = 1; g <= std::min(Anim.EndGroupCount, kMaxEndGroups); ++g) {
     in.Take(4);  // ValueSize: the shape follows from the group's number
     const size_t keySize = 4 + 4 * kEndGroupFields[g - 1].ValueCount();
     sequences.push_back(TKeySequence{in.Keys(in.I32(), keySize), keySize, -1, g, {}});
@@ -231,11 +255,17 @@ bool TqzSeqAnim::LoadBinaryFromBuffer(std::span<const uint8_t> Data) {
   size_t longest = 0;
   for (const TKeySequence& sequence : sequences) longest = std::max(longest, sequence.Count());
   const size_t block = oneTrackPerJoint ? std::min(longest, kKeysPerBlock) : longest;
-  TFrameBuilder frames(*this, sequences, block);
-  std::vector<float*> rotations(static_cast<size_t>(JointCount()));
-  std::vector<TqzJointTimeline*> columns(static_cast<size_t>(JointCount()));
-  for (int d = 0; d < JointCount(); ++d) {
-    columns[static_cast<size_t>(d)] = &TSeqStoreAccess::Column(*this, d);
+  std::optional<TFrameBuilder> guessed, gathered;
+  if (GuessFrames && oneTrackPerJoint) {
+    const auto fewerKeys = [](const TKeySequence& a, const TKeySequence& b) { return a.Count() < b.Count(); };
+    const auto guide = std::max_element(sequences.begin(), sequences.end(), fewerKeys);
+    if (guide != sequences.end() && !guessed.emplace(Anim, *guide, block).Made()) return false;
+  }
+  TFrameBuilder& frames = guessed ? *guessed : gathered.emplace(Anim, sequences, block);
+  std::vector<float*> rotations(static_cast<size_t>(Anim.JointCount()));
+  std::vector<TqzJointTimeline*> columns(static_cast<size_t>(Anim.JointCount()));
+  for (int d = 0; d < Anim.JointCount(); ++d) {
+    columns[static_cast<size_t>(d)] = &TSeqStoreAccess::Column(Anim, d);
     rotations[static_cast<size_t>(d)] = columns[static_cast<size_t>(d)]->SingleRotations();
   }
   for (size_t first = 0; first < longest; first += block) {
@@ -244,6 +274,7 @@ bool TqzSeqAnim::LoadBinaryFromBuffer(std::span<const uint8_t> Data) {
       for (size_t k = first; k < end; ++k) {
         const uint8_t* key = sequence.Keys.data() + k * sequence.KeySize;
         const int frame = frames.FrameOf(k - first, BigEndianI32(key));
+        if (frame < 0) return false;
         if (sequence.Definition < 0) {
           ReadEndGroup(frames.Frame(frame), kEndGroupFields[sequence.Group - 1], key + 4);
           continue;
@@ -265,9 +296,18 @@ bool TqzSeqAnim::LoadBinaryFromBuffer(std::span<const uint8_t> Data) {
     for (TqzJointTimeline* column : columns)
       for (int k = 0; k < column->Count(); ++k)
         if (!column->HasRotation(k)) column->SetListedLast(k, true);
-    for (int f = 0; f < FrameCount(); ++f) TSeqStoreAccess::MarkTail(*this, f, JointCount() - 1);
+    for (int f = 0; f < Anim.FrameCount(); ++f) TSeqStoreAccess::MarkTail(Anim, f, Anim.JointCount() - 1);
   }
   return true;
+}
+
+}  // namespace
+
+bool TqzSeqAnim::LoadBinaryFromBuffer(std::span<const uint8_t> Data) {
+  Clear();
+  if (ReadBinary(*this, Data, true)) return true;
+  Clear();
+  return ReadBinary(*this, Data, false);
 }
 
 }  // namespace kalivor

@@ -245,6 +245,27 @@ std::vector<TReadCase> ReadCases() {
                      EXPECT_EQ(FrameNumbers(a), (std::vector<int32_t>{std::numeric_limits<int32_t>::min(), -1,
                                                                       std::numeric_limits<int32_t>::max()}));
                    }});
+  // The frames are first taken from the longest track alone; these files prove that guess wrong.
+  cases.push_back({"a shorter track keyed in a frame that the longest track lacks",
+                   TSeqBytes().Start(4, 2).Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}, {3, 1, 0, 0, 0}})
+                       .Track("neck", {{1, 0, 1, 0, 0}, {4, 0, 0, 1, 0}}).U32(0).Data(),
+                   [](const TqzSeqAnim& a) {
+                     ASSERT_EQ(FrameNumbers(a), (std::vector<int32_t>{1, 2, 3, 4}));
+                     EXPECT_EQ(a.FindFrameJoint(4, "neck")->Rotation.y, 1);
+                     EXPECT_TRUE(a.FindFrameJoint(4, "neck")->HasRotation);
+                     EXPECT_FALSE(a.FindFrameJoint(4, "pelvis")->HasRotation);
+                     EXPECT_FALSE(a.FindFrameJoint(2, "neck")->HasRotation);
+                     EXPECT_EQ(a.FindFrameJoint(3, "pelvis")->Rotation.w, 1);
+                   }});
+  cases.push_back({"an end group keyed in a frame that no track has",
+                   TSeqBytes().Start(5, 1).Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}}).U32(1)
+                       .Group(1, {{5, {0.25f}}}).Data(),
+                   [](const TqzSeqAnim& a) {
+                     ASSERT_EQ(FrameNumbers(a), (std::vector<int32_t>{1, 2, 5}));
+                     EXPECT_EQ(a.FindFrame(5)->LocationX, 0.25);
+                     ExpectOnlyGroupFlags(*a.FindFrame(5), {1});
+                     EXPECT_FALSE(a.FindFrameJoint(5, "pelvis")->HasRotation);
+                   }});
   cases.push_back({"NaN and infinite values are kept as data",
                    TSeqBytes().Start(1, 1).Track("pelvis", {{1, kNaN, kInf, -kInf, -0.0f}}).U32(4)
                        .Group(1, {{1, {kNaN}}})
@@ -364,6 +385,35 @@ TEST(SeqBinaryReader, BoundsTheSamplesThatTheFillWouldMake) {
   EXPECT_EQ(anim.FrameCount(), 0);  // nothing was made
   const test::TGrowth growth = test::CompareGrowth([&] { LoadError(anim, small); }, [&] { LoadError(anim, large); });
   EXPECT_TRUE(growth.Linear()) << growth.Small << " s, then " << growth.Large;
+}
+
+// The frames taken from the longest track alone may be fewer than the file's: the limit applies to
+// the file's, and the message counts them.
+TEST(SeqBinaryReader, SampleLimitCountsEveryFrameOfTheFile) {
+  struct TCase {
+    const char* What;
+    std::vector<uint8_t> File;
+    int64_t Limit;
+    std::string Error;
+  };
+  const TCase cases[] = {
+      {"the longest track's frames fit, the file's do not",
+       TSeqBytes().Start(4, 2).Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}}).Track("neck", {{3, 1, 0, 0, 0}, {4, 1, 0, 0, 0}})
+           .U32(0).Data(),
+       5, "Too many samples: 4 frames of 2 joints exceed the limit of 5"},
+      {"the longest track's frames alone exceed the limit",
+       TSeqBytes().Start(3, 2).Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}, {3, 1, 0, 0, 0}}).Track("neck", {{4, 1, 0, 0, 0}})
+           .U32(0).Data(),
+       5, "Too many samples: 4 frames of 2 joints exceed the limit of 5"},
+      {"exactly the limit", TSeqBytes().Start(3, 2).Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}}).Track("neck", {{3, 1, 0, 0, 0}})
+           .U32(0).Data(),
+       6, "(no error)"},
+  };
+  for (const TCase& c : cases) {
+    TqzSeqAnim anim;
+    anim.SampleLimit = c.Limit;
+    EXPECT_EQ(LoadError(anim, c.File), c.Error) << c.What;
+  }
 }
 
 TEST(SeqBinaryReader, StaysLinearWhenSamplesAreOutOfDefinitionOrder) {
