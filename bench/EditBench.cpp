@@ -36,6 +36,24 @@ void RenameJoint(benchmark::State& State) {
   SetSampleCounters(State, frames);
 }
 
+// Deletes a joint in the middle of the skeleton from a fresh copy; the copy is not timed.
+void DeleteJoint(benchmark::State& State) {
+  const int frames = FramesOf(State);
+  const TqzSeqAnim& source = LoadedAnim(frames);
+  TqzSeqAnim anim;
+  for (auto _ : State) {
+    State.PauseTiming();
+    anim.Clear();
+    anim.Assign(source);
+    State.ResumeTiming();
+    if (!anim.DeleteJoint("head")) {
+      State.SkipWithError("DeleteJoint found no head joint");
+      break;
+    }
+  }
+  SetSampleCounters(State, frames);
+}
+
 // A deep copy into an empty animation; freeing the previous copy is not timed.
 void Assign(benchmark::State& State) {
   const int frames = FramesOf(State);
@@ -55,6 +73,7 @@ void Assign(benchmark::State& State) {
 
 BENCHMARK(InvertQuatXZ)->Apply(AtEveryFrameCount);
 BENCHMARK(RenameJoint)->Apply(AtEveryFrameCount);
+BENCHMARK(DeleteJoint)->Apply(AtEveryFrameCount);
 BENCHMARK(Assign)->Apply(AtEveryFrameCount);
 
 }  // namespace kalivor::bench
