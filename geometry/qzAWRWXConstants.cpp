@@ -12,6 +12,12 @@ const std::array<std::string_view, JointTagCount> JointTagNames = {
     "obj2",      "obj3",       "hair",    "hair2",    "hair3",     "hair4",      "rtbreast",
     "lfbreast",  "rteye",      "lfeye",   "lips",     "nose",      "rtear",      "lfear"};
 
+std::string AsciiFolded(std::string_view Name) {
+  std::string folded(Name);
+  for (char& c : folded) c = FoldAsciiLetter(c);
+  return folded;
+}
+
 bool SameAsciiFolded(std::string_view A, std::string_view B) {
   if (A.size() != B.size()) return false;
   for (size_t i = 0; i < A.size(); ++i)

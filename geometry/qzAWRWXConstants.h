@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 // The avatar skeleton's joint tags: tag i (1 to 42) is named JointTagNames[i - 1].
@@ -15,6 +16,9 @@ extern const std::array<std::string_view, JointTagCount> JointTagNames;
 
 // Letters a-z mapped to A-Z; every other byte unchanged. Joint names compare this way everywhere.
 inline char FoldAsciiLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+// Name with every letter folded by FoldAsciiLetter: a key under which spellings that differ only
+// in letter case meet.
+std::string AsciiFolded(std::string_view Name);
 // Same length and equal bytes after FoldAsciiLetter.
 bool SameAsciiFolded(std::string_view A, std::string_view B);
 

@@ -7,16 +7,6 @@
 
 namespace kalivor {
 
-namespace {
-
-std::string FoldedKey(std::string_view Name) {
-  std::string key(Name);
-  for (char& c : key) c = FoldAsciiLetter(c);
-  return key;
-}
-
-}  // namespace
-
 void TqzSeqAnim::Clear() {
   FileKind = 0;
   Header = std::string("\x7F\x7F\x7F\x79", 4);
@@ -35,11 +25,11 @@ void TqzSeqAnim::Clear() {
 
 void TqzSeqAnim::RebuildJointIndex() {
   JointPositions.clear();
-  for (int i = 0; i < JointDefs.Count(); ++i) JointPositions.emplace(FoldedKey(JointDefs.Name(i)), i);
+  for (int i = 0; i < JointDefs.Count(); ++i) JointPositions.emplace(AsciiFolded(JointDefs.Name(i)), i);
 }
 
 TqzSeqJoint& TqzSeqAnim::FindOrAddJoint(std::string_view Name, int* Position) {
-  auto [it, added] = JointPositions.try_emplace(FoldedKey(Name), JointDefs.Count());
+  auto [it, added] = JointPositions.try_emplace(AsciiFolded(Name), JointDefs.Count());
   if (added) {
     JointDefs.Append(Name);
     Columns.emplace_back();
@@ -49,7 +39,7 @@ TqzSeqJoint& TqzSeqAnim::FindOrAddJoint(std::string_view Name, int* Position) {
 }
 
 int TqzSeqAnim::JointIndex(std::string_view Name) const {
-  const auto it = JointPositions.find(FoldedKey(Name));
+  const auto it = JointPositions.find(AsciiFolded(Name));
   return it == JointPositions.end() ? -1 : it->second;
 }
 

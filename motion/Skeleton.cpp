@@ -7,18 +7,8 @@
 
 namespace kalivor {
 
-namespace {
-
-std::string Folded(std::string_view Name) {
-  std::string folded(Name);
-  for (char& c : folded) c = FoldAsciiLetter(c);
-  return folded;
-}
-
-}  // namespace
-
 int TSkeleton::IndexOf(std::string_view Name) const {
-  const auto found = Positions.find(Folded(Name));
+  const auto found = Positions.find(AsciiFolded(Name));
   return found == Positions.end() ? -1 : found->second;
 }
 
@@ -44,7 +34,7 @@ void TSkeleton::AddJoint(std::string_view Name, const std::vector<std::string>& 
   const TVec3 rest = joint.Parents.empty() ? Offset : Vec3Add(RestPositions[static_cast<size_t>(joint.Parents[0])], Offset);
   if (!std::isfinite(rest.x) || !std::isfinite(rest.y) || !std::isfinite(rest.z))
     throw ESkeletonError("the rest position of \"" + std::string(Name) + "\" is out of range");
-  Positions.emplace(Folded(Name), Count());
+  Positions.emplace(AsciiFolded(Name), Count());
   Items.push_back(std::move(joint));
   RestPositions.push_back(rest);
 }
