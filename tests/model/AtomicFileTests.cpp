@@ -5,15 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -271,16 +268,10 @@ TEST(AtomicFile, StreamsAreWrittenStraightAndOtherSpecialFilesRefused) {
   if (device != "/dev/null") fs::remove(device);
 
   const std::string socketName = dir.File("socket.seq");
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketName.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socketName.c_str());
-  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const test::TBoundSocket listener(socketName);
+  ASSERT_TRUE(listener.Bound());
   EXPECT_EQ(ErrorOf([&] { SaveBytes(socketName, "x"); }),
             "Cannot create \"" + socketName + "\": it is not a regular file");
-  close(listener);
   EXPECT_TRUE(fs::is_socket(socketName));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"pipe.seq", "socket.seq"}));
 }

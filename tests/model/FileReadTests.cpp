@@ -5,16 +5,13 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <new>
 #include <string>
@@ -91,13 +88,8 @@ TEST(FileRead, RefusesEverythingButRegularFiles) {
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   // A socket file cannot even be opened for reading; it is refused all the same.
   const std::string socketName = dir.File("socket.seq");
-  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
-  ASSERT_GE(listener, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  ASSERT_LT(socketName.size(), sizeof address.sun_path);
-  std::strcpy(address.sun_path, socketName.c_str());
-  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const test::TBoundSocket listener(socketName);
+  ASSERT_TRUE(listener.Bound());
   fs::create_symlink("/dev/zero", dir.File("zero-link.seq"));
 
   // Each would read for ever, wait for a writer, or read as an empty file.
@@ -114,7 +106,6 @@ TEST(FileRead, RefusesEverythingButRegularFiles) {
       EXPECT_EQ(std::string(e.what()), "Cannot open " + Quoted(name) + ": it is not a regular file");
     }
   }
-  close(listener);
   // Folders and missing files keep their messages.
   EXPECT_EQ(ReadError(dir.Path().string()), "Cannot open " + Quoted(dir.Path().string()) + ": Is a directory");
   EXPECT_EQ(ReadError(dir.File("missing.seq")),

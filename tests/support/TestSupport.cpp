@@ -13,6 +13,10 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace kalivor::test {
 
 TTempDir::TTempDir() {
@@ -110,5 +114,17 @@ TCLocaleGuard::TCLocaleGuard(const char* Name) {
 }
 
 TCLocaleGuard::~TCLocaleGuard() { std::setlocale(LC_ALL, Previous.c_str()); }
+
+TBoundSocket::TBoundSocket(const std::string& Path) : Descriptor(socket(AF_UNIX, SOCK_STREAM, 0)) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (Descriptor < 0 || Path.size() >= sizeof address.sun_path) return;
+  std::memcpy(address.sun_path, Path.c_str(), Path.size() + 1);
+  IsBound = bind(Descriptor, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+}
+
+TBoundSocket::~TBoundSocket() {
+  if (Descriptor >= 0) close(Descriptor);
+}
 
 }  // namespace kalivor::test

@@ -27,6 +27,21 @@ class TTempDir {
   std::filesystem::path Root;
 };
 
+// A Unix socket bound at Path: a file that is neither regular, nor a folder, nor a device. Closed
+// when the object goes; the socket file stays.
+class TBoundSocket {
+ public:
+  explicit TBoundSocket(const std::string& Path);
+  ~TBoundSocket();
+  TBoundSocket(const TBoundSocket&) = delete;
+  TBoundSocket& operator=(const TBoundSocket&) = delete;
+  bool Bound() const { return IsBound; }
+
+ private:
+  int Descriptor = -1;
+  bool IsBound = false;
+};
+
 std::vector<uint8_t> ReadBytes(const std::string& FileName);
 std::string ReadText(const std::string& FileName);
 void WriteBytes(const std::string& FileName, const std::vector<uint8_t>& Data);
