@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "geometry/GeometryLong.h"
 #include "model/qzSeqAtomicFile.h"
 #include "motion/BvhReader.h"
 #include "motion/EulerAngles.h"
@@ -14,7 +15,6 @@ namespace kalivor {
 namespace {
 
 constexpr double kCentimetres = 100;
-constexpr double kDegrees = 57.29577951308232;
 
 // Collects the text of one part and hands it to the sink in large pieces.
 class TBvhOut {
@@ -211,9 +211,9 @@ void WriteBvh(const TFigureMotion& Motion, const TBvhExportOptions& Options, TBy
       }
       TEulerZXY& angles = previous[static_cast<size_t>(i)];
       angles = QuatToEulerZXY(root ? joint.Rotation : joint.Local, angles);
-      put(angles.Z * kDegrees);
-      put(angles.X * kDegrees);
-      put(angles.Y * kDegrees);
+      put(angles.Z * kRadToDegFactor);
+      put(angles.X * kRadToDegFactor);
+      put(angles.Y * kRadToDegFactor);
     }
     out << "\n";
   }

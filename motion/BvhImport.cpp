@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "geometry/GeometryLong.h"
 #include "geometry/qzAWRWXConstants.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
@@ -17,7 +18,6 @@ namespace kalivor {
 
 namespace {
 
-constexpr double kRadians = 0.017453292519943295;
 constexpr double kBinaryRate = 30;
 constexpr double kTextRate = 1000;
 // Hip heights below these, in the file's unit, are in metres, then inches (the geometric means of
@@ -256,7 +256,7 @@ class TFramePoser {
           case EBvhChannel::XPosition: translation.x = value; break;
           case EBvhChannel::YPosition: translation.y = value; break;
           case EBvhChannel::ZPosition: translation.z = value; break;
-          default: local = QuatMultiply(local, QuatAboutAxis(AxisOf(joint.Channels[c]), value * kRadians));
+          default: local = QuatMultiply(local, QuatAboutAxis(AxisOf(joint.Channels[c]), value * kDegToRadFactor));
         }
       }
       if (joint.Parent < 0) {
