@@ -28,9 +28,11 @@ struct TEditRow {
 };
 
 int Run(int Frames) {
+  // The file's bytes are made first: the animation's share counts the animation alone.
+  const std::vector<uint8_t>& file = BinaryInput(Frames);
   const size_t before = gLiveBytes;
   TqzSeqAnim anim;
-  anim.LoadBinaryFromBuffer(BinaryInput(Frames));
+  anim.LoadBinaryFromBuffer(file);
   const size_t animationBytes = gLiveBytes - before;
   const TEditRow rows[] = {
       {"Invert Sign of Quat X & Z", [] { return std::make_unique<TInvertQuatXZEdit>(); }},
