@@ -116,9 +116,7 @@ void TfrmMain::UpdateJointPane() {
   }
   Label13->SetCaption("");
   Label11->SetCaption("");
-  const TqzSeqFrame* first = anim.FirstFrame();
-  if (anim.FileKind == 1 && (anim.EndGroupCount > 0 || anim.HasPelvisJoint()) && first &&
-      !(first->HasLocationX && first->HasLocationY && first->HasLocationZ && first->HasRotation)) {
+  if (anim.InitialPositionUnset()) {
     Label11->SetFontStyle(true, Qt::red);
     Label11->SetCaption(
         "Warning:\rthe initial position has not been set. Use menu \"Edit | Set first frame\" to correct this.");

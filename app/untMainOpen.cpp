@@ -119,14 +119,13 @@ void TfrmMain::LoadSeqFile(const QString& FileName) {
 
   if (anim.IsLoaded()) {
     const int32_t first = anim.FirstFrameNumber();
-    if (anim.FileKind == 1 && first != 1) {
-      Dialogs.ShowMessage(anim.RebaseFrameNumbers()
-                              ? QString("Correcting binary Frame offset from %1 to 1...").arg(first)
-                              : QString("Keeping binary Frame offset %1: the frames do not fit when moved to 1").arg(first));
-    } else if (anim.FileKind == 2 && first != 0) {
-      Dialogs.ShowMessage(anim.RebaseFrameNumbers()
-                              ? QString("Correcting text Frame offset from %1 to 0...").arg(first)
-                              : QString("Keeping text Frame offset %1: the frames do not fit when moved to 0").arg(first));
+    if (NeedsFrameOffsetCorrection(anim.FileKind, first)) {
+      const QString kind = anim.FileKind == 1 ? "binary" : "text";
+      const int target = anim.FileKind == 1 ? 1 : 0;
+      Dialogs.ShowMessage(
+          anim.RebaseFrameNumbers()
+              ? QString("Correcting %1 Frame offset from %2 to %3...").arg(kind).arg(first).arg(target)
+              : QString("Keeping %1 Frame offset %2: the frames do not fit when moved to %3").arg(kind).arg(first).arg(target));
     }
     OpenDir = FolderOf(FileName);
     RecentFiles->Add(info.absoluteFilePath());

@@ -17,6 +17,8 @@ struct TViewerLoad {
   // message ("Correcting binary Frame offset from %d to 1..."): -1 for an animation without frames.
   // Empty when no shift was needed or the shift was skipped.
   std::optional<int32_t> RebasedFrom;
+  // The first frame number as the file has it (-1 without frames), shifted or not.
+  int32_t FirstFrameAsRead = -1;
 };
 
 // Loads FileName into Anim with LoadFromFile, then, when Rebase is set, moves the first frame to 1

@@ -44,6 +44,11 @@ std::string TextNameProblem(std::string_view Name);
 // Frame number written with at least 12 digits, zero padded; a negative number gets a leading "-".
 std::string FrameKey(int32_t n);
 
+// Whether the viewer corrects the frame numbers of an animation of FileKind whose first frame is
+// FirstFrame when it opens its file ("Correcting binary Frame offset from 0 to 1..."): a binary
+// SEQ starts at frame 1, a text SEQ at frame 0. RebaseFrameNumbers makes the correction.
+bool NeedsFrameOffsetCorrection(uint8_t FileKind, int32_t FirstFrame);
+
 // One joint record: a joint definition (held by the animation, only its flags matter) or a joint
 // sample in one frame (held by that frame). Its name is the key under which its owner holds it.
 class TqzSeqJoint {
@@ -232,6 +237,12 @@ class TqzJointTimeline {
   void RemoveFrame(int Frame);
   // Negates the x and z components of every rotation (exact in either precision).
   void NegateRotationsXZ();
+  // The samples in the frames at Taken (ascending positions) move to Out (replaced), each into the
+  // frame of its index in Taken; the others move back by the number of taken frames before theirs.
+  void SplitFrames(const std::vector<int32_t>& Taken, TqzJointTimeline& Out);
+  // The reverse: frames are inserted at Inserted (ascending positions among the frames afterwards),
+  // the samples move up to make room, and the samples of Piece (frame = index in Inserted) go in.
+  void MergeFrames(const std::vector<int32_t>& Inserted, const TqzJointTimeline& Piece);
   // Moves every sample from frame p to frame NewFrame[p] (a permutation of the frames), keeping
   // the samples in ascending frame order.
   void PermuteFrames(const std::vector<int32_t>& NewFrame);
@@ -288,6 +299,28 @@ struct TqzFrameSample {
   TqzSeqJoint Sample;
 };
 
+// Frames taken out of an animation whole, to be put back exactly (or frames made elsewhere, to be
+// put in): their positions, their records, each joint's samples in them and how each frame lists
+// its samples.
+struct TqzTakenFrames {
+  // How one frame lists its samples: every sample in the frame's order, each with its spelling
+  // (empty text for the definition's own).
+  using TOrder = std::vector<std::pair<int32_t, std::string>>;
+  struct TListing {
+    int32_t Order = -1;      // into Orders; -1 when the frame lists its samples in the plain order
+    int32_t LastJoint = -1;  // no sample of the frame has a joint position above this
+    bool Tail = false;       // some samples of the frame may be listed last
+  };
+  // Ascending positions of the frames in the animation that holds them.
+  std::vector<int32_t> Positions;
+  std::vector<TqzSeqFrame> Frames;
+  // One per joint of the animation; a sample's frame position is the frame's index here.
+  std::vector<TqzJointTimeline> Samples;
+  // One per frame; empty (all plain) for frames made elsewhere.
+  std::vector<TListing> Listings;
+  std::vector<TOrder> Orders;
+};
+
 // Destination of the binary writer's bytes; Write throws on failure. Tests use sinks that fail.
 class TByteSink {
  public:
@@ -329,6 +362,10 @@ class TqzSeqAnim {
   // The binary reader refuses a file whose frames times joints exceed this, and the resampling an
   // animation whose result would. Kept by Clear and not copied by Assign, like the callback.
   int64_t SampleLimit = kMaxSamples;
+  // Joint names that a reader met in another letter case than the definition it merged them into
+  // (two tracks or blocks of one joint): (the definition's spelling, the other spelling), each pair
+  // once, in the order met. Cleared by Clear, copied by Assign; edits leave it as the file had it.
+  std::vector<std::pair<std::string, std::string>> MergedSpellings;
 
   void Clear();
   std::string HeaderText() const { return Header; }
@@ -343,6 +380,10 @@ class TqzSeqAnim {
   const TqzSeqJoint* FindJoint(std::string_view Name) const;
   bool HasPelvisJoint() const { return JointIndex("pelvis") >= 0; }
   int JointIndex(std::string_view Name) const;
+
+  // Notes in MergedSpellings that a reader merged Spelling into the definition at Joint, when
+  // the two are spelt differently.
+  void NoteMergedSpelling(int Joint, std::string_view Spelling);
 
   // Frames, in ascending frame number. A pointer or reference to a frame stays valid until the
   // next frame is added or removed. Adding a frame before the last one moves the samples of the
@@ -369,6 +410,14 @@ class TqzSeqAnim {
   // frames are then sorted again, each with its samples and its own order (retiming, reversing).
   // Raises std::invalid_argument, changing nothing, when the count or the uniqueness is wrong.
   void RenumberFrames(const std::vector<int32_t>& NewNumbers);
+  // Takes out the frames at Positions (ascending, each in range) with their samples and gives
+  // them all back; the other frames close up. Time linear in the frames and the samples.
+  TqzTakenFrames TakeFrames(const std::vector<int32_t>& Positions);
+  // Puts frames in, each at its position among the frames afterwards (Frames.Positions), with their
+  // samples and listings: what TakeFrames gave, on the animation as it left it, or frames made
+  // elsewhere with one timeline per joint. Their numbers must keep the frames in ascending order
+  // and unique; raises std::invalid_argument, changing nothing, otherwise.
+  void PutFrames(TqzTakenFrames&& Frames);
 
   // Samples, by frame position and joint position (both in range). Reading an absent sample
   // gives nothing; writing one adds it, last in its frame's order, spelt as its definition (or as
@@ -451,6 +500,10 @@ class TqzSeqAnim {
   // Figure-level edits.
   void Rescale(double X, double Y, double Z);
   bool SetFirstFrame();
+  // Whether the initial position of a binary animation is unset: the viewer's red warning and what
+  // SetFirstFrame corrects. A binary SEQ with end groups or a pelvis whose first frame does not key
+  // the figure's location (all three axes) and rotation.
+  bool InitialPositionUnset() const;
 
   // Bytes held by the joints' timelines, the frames and the frames' own orders (capacity).
   size_t HeldBytes() const;

@@ -21,6 +21,19 @@ void TqzSeqAnim::Clear() {
   std::vector<TFrameState>().swap(FrameStates);
   std::vector<std::vector<TLayoutEntry>>().swap(Layouts);
   std::vector<std::string>().swap(Spellings);
+  MergedSpellings.clear();
+}
+
+bool NeedsFrameOffsetCorrection(uint8_t FileKind, int32_t FirstFrame) {
+  return (FileKind == 1 && FirstFrame != 1) || (FileKind == 2 && FirstFrame != 0);
+}
+
+void TqzSeqAnim::NoteMergedSpelling(int Joint, std::string_view Spelling) {
+  const std::string& own = JointDefs.Name(Joint);
+  if (Spelling == own) return;
+  for (const auto& [kept, other] : MergedSpellings)
+    if (kept == own && other == Spelling) return;
+  MergedSpellings.emplace_back(own, Spelling);
 }
 
 void TqzSeqAnim::RebuildJointIndex() {
@@ -121,6 +134,96 @@ void TqzSeqAnim::RenumberFrames(const std::vector<int32_t>& NewNumbers) {
   for (TqzJointTimeline& column : Columns) column.PermuteFrames(newPosition);
   Frames = std::move(frames);
   FrameStates = std::move(states);
+}
+
+TqzTakenFrames TqzSeqAnim::TakeFrames(const std::vector<int32_t>& Positions) {
+  TqzTakenFrames taken;
+  taken.Positions = Positions;
+  taken.Frames.reserve(Positions.size());
+  taken.Listings.reserve(Positions.size());
+  for (const int32_t p : Positions) {
+    const TFrameState& state = FrameStates[static_cast<size_t>(p)];
+    taken.Frames.push_back(Frames[static_cast<size_t>(p)]);
+    TqzTakenFrames::TListing listing{-1, state.LastJoint, state.Tail};
+    if (state.Layout >= 0) {
+      TqzTakenFrames::TOrder order;
+      for (const TLayoutEntry& e : Layouts[static_cast<size_t>(state.Layout)])
+        order.emplace_back(e.Joint, e.Spelling < 0 ? std::string() : Spellings[static_cast<size_t>(e.Spelling)]);
+      listing.Order = static_cast<int32_t>(taken.Orders.size());
+      taken.Orders.push_back(std::move(order));
+      DropLayout(p);
+    }
+    taken.Listings.push_back(listing);
+  }
+  taken.Samples.resize(Columns.size());
+  for (size_t j = 0; j < Columns.size(); ++j) {
+    Columns[j].SplitFrames(Positions, taken.Samples[j]);
+    taken.Samples[j].ShrinkToFit();
+  }
+  std::vector<TqzSeqFrame> frames;
+  std::vector<TFrameState> states;
+  frames.reserve(Frames.size() - Positions.size());
+  states.reserve(Frames.size() - Positions.size());
+  size_t next = 0;
+  for (size_t p = 0; p < Frames.size(); ++p) {
+    if (next < Positions.size() && static_cast<size_t>(Positions[next]) == p) {
+      ++next;
+      continue;
+    }
+    frames.push_back(Frames[p]);
+    states.push_back(FrameStates[p]);
+  }
+  Frames = std::move(frames);
+  FrameStates = std::move(states);
+  return taken;
+}
+
+void TqzSeqAnim::PutFrames(TqzTakenFrames&& Taken) {
+  const size_t count = Taken.Positions.size();
+  const size_t total = Frames.size() + count;
+  if (Taken.Frames.size() != count || Taken.Samples.size() != Columns.size() ||
+      (!Taken.Listings.empty() && Taken.Listings.size() != count))
+    throw std::invalid_argument("PutFrames: one record per frame and one timeline per joint are needed");
+  std::vector<TqzSeqFrame> frames;
+  frames.reserve(total);
+  std::vector<TFrameState> states;
+  states.reserve(total);
+  size_t next = 0, old = 0;
+  for (size_t p = 0; p < total; ++p) {
+    if (next < count && static_cast<size_t>(Taken.Positions[next]) == p) {
+      frames.push_back(Taken.Frames[next]);
+      TFrameState state{-1, JointCount() - 1, false};
+      if (!Taken.Listings.empty()) {
+        const TqzTakenFrames::TListing& listing = Taken.Listings[next];
+        state.LastJoint = listing.LastJoint;
+        state.Tail = listing.Tail;
+        state.Layout = listing.Order;  // an index into Taken.Orders for now
+      }
+      states.push_back(state);
+      ++next;
+    } else if (old < Frames.size()) {
+      frames.push_back(Frames[old]);
+      states.push_back(FrameStates[old++]);
+    }
+  }
+  if (frames.size() != total || next != count)
+    throw std::invalid_argument("PutFrames: the positions do not fit the frames");
+  for (size_t p = 1; p < total; ++p)
+    if (!(frames[p - 1].FrameNumber < frames[p].FrameNumber))
+      throw std::invalid_argument("PutFrames: the frames' numbers would not be unique and ascending");
+  for (size_t j = 0; j < Columns.size(); ++j) Columns[j].MergeFrames(Taken.Positions, Taken.Samples[j]);
+  Frames = std::move(frames);
+  FrameStates = std::move(states);
+  for (size_t i = 0; i < count; ++i) {
+    TFrameState& state = FrameStates[static_cast<size_t>(Taken.Positions[i])];
+    if (state.Layout < 0) continue;
+    std::vector<TLayoutEntry> entries;
+    for (const auto& [joint, spelling] : Taken.Orders[static_cast<size_t>(state.Layout)])
+      entries.push_back({joint, spelling.empty() ? -1 : SpellingIndex(spelling)});
+    state.Layout = static_cast<int32_t>(Layouts.size());
+    Layouts.push_back(std::move(entries));
+  }
+  Taken = TqzTakenFrames();
 }
 
 TqzSeqFrame* TqzSeqAnim::FrameAt(int i) {
@@ -387,6 +490,7 @@ void TqzSeqAnim::Assign(const TqzSeqAnim& Source) {
   FrameStates = Source.FrameStates;
   Layouts = Source.Layouts;
   Spellings = Source.Spellings;
+  MergedSpellings = Source.MergedSpellings;
   Header = Source.Header;
   ModelName = Source.ModelName;
   RootName = Source.RootName;

@@ -235,6 +235,7 @@ bool ReadBinary(TqzSeqAnim& Anim, std::span<const uint8_t> Data, bool GuessFrame
     const std::string_view name = in.Name();
     int definition = 0;
     Anim.FindOrAddJoint(name, &definition).SetHasRotation(true);
+    Anim.NoteMergedSpelling(definition, name);
     in.Take(4);  // ValueSize: the shape of a value follows from the kind of track
     sequences.push_back(TKeySequence{in.Keys(in.I32(), kTrackKeySize), kTrackKeySize, definition, 0, name});
   }

@@ -27,4 +27,10 @@ bool TqzSeqAnim::SetFirstFrame() {
   return true;
 }
 
+bool TqzSeqAnim::InitialPositionUnset() const {
+  const TqzSeqFrame* f = FirstFrame();
+  return FileKind == 1 && (EndGroupCount > 0 || HasPelvisJoint()) && f &&
+         !(f->HasLocationX && f->HasLocationY && f->HasLocationZ && f->HasRotation);
+}
+
 }  // namespace kalivor

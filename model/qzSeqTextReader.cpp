@@ -238,6 +238,7 @@ class TTextSeqReader {
     int32_t rows = 0;
     if (name.empty() || !ParseInt32(KeyValue(Line, "frames"), rows) || rows < 2) return;
     TqzSeqJoint& definition = Anim.FindOrAddJoint(name, &JointPosition);
+    Anim.NoteMergedSpelling(JointPosition, name);
     definition.SetHasRotation(true);
     definition.SetHasLocation(true);
     if (static_cast<size_t>(JointPosition) == Joints.size()) Joints.emplace_back();

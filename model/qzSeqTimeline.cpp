@@ -31,6 +31,38 @@ void EraseValues(std::vector<T>& Values, size_t At, size_t Width) {
   Values.erase(first, first + static_cast<std::ptrdiff_t>(Width));
 }
 
+// Gathers whole samples, with their key flags and whether they are listed last, into the blocks
+// that Adopt takes over (and narrows as the values allow).
+class TTimelineBuilder {
+ public:
+  void Reserve(size_t Count) {
+    Positions.reserve(Count);
+    Rotations.reserve(4 * Count);
+    Locations.reserve(3 * Count);
+    Scales.reserve(3 * Count);
+    Flags.reserve(Count);
+  }
+  void Add(int32_t Frame, const TqzJointTimeline& From, int k) {
+    Positions.push_back(Frame);
+    const TQuaternion q = From.Rotation(k);
+    Rotations.insert(Rotations.end(), {q.x, q.y, q.z, q.w});
+    const TVec3 l = From.Location(k);
+    Locations.insert(Locations.end(), {l.x, l.y, l.z});
+    const TVec3 s = From.Scale(k);
+    Scales.insert(Scales.end(), {s.x, s.y, s.z});
+    Flags.push_back(static_cast<uint8_t>(From.Flags(k) | (From.ListedLast(k) ? kListedLastBit : 0)));
+  }
+  void Finish(TqzJointTimeline& Out) {
+    Out.Adopt(std::move(Positions), std::move(Rotations), std::move(Locations), std::move(Scales), std::move(Flags));
+  }
+
+ private:
+  static constexpr uint8_t kListedLastBit = 64;  // as Adopt takes it
+  std::vector<int32_t> Positions;
+  std::vector<double> Rotations, Locations, Scales;
+  std::vector<uint8_t> Flags;
+};
+
 }  // namespace
 
 int TqzJointTimeline::LowerBound(int Frame) const {
@@ -265,6 +297,42 @@ void TqzJointTimeline::NegateRotationsXZ() {
   };
   negate(SingleValues);
   negate(DoubleValues);
+}
+
+void TqzJointTimeline::SplitFrames(const std::vector<int32_t>& Taken, TqzJointTimeline& Out) {
+  TTimelineBuilder kept, taken;
+  kept.Reserve(static_cast<size_t>(Size));
+  size_t before = 0;  // taken frames before the sample's frame
+  for (int k = 0; k < Size; ++k) {
+    const int32_t frame = FramePosition(k);
+    while (before < Taken.size() && Taken[before] < frame) ++before;
+    if (before < Taken.size() && Taken[before] == frame)
+      taken.Add(static_cast<int32_t>(before), *this, k);
+    else
+      kept.Add(frame - static_cast<int32_t>(before), *this, k);
+  }
+  taken.Finish(Out);
+  kept.Finish(*this);
+}
+
+void TqzJointTimeline::MergeFrames(const std::vector<int32_t>& Inserted, const TqzJointTimeline& Piece) {
+  TTimelineBuilder merged;
+  merged.Reserve(static_cast<size_t>(Size + Piece.Count()));
+  // Frame p of this timeline becomes the p-th position that Inserted leaves free.
+  size_t before = 0;  // inserted positions at or before the sample's new frame
+  int next = 0;       // the next sample of Piece
+  for (int k = 0; k < Size; ++k) {
+    const int32_t frame = FramePosition(k);
+    while (before < Inserted.size() && Inserted[before] <= frame + static_cast<int32_t>(before)) {
+      for (; next < Piece.Count() && Piece.FramePosition(next) == static_cast<int>(before); ++next)
+        merged.Add(Inserted[before], Piece, next);
+      ++before;
+    }
+    merged.Add(frame + static_cast<int32_t>(before), *this, k);
+  }
+  for (; next < Piece.Count(); ++next)
+    merged.Add(Inserted[static_cast<size_t>(Piece.FramePosition(next))], Piece, next);
+  merged.Finish(*this);
 }
 
 void TqzJointTimeline::PermuteFrames(const std::vector<int32_t>& NewFrame) {

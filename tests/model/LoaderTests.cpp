@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/qzSeq.h"
+#include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {
@@ -142,6 +143,47 @@ TEST_F(SeqLoader, MissingFileReportsTheFileAccessError) {
   EXPECT_NE(message.find(missing), std::string::npos) << message;
   EXPECT_EQ(message.find("This is not a valid SEQ file!"), std::string::npos) << message;
   ExpectEmpty(Anim);
+}
+
+// Both readers note the spellings that they read as one joint; Clear forgets them, Assign copies.
+TEST(SeqReaders, NoteTheSpellingsTheyMerged) {
+  using TPairs = std::vector<std::pair<std::string, std::string>>;
+  struct TCase {
+    const char* Name;
+    std::string Data;
+    TPairs Merged;
+  };
+  const auto binary = [](std::initializer_list<const char*> Tracks) {
+    test::TSeqBytes bytes;
+    bytes.Start(1, static_cast<uint16_t>(Tracks.size()));
+    for (const char* t : Tracks) bytes.Track(t, {{1, 1, 0, 0, 0}});
+    bytes.U32(0);
+    return std::string(bytes.Data().begin(), bytes.Data().end());
+  };
+  const TCase cases[] = {
+      {"binary, one spelling each", binary({"head", "neck"}), {}},
+      {"binary, three spellings of one joint, one twice", binary({"Head", "HEAD", "neck", "head", "HEAD"}),
+       {{"Head", "HEAD"}, {"Head", "head"}}},
+      {"text, one spelling each", "AWSQ Version=1 Limbs=2 Duration=1\nhead frames=2\n0 0 0 1 0 0 0 0\n1 0 0 1 0 0 0 0\n",
+       {}},
+      {"text, a second block spelt otherwise",
+       "AWSQ Version=1 Limbs=2 Duration=1\npelvis frames=2\n0 0 0 1 0 0 0 0\n1 0 0 1 0 0 0 0\n"
+       "Pelvis frames=2\n2 0 0 1 0 0 0 0\n3 0 0 1 0 0 0 0\n",
+       {{"pelvis", "Pelvis"}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::TTempDir dir;
+    test::WriteText(dir.File("a.seq"), c.Data);
+    TqzSeqAnim anim;
+    ASSERT_TRUE(anim.LoadFromFile(dir.File("a.seq")));
+    EXPECT_EQ(anim.MergedSpellings, c.Merged);
+    TqzSeqAnim copy;
+    copy.Assign(anim);
+    EXPECT_EQ(copy.MergedSpellings, c.Merged);
+    anim.Clear();
+    EXPECT_TRUE(anim.MergedSpellings.empty());
+  }
 }
 
 }  // namespace

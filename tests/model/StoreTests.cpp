@@ -168,6 +168,86 @@ TEST(SeqStore, ATakenJointPutBackGivesTheSameAnimation) {
   }
 }
 
+// The two animations whose frames list their samples in orders of their own: a text file with a
+// joint's second block spelt otherwise, and a binary file with two tracks of one joint.
+void LoadAwkwardPair(TqzSeqAnim& Text, TqzSeqAnim& Binary) {
+  ASSERT_TRUE(Text.LoadTextFromBuffer(
+      "AWSQ Version=1 Limbs=3 Duration=30\npelvis frames=2\n0 0 0 1 10 1 2 3\n20 0 0 1 20 1 2 3\n"
+      "back frames=2\n10 0 0 1 30 0 0 0\n20 0 0 1 40 0 0 0\n"
+      "PELVIS frames=2\n10 0 0 1 50 0 0 0\n30 0 0 1 60 0 0 0 2 2 2\n",
+      "a.seq"));
+  ASSERT_TRUE(Binary.LoadBinaryFromBuffer(test::TSeqBytes()
+                                              .Start(3, 3)
+                                              .Track("pelvis", {{1, 1, 0, 0, 0}})
+                                              .Track("back", {{2, 1, 0, 0, 0}, {3, 0.5f, 0, 0, 0}})
+                                              .Track("BACK", {{1, 0, 1, 0, 0}})
+                                              .U32(1)
+                                              .Group(1, {{3, {0.25f}}})
+                                              .Data()));
+}
+
+// Taking any set of frames out gives what removing them one by one gives, and putting them back
+// gives the very same animation: records, samples, their places and spellings in their frames.
+TEST(SeqStore, TakenFramesPutBackGiveTheSameAnimation) {
+  TqzSeqAnim text, binary;
+  LoadAwkwardPair(text, binary);
+  const std::vector<std::vector<int32_t>> positionSets = {{0}, {1}, {2}, {3}, {0, 1}, {0, 3}, {1, 2}, {0, 1, 2, 3}, {}};
+  for (TqzSeqAnim* a : {&text, &binary}) {
+    const std::string whole = DumpAnimation(*a);
+    for (const std::vector<int32_t>& positions : positionSets) {
+      if (!positions.empty() && positions.back() >= a->FrameCount()) continue;
+      SCOPED_TRACE(::testing::PrintToString(positions) + (a == &text ? " text" : " binary"));
+      TqzSeqAnim removed;
+      removed.Assign(*a);
+      for (auto p = positions.rbegin(); p != positions.rend(); ++p) removed.RemoveFrame(*p);
+      TqzTakenFrames taken = a->TakeFrames(positions);
+      EXPECT_EQ(taken.Frames.size(), positions.size());
+      EXPECT_EQ(DumpAnimation(*a), DumpAnimation(removed));
+      a->PutFrames(std::move(taken));
+      EXPECT_EQ(DumpAnimation(*a), whole);
+    }
+  }
+}
+
+// Frames made elsewhere go in among the others with their samples; numbers out of order or
+// positions that do not fit are refused without a change.
+TEST(SeqStore, FramesMadeElsewhereGoInAmongTheOthers) {
+  TqzSeqAnim text, a;
+  LoadAwkwardPair(text, a);  // the binary one: frames 1, 2, 3; joints pelvis, back
+  const std::vector<std::string> namesInFrame1 = FrameSampleNames(a, 1);
+  TqzTakenFrames made;
+  made.Positions = {0, 4, 5};
+  for (const int32_t n : {0, 5, 9}) made.Frames.emplace_back(n);
+  made.Samples.resize(2);
+  made.Samples[1].Append(1, Rotated(0.125));  // back in the frame numbered 5 (index 1)
+  made.Samples[0].Append(2, Rotated(0.25));   // pelvis in the frame numbered 9 (index 2)
+
+  TqzTakenFrames clash = made;
+  clash.Frames[1].FrameNumber = 2;
+  TqzTakenFrames misplaced = made;
+  misplaced.Positions = {0, 4, 6};
+  TqzTakenFrames shortOfJoints = made;
+  shortOfJoints.Samples.pop_back();
+  const std::string before = DumpAnimation(a);
+  EXPECT_THROW(a.PutFrames(std::move(clash)), std::invalid_argument);
+  EXPECT_THROW(a.PutFrames(std::move(misplaced)), std::invalid_argument);
+  EXPECT_THROW(a.PutFrames(std::move(shortOfJoints)), std::invalid_argument);
+  EXPECT_EQ(DumpAnimation(a), before);
+
+  a.PutFrames(std::move(made));
+  std::vector<int32_t> numbers;
+  for (int p = 0; p < a.FrameCount(); ++p) numbers.push_back(a.FrameNumber(p));
+  EXPECT_EQ(numbers, (std::vector<int32_t>{0, 1, 2, 3, 5, 9}));
+  EXPECT_EQ(a.FindFrameJoint(5, "back")->Rotation.x, 0.125);
+  EXPECT_FALSE(a.FindFrameJoint(5, "pelvis"));
+  EXPECT_EQ(a.FindFrameJoint(9, "pelvis")->Rotation.x, 0.25);
+  EXPECT_FALSE(a.FindFrameJoint(0, "back"));
+  EXPECT_EQ(FrameSampleNames(a, 0), std::vector<std::string>());
+  EXPECT_EQ(a.FindFrameJoint(3, "back")->Rotation.w, 0.5);
+  EXPECT_EQ(a.FindFrame(3)->LocationX, 0.25f);
+  EXPECT_EQ(FrameSampleNames(a, 1), namesInFrame1);
+}
+
 // Renumbering reverses or retimes frames: each frame keeps its channels, its samples and its own
 // order; numbers that collide are refused without a change.
 TEST(SeqStore, RenumberedFramesKeepTheirSamples) {
