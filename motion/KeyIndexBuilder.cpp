@@ -1,4 +1,4 @@
-// Everything that motion/ knows of the model's storage is in this file.
+// Everything that the pose evaluation knows of the model's storage is in this file.
 
 #include "motion/KeyIndexBuilder.h"
 

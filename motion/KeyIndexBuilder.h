@@ -1,6 +1,6 @@
 #pragma once
 
-// The one place where motion/ reads an animation: its joint names, its frames, the samples' rotation
+// The one place where the pose evaluation reads an animation: its joint names, its frames, the samples' rotation
 // keys and the frame-level channels, gathered into a key index in one pass.
 
 #include "motion/KeyIndex.h"

@@ -17,8 +17,10 @@
 
 #include "model/qzSeq.h"
 #include "model/qzSeqEditInverses.h"
+#include "motion/TimelineEdits.h"
 #include "support/AllocationCounter.h"
 #include "support/AnimDump.h"
+#include "support/SeedFiles.h"
 #include "support/TestSupport.h"
 
 // Every operator new of this program is counted (support/AllocationCounter), so that a test can
@@ -74,6 +76,33 @@ const TEditCase kEdits[] = {
     {"SetFirstFrame", [](const TqzSeqAnim&) { return std::make_unique<TSetFirstFrameEdit>(); }},
 };
 
+// The timeline edits (motion/TimelineEdits.h), each where it has something to do.
+const TEditCase kTimelineEdits[] = {
+    {"CropBetweenFrames",
+     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+       const int n = a.FrameCount();
+       if (n < 2) return nullptr;
+       const auto between = [&](int p) { return static_cast<int32_t>((int64_t{a.FrameNumber(p)} + a.FrameNumber(p + 1)) / 2); };
+       return std::make_unique<TCropEdit>(between(0), between(n - 2) + (n > 2 ? 1 : 0));
+     }},
+    {"CropToTheMiddleFrame",
+     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+       if (a.FrameCount() == 0) return nullptr;
+       const int32_t middle = a.FrameNumber(a.FrameCount() / 2);
+       return std::make_unique<TCropEdit>(middle, middle);
+     }},
+    {"Reverse", [](const TqzSeqAnim&) { return std::make_unique<TReverseEdit>(); }},
+    {"Mirror", [](const TqzSeqAnim&) { return std::make_unique<TMirrorEdit>(); }},
+    {"RetimeOneAndAHalfTimesAsFast", [](const TqzSeqAnim&) { return std::make_unique<TRetimeEdit>(1.5, 0); }},
+    {"RetimeHalfAsFast", [](const TqzSeqAnim&) { return std::make_unique<TRetimeEdit>(0.5, 0); }},
+    {"RetimeToAThirdOfTheRate",
+     [](const TqzSeqAnim& a) { return std::make_unique<TRetimeEdit>(1, a.FramesPerSecond / 3); }},
+    {"KnitTheLastThreeFrames", [](const TqzSeqAnim&) { return std::make_unique<TKnitLoopEdit>(3); }},
+    {"Unflip", [](const TqzSeqAnim&) { return std::make_unique<TUnflipEdit>(); }},
+    {"DropUntagged30", [](const TqzSeqAnim&) { return std::make_unique<TDropUntaggedEdit>(30); }},
+    {"DropUntagged42", [](const TqzSeqAnim&) { return std::make_unique<TDropUntaggedEdit>(42); }},
+};
+
 // What a save produces: the bytes, or the error's message.
 std::string BinarySave(TqzSeqAnim& Anim) {
   struct TSink : TByteSink {
@@ -103,26 +132,8 @@ struct TPicture {
 
 TPicture PictureOf(TqzSeqAnim& Anim) { return {DumpAnimation(Anim), BinarySave(Anim), TextSave(Anim)}; }
 
-// The two examples and every seed of the fuzz corpus that loads, each once, loaded as the viewer
-// does (rebased).
-std::vector<std::string> FilesThatLoad() {
-  const fs::path root = fs::path(KALIVOR_TEST_DATA_DIR) / ".." / "..";
-  std::vector<std::string> files = {(root / "examples" / "wave-binary.seq").string(),
-                                    (root / "examples" / "walk-text.seq").string()};
-  std::set<std::string> seen;
-  for (const auto& target : fs::directory_iterator(root / "fuzz" / "corpus"))
-    for (const auto& seed : fs::directory_iterator(target.path())) {
-      if (!seen.insert(seed.path().filename().string()).second) continue;
-      TqzSeqAnim anim;
-      try {
-        anim.LoadFromFile(seed.path().string());
-      } catch (const std::exception&) {
-        continue;
-      }
-      files.push_back(seed.path().string());
-    }
-  return files;
-}
+// The two examples and every seed of the fuzz corpus that loads, each once.
+std::vector<std::string> FilesThatLoad() { return test::ExampleAndSeedFiles(); }
 
 bool Load(TqzSeqAnim& Anim, const std::string& File) {
   Anim.LoadFromFile(File);
@@ -133,9 +144,13 @@ bool Load(TqzSeqAnim& Anim, const std::string& File) {
 TEST(SeqEditInverses, UndoRestoresEveryBitAndRedoRepeatsTheEdit) {
   const std::vector<std::string> files = FilesThatLoad();
   ASSERT_GE(files.size(), 10u) << "the examples and the corpus seeds were not found";
+  std::vector<const TEditCase*> edits;
+  for (const TEditCase& c : kEdits) edits.push_back(&c);
+  for (const TEditCase& c : kTimelineEdits) edits.push_back(&c);
   int applied = 0;
   for (const std::string& file : files) {
-    for (const TEditCase& c : kEdits) {
+    for (const TEditCase* which : edits) {
+      const TEditCase& c = *which;
       SCOPED_TRACE(fs::path(file).filename().string() + ", " + c.Name);
       TqzSeqAnim anim;
       ASSERT_TRUE(Load(anim, file));
@@ -157,7 +172,7 @@ TEST(SeqEditInverses, UndoRestoresEveryBitAndRedoRepeatsTheEdit) {
       EXPECT_EQ(DumpAnimation(anim), before.Dump);
     }
   }
-  EXPECT_GE(applied, static_cast<int>(files.size()) * 5);
+  EXPECT_GE(applied, static_cast<int>(files.size()) * 12);
 }
 
 // The plain edits, for comparison with what the undoable ones do.
@@ -310,6 +325,11 @@ TEST(SeqEditInverses, KeptMemoryIsTheInverseNotACopy) {
       {"DeleteJoint", [] { return std::make_unique<TDeleteJointEdit>("joint3"); }, 4 * sizeof(double) + 1},
       // Three single-precision channels per frame.
       {"Rescale", [] { return std::make_unique<TRescaleEdit>(2, 2, 2); }, 3 * sizeof(float)},
+      // Their own inverses, or nothing to do on this take.
+      {"Reverse", [] { return std::make_unique<TReverseEdit>(); }, 0},
+      {"Mirror", [] { return std::make_unique<TMirrorEdit>(); }, 0},
+      {"Unflip", [] { return std::make_unique<TUnflipEdit>(); }, 0},
+      {"RetimeAtTheSameSpeed", [] { return std::make_unique<TRetimeEdit>(1, 0); }, 0},
   };
   constexpr int kJoints = 8;
   for (const TMemoryCase& c : cases) {

@@ -1,0 +1,80 @@
+#pragma once
+
+// The quality report of an animation: what is wrong with it, or what a player or a save will do
+// with it, as findings with a stable code. The codes, their severities and their thresholds:
+//
+// - non-finite-value (error): a sample's rotation, location or scale, or the figure's location or
+//   rotation (end groups 1 to 4), holds a NaN or an infinity. One finding per joint (and one for
+//   the figure), at the first frame, with the count.
+// - non-unit-quaternion (warning): a rotation key (of a joint, or of the figure) whose modulus
+//   differs from 1 by more than kUnitTolerance. One finding per joint, at the first such key.
+// - hemisphere-flip (info): two consecutive rotation keys of a joint (or of the figure) whose dot
+//   product is negative: the same path for players that interpolate spherically, a jump for players
+//   that blend the components. One finding per joint, at the first flip, with the count.
+// - rotation-spike (warning): a rotation key B between keys A and C of a joint where the rotation
+//   turns at least kSpikeMinimumDegrees from A to B and from B to C, each faster than
+//   kSpikeDegreesPerSecond (frame numbers are 1 / FramesPerSecond seconds apart), and turns back:
+//   A and C are closer than kSpikeReturnRatio times the smaller of the two turns. One finding per
+//   spike, at B.
+// - untagged-joint: a joint that a text save with tags leaves out: a warning for the tags 31 to 42
+//   (the default save, tags 1 to 30, drops them; tags 1 to 42 keep them), and info for a name that
+//   is no joint tag at all (a save with tags 1 to 30 or 1 to 42 drops it).
+// - case-duplicate (warning): a joint that the file spelt in two letter cases, which the reader
+//   merged (TqzSeqAnim::MergedSpellings).
+// - text-unsafe-name (error): a joint name that a text SEQ file cannot carry (TextNameProblem).
+// - missing-pelvis (warning): no joint is named pelvis (the figure's location has no joint to go to
+//   in a text file).
+// - first-frame-not-set (info): the initial position is unset (TqzSeqAnim::InitialPositionUnset,
+//   the condition of the viewer's red warning).
+// - incomplete-end-groups (warning): fewer than four end groups (a binary save asks about them).
+// - frame-gap (info): a gap between consecutive frames longer than kGapFactor times the median gap
+//   (with three frames or more). One finding per gap, at the frame after it.
+// - loop-mismatch (info): the first and last poses differ by more than kLoopDegrees in a joint's
+//   rotation or the figure's rotation (as the pose evaluation gives them). One finding, at the
+//   last frame and the joint that differs most.
+// - frame-offset (info): the viewer corrects the frame numbers when it opens the file
+//   (NeedsFrameOffsetCorrection).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kalivor {
+
+class TqzSeqAnim;
+
+inline constexpr double kUnitTolerance = 1e-3;
+inline constexpr double kSpikeDegreesPerSecond = 720;
+inline constexpr double kSpikeMinimumDegrees = 30;
+inline constexpr double kSpikeReturnRatio = 0.5;
+inline constexpr double kGapFactor = 4;
+inline constexpr double kLoopDegrees = 5;
+
+enum class ECheckSeverity { Info, Warning, Error };
+
+// "info", "warning", "error".
+const char* SeverityName(ECheckSeverity Severity);
+
+struct TCheckFinding {
+  std::string Code;
+  ECheckSeverity Severity = ECheckSeverity::Info;
+  // A sentence for the user (joint names in it as the animation spells them).
+  std::string Message;
+  // The frame number (the viewer's), when the finding has a frame.
+  std::optional<int32_t> Frame;
+  // The joint's position and name as the animation spells it, when the finding has a joint.
+  int Joint = -1;
+  std::optional<std::string> JointName;
+};
+
+struct TCheckOptions {
+  // The first frame number as the file had it, before the viewer moved it (frame-offset); when
+  // not given, the animation's own first frame.
+  std::optional<int32_t> FirstFrameAsRead;
+};
+
+// The findings of Anim, by code in the order of the list above, then by joint and frame.
+std::vector<TCheckFinding> CheckAnimation(const TqzSeqAnim& Anim, const TCheckOptions& Options = {});
+
+}  // namespace kalivor

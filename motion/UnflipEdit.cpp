@@ -1,0 +1,74 @@
+#include "motion/TimelineEdits.h"
+
+namespace kalivor {
+
+namespace {
+
+TQuaternion Opposite(const TQuaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
+
+double Dot(const TQuaternion& a, const TQuaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
+TQuaternion FigureRotation(const TqzSeqFrame& f) { return {f.RotationX, f.RotationY, f.RotationZ, f.RotationW}; }
+
+void NegateFigureRotation(TqzSeqFrame& f) {
+  f.RotationW = -f.RotationW;
+  f.RotationX = -f.RotationX;
+  f.RotationY = -f.RotationY;
+  f.RotationZ = -f.RotationZ;
+}
+
+}  // namespace
+
+bool TUnflipEdit::Apply(TqzSeqAnim& Anim) {
+  Reason.clear();
+  Negated.clear();
+  NegatedFigure.clear();
+  // Each key is compared with the previous key as it stands after its own unflip.
+  for (int j = 0; j < Anim.JointCount(); ++j) {
+    const TqzJointTimeline& samples = Anim.Timeline(j);
+    bool any = false;
+    TQuaternion previous{};
+    for (int k = 0; k < samples.Count(); ++k) {
+      if (!samples.HasRotation(k)) continue;
+      TQuaternion q = samples.Rotation(k);
+      if (any && Dot(previous, q) < 0) {
+        TqzSeqJoint s = samples.Sample(k);
+        q = Opposite(q);
+        s.Rotation = q;
+        Anim.SetSample(samples.FramePosition(k), j, s);
+        Negated.emplace_back(j, samples.FramePosition(k));
+      }
+      previous = q;
+      any = true;
+    }
+  }
+  bool any = false;
+  TQuaternion previous{};
+  for (int p = 0; p < Anim.FrameCount(); ++p) {
+    TqzSeqFrame& f = *Anim.FrameAt(p);
+    if (!f.HasRotation) continue;
+    if (any && Dot(previous, FigureRotation(f)) < 0) {
+      NegateFigureRotation(f);
+      NegatedFigure.push_back(p);
+    }
+    previous = FigureRotation(f);
+    any = true;
+  }
+  Negated.shrink_to_fit();
+  NegatedFigure.shrink_to_fit();
+  return true;
+}
+
+// Negation flips sign bits only: a second one gives back every bit.
+void TUnflipEdit::Revert(TqzSeqAnim& Anim) {
+  for (const auto& [joint, frame] : Negated) {
+    TqzSeqJoint s = *Anim.Sample(frame, joint);
+    s.Rotation = Opposite(s.Rotation);
+    Anim.SetSample(frame, joint, s);
+  }
+  for (const int32_t p : NegatedFigure) NegateFigureRotation(*Anim.FrameAt(p));
+  Negated = {};
+  NegatedFigure = {};
+}
+
+}  // namespace kalivor
