@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <limits>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "cli/CliCheck.h"
 #include "cli/CliConvert.h"
 #include "cli/CliDump.h"
 #include "cli/CliInfo.h"
@@ -41,6 +43,40 @@ CLI::Validator NumberValidator(double Minimum, const std::string& Requirement) {
       "NUMBER");
 }
 
+// A whole decimal integer, blanks around it ignored.
+bool ReadInteger(const std::string& Text, int32_t& Value) {
+  const std::string trimmed = TrimBlanks(Text);
+  const auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), Value);
+  return ec == std::errc() && end == trimmed.data() + trimmed.size() && !trimmed.empty();
+}
+
+// "A:B", two frame numbers with A <= B.
+bool ReadFrameRange(const std::string& Text, int32_t& First, int32_t& Last) {
+  const size_t colon = Text.find(':');
+  return colon != std::string::npos && ReadInteger(Text.substr(0, colon), First) &&
+         ReadInteger(Text.substr(colon + 1), Last) && First <= Last;
+}
+
+CLI::Validator FrameRangeValidator() {
+  return CLI::Validator(
+      [](std::string& Text) -> std::string {
+        int32_t first = 0, last = 0;
+        return ReadFrameRange(Text, first, last) ? "" : "'" + Text + "' is not a range A:B of frame numbers with A <= B";
+      },
+      "A:B");
+}
+
+CLI::Validator CountValidator(int32_t Minimum) {
+  return CLI::Validator(
+      [Minimum](std::string& Text) -> std::string {
+        int32_t value = 0;
+        if (!ReadInteger(Text, value) || value < Minimum)
+          return "'" + Text + "' is not a whole number of at least " + std::to_string(Minimum);
+        return "";
+      },
+      "K");
+}
+
 // The validator without its name in the help text, where the option's own type name says enough.
 CLI::Validator Unlisted(CLI::Validator Check) { return Check.description(""); }
 
@@ -67,6 +103,32 @@ struct TInfoCommand {
     Command = App.add_subcommand("info", "Show the summary of each file: file, model, root, header, counts, kind.");
     Command->add_option("FILE", Files, "SEQ files")->required()->type_name("");
     Command->add_flag("--json", Json, "Print one JSON object per file, one per line");
+  }
+};
+
+struct TCheckCommand {
+  CLI::App* Command;
+  std::vector<std::string> Files;
+  bool Json = false;
+  std::string FailOn = "error";
+
+  explicit TCheckCommand(CLI::App& App) {
+    Command = App.add_subcommand(
+        "check", "Report what is wrong with each file: findings with a code, a severity, a frame and a joint.");
+    Command->add_option("FILE", Files, "SEQ files")->required()->type_name("");
+    Command->add_flag("--json", Json, "Print one JSON object per file, one per line");
+    Command
+        ->add_option("--fail-on", FailOn,
+                     "Exit 1 for a finding of this severity or above: error (default), warning or info")
+        ->type_name("SEVERITY")
+        ->check(Unlisted(CLI::IsMember({"error", "warning", "info"})));
+  }
+
+  int Run(std::ostream& Out, std::ostream& Err) const {
+    const ECheckSeverity failOn = FailOn == "info"      ? ECheckSeverity::Info
+                                  : FailOn == "warning" ? ECheckSeverity::Warning
+                                                        : ECheckSeverity::Error;
+    return RunCheck(Files, Json, failOn, Out, Err);
   }
 };
 
@@ -149,6 +211,33 @@ class TConvertCommand {
         ->check(Unlisted(NumberValidator(-std::numeric_limits<double>::max(), "a number")));
     AddEdit(EditGroup->add_flag("--set-first-frame")->disable_flag_override(), EEditKind::SetFirstFrame, 1)
         ->description("Make the first frame's location and rotation the initial position");
+    AddEdit(EditGroup->add_option("--crop", "Keep the frames A to B (as the viewer numbers them), keys added at the ends "
+                                            "where the range cuts between keys"),
+            EEditKind::Crop, 1)
+        ->type_name("A:B")
+        ->check(Unlisted(FrameRangeValidator()));
+    AddEdit(EditGroup->add_flag("--reverse")->disable_flag_override(), EEditKind::Reverse, 1)
+        ->description("Play the animation backwards");
+    AddEdit(EditGroup->add_flag("--mirror")->disable_flag_override(), EEditKind::Mirror, 1)
+        ->description("Mirror left and right: joint names, rotations and locations");
+    AddEdit(EditGroup->add_option("--fps", "Resample to N frames per second (at most 30 for a binary SEQ, 1000 for a "
+                                           "text SEQ)"),
+            EEditKind::Retime, 1)
+        ->type_name("N")
+        ->check(Unlisted(NumberValidator(std::numeric_limits<double>::min(), "a number above 0")));
+    AddEdit(EditGroup->add_option("--speed", "Play F times as fast, resampled"), EEditKind::Retime, 1)
+        ->type_name("F")
+        ->check(Unlisted(NumberValidator(std::numeric_limits<double>::min(), "a number above 0")));
+    AddEdit(EditGroup->add_option("--knit-loop", "Blend the last K frames into the first pose, so that it loops"),
+            EEditKind::KnitLoop, 1)
+        ->type_name("K")
+        ->check(Unlisted(CountValidator(1)));
+    AddEdit(EditGroup->add_flag("--unflip")->disable_flag_override(), EEditKind::Unflip, 1)
+        ->description("Negate rotation keys so that consecutive keys of a joint never point apart");
+    AddEdit(EditGroup->add_option("--drop-untagged", "Delete the joints outside the joint tags 1-30 or 1-42"),
+            EEditKind::DropUntagged, 1)
+        ->type_name("30|42")
+        ->check(Unlisted(CLI::IsMember({"30", "42"})));
   }
 
   int Run(std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) {
@@ -187,7 +276,9 @@ class TConvertCommand {
   };
 
   CLI::Option* AddEdit(CLI::Option* Option, EEditKind Kind, size_t Arity) {
-    if (Kind != EEditKind::InvertQuatXZ && Kind != EEditKind::SetFirstFrame)
+    const bool flag = Kind == EEditKind::InvertQuatXZ || Kind == EEditKind::SetFirstFrame ||
+                      Kind == EEditKind::Reverse || Kind == EEditKind::Mirror || Kind == EEditKind::Unflip;
+    if (!flag)
       Option->type_size(static_cast<int>(Arity))->allow_extra_args(false)->multi_option_policy(kEveryOccurrence);
     EditOptions[Option] = {Kind, Arity};
     return Option;
@@ -206,7 +297,9 @@ class TConvertCommand {
       if (count % arity != 0) continue;
       const std::vector<std::string>& results = option->results();
       const size_t first = count - arity;
-      TEdit edit{kind, {}, {}};
+      TEdit edit{};
+      edit.Kind = kind;
+      edit.Option = option->get_name();
       if (kind == EEditKind::Rename) {
         edit.Name = results[first];
         edit.NewName = results[first + 1];
@@ -216,6 +309,12 @@ class TConvertCommand {
         edit.X = NumberOf(results[first]);
         edit.Y = NumberOf(results[first + 1]);
         edit.Z = NumberOf(results[first + 2]);
+      } else if (kind == EEditKind::Crop) {
+        ReadFrameRange(results[first], edit.First, edit.Last);  // validated while parsing
+      } else if (kind == EEditKind::Retime) {
+        (edit.Option == "--fps" ? edit.Rate : edit.Speed) = NumberOf(results[first]);
+      } else if (kind == EEditKind::KnitLoop || kind == EEditKind::DropUntagged) {
+        ReadInteger(results[first], edit.Count);
       }
       edits.push_back(edit);
     }
@@ -305,7 +404,7 @@ struct TRenderCommand {
 
 int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal,
            TRenderRunner Render) {
-  CLI::App app("Inspect, dump, convert, edit, pose and render SEQ animations (binary and text); export and import BVH.",
+  CLI::App app("Inspect, dump, check, convert, edit, pose and render SEQ animations (binary and text); export and import BVH.",
                "kalivor-cli");
   app.set_version_flag("--version", std::string("kalivor-cli ") + KALIVOR_VERSION);
   app.require_subcommand(1);
@@ -313,6 +412,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& E
   TInfoCommand info(app);
   TDumpCommand dump(app);
   TConvertCommand convert(app);
+  TCheckCommand check(app);
   TPoseCommand pose(app);
   TRenderCommand render(app);
 
@@ -327,6 +427,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& E
     code = RunInfo(info.Files, info.Json, Out, Err);
   else if (dump.Command->parsed())
     code = RunDump(dump.File, !dump.NoRebase, Out, Err);
+  else if (check.Command->parsed())
+    code = check.Run(Out, Err);
   else if (pose.Command->parsed())
     code = pose.Run(Out, Err);
   else if (render.Command->parsed())

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "cli/CliLoad.h"
@@ -13,6 +14,7 @@
 #include "motion/BvhReader.h"
 #include "motion/FigureMotion.h"
 #include "motion/SkeletonFile.h"
+#include "motion/TimelineEdits.h"
 
 namespace kalivor::cli {
 
@@ -113,7 +115,21 @@ void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit) {
     case EEditKind::SetFirstFrame:
       if (!Anim.SetFirstFrame()) throw ESeqError("--set-first-frame: the animation has no frames");
       return;
+    default:
+      break;
   }
+  std::unique_ptr<TTimelineEdit> edit;
+  switch (Edit.Kind) {
+    case EEditKind::Crop: edit = std::make_unique<TCropEdit>(Edit.First, Edit.Last); break;
+    case EEditKind::Reverse: edit = std::make_unique<TReverseEdit>(); break;
+    case EEditKind::Mirror: edit = std::make_unique<TMirrorEdit>(); break;
+    case EEditKind::Retime: edit = std::make_unique<TRetimeEdit>(Edit.Speed, Edit.Rate); break;
+    case EEditKind::KnitLoop: edit = std::make_unique<TKnitLoopEdit>(Edit.Count); break;
+    case EEditKind::Unflip: edit = std::make_unique<TUnflipEdit>(); break;
+    case EEditKind::DropUntagged: edit = std::make_unique<TDropUntaggedEdit>(Edit.Count); break;
+    default: return;
+  }
+  if (!edit->Apply(Anim)) throw ESeqError(Edit.Option + ": " + edit->Refusal());
 }
 
 int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& Err, bool ShowProgress) {

@@ -24,7 +24,21 @@ class EUsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-enum class EEditKind { InvertQuatXZ, Rename, Delete, Root, Rescale, SetFirstFrame };
+enum class EEditKind {
+  InvertQuatXZ,
+  Rename,
+  Delete,
+  Root,
+  Rescale,
+  SetFirstFrame,
+  Crop,
+  Reverse,
+  Mirror,
+  Retime,
+  KnitLoop,
+  Unflip,
+  DropUntagged
+};
 
 // One edit option as given on the command line.
 struct TEdit {
@@ -32,6 +46,11 @@ struct TEdit {
   std::string Name;     // Rename: the old name; Delete, Root: the name
   std::string NewName;  // Rename
   double X = 1, Y = 1, Z = 1;  // Rescale
+  int32_t First = 0, Last = 0;  // Crop
+  double Speed = 1, Rate = 0;   // Retime: --speed F is (F, 0), --fps N is (1, N)
+  int32_t Count = 0;            // KnitLoop: frames; DropUntagged: tags (30 or 42)
+  // The option's name, for messages.
+  std::string Option;
 };
 
 enum class EOutputKind { Binary, Text, Bvh };

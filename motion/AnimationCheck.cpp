@@ -146,9 +146,9 @@ class TChecker {
       });
       if (count > 0)
         Add("non-unit-quaternion", ECheckSeverity::Warning,
-            Plural(count, "rotation key", "rotation keys") + Whose + " a modulus that differs from 1 by more than " +
-                Shortest(kUnitTolerance) + "; the first, in frame " + std::to_string(first) + ", has " +
-                Fixed(modulus, 4),
+            Plural(count, "rotation key", "rotation keys") + Whose + (count == 1 ? " has" : " have") +
+                " a modulus that differs from 1 by more than " + Shortest(kUnitTolerance) + "; the first, in frame " +
+                std::to_string(first) + ", has " + Fixed(modulus, 4),
             first, Joint);
     };
     for (int j = 0; j < Anim.JointCount(); ++j) check(j, "", [&](auto Visit) { ForEachRotationKey(j, Visit); });
@@ -169,7 +169,8 @@ class TChecker {
       if (count > 0)
         Add("hemisphere-flip", ECheckSeverity::Info,
             Plural(count, "pair", "pairs") + " of consecutive rotation keys" + Whose +
-                " point into opposite hemispheres (a negative dot product); the first pair ends in frame " +
+                (count == 1 ? " points" : " point") +
+                " into opposite hemispheres (a negative dot product); the first pair ends in frame " +
                 std::to_string(first) + " (players that blend the components jump there)",
             first, Joint);
     };
@@ -312,9 +313,9 @@ class TChecker {
     if (!NeedsFrameOffsetCorrection(Anim.FileKind, first)) return;
     const bool binary = Anim.FileKind == 1;
     Add("frame-offset", ECheckSeverity::Info,
-        "the first frame is " + std::to_string(first) + " where a " + (binary ? "binary" : "text") +
-            " SEQ file starts at " + (binary ? "1" : "0") +
-            ": the viewer corrects the frame numbers when it opens the file");
+        "the first frame is " + std::to_string(first) + ", where a " + (binary ? "binary" : "text") +
+            " SEQ starts at " + (binary ? "1" : "0") +
+            ": opening the file, the viewer renumbers the frames (a save numbers them from there)");
   }
 
   const TqzSeqAnim& Anim;

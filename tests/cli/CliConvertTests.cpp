@@ -10,6 +10,7 @@
 
 #include "CliRun.h"
 #include "model/qzSeq.h"
+#include "motion/TimelineEdits.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 
@@ -183,6 +184,77 @@ TEST_F(CliConvert, EditOptionsActInTheOrderGiven) {
     const std::vector<uint8_t> expected = LibraryBinary("edit.seq", c.Edit);
     EXPECT_NE(expected, unedited);
     EXPECT_EQ(ReadBytes(Dir.File("out/edit.seq")), expected);
+  }
+}
+
+// Runs a timeline edit as the viewer's command does; it must be accepted.
+TEditFn Timeline(std::function<std::unique_ptr<TTimelineEdit>()> Make) {
+  return [Make](TqzSeqAnim& a) {
+    const std::unique_ptr<TTimelineEdit> edit = Make();
+    EXPECT_TRUE(edit->Apply(a)) << edit->Refusal();
+  };
+}
+
+TEST_F(CliConvert, TimelineEditOptionsActInTheOrderGiven) {
+  // The pelvis turns one way, then its key points into the other hemisphere: something to unflip.
+  WriteBytes(Dir.File("flip.seq"),
+             TSeqBytes().Start(2, 1).Track("pelvis", {{1, 1, 0, 0, 0}, {2, -0.5f, 0.5f, -0.5f, -0.5f}}).RestingEndGroups().Data());
+  struct TCase {
+    std::string Input;
+    std::vector<std::string> Args;
+    TEditFn Edit;
+  };
+  const TCase cases[] = {
+      {"wave.seq", {"--crop", "10:40"}, Timeline([] { return std::make_unique<TCropEdit>(10, 40); })},
+      {"wave.seq", {"--crop", " 2 : 59 "}, Timeline([] { return std::make_unique<TCropEdit>(2, 59); })},
+      {"wave.seq", {"--reverse"}, Timeline([] { return std::make_unique<TReverseEdit>(); })},
+      {"wave.seq", {"--mirror"}, Timeline([] { return std::make_unique<TMirrorEdit>(); })},
+      {"wave.seq", {"--fps", "15"}, Timeline([] { return std::make_unique<TRetimeEdit>(1, 15); })},
+      {"wave.seq", {"--speed", "0.75"}, Timeline([] { return std::make_unique<TRetimeEdit>(0.75, 0); })},
+      {"wave.seq", {"--knit-loop", "4"}, Timeline([] { return std::make_unique<TKnitLoopEdit>(4); })},
+      {"flip.seq", {"--unflip"}, Timeline([] { return std::make_unique<TUnflipEdit>(); })},
+      {"options.seq", {"--drop-untagged", "30"}, Timeline([] { return std::make_unique<TDropUntaggedEdit>(30); })},
+      {"options.seq", {"--drop-untagged", "42"}, Timeline([] { return std::make_unique<TDropUntaggedEdit>(42); })},
+      {"wave.seq",
+       {"--crop", "1:31", "--speed", "2", "--mirror"},
+       [](TqzSeqAnim& a) {
+         Timeline([] { return std::make_unique<TCropEdit>(1, 31); })(a);
+         Timeline([] { return std::make_unique<TRetimeEdit>(2, 0); })(a);
+         Timeline([] { return std::make_unique<TMirrorEdit>(); })(a);
+       }},
+      {"wave.seq",
+       {"--speed", "2", "--crop", "1:31", "--invert-xz"},
+       [](TqzSeqAnim& a) {
+         Timeline([] { return std::make_unique<TRetimeEdit>(2, 0); })(a);
+         Timeline([] { return std::make_unique<TCropEdit>(1, 31); })(a);
+         a.InvertQuatXZ();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Input + " " + ::testing::PrintToString(c.Args));
+    const TCliRun run = Run({"convert", c.Input, "--to", "binary", "--force", "-o", "out/edited.seq"}, c.Args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::vector<uint8_t> expected = LibraryBinary(c.Input, c.Edit);
+    EXPECT_NE(expected, LibraryBinary(c.Input));
+    EXPECT_EQ(ReadBytes(Dir.File("out/edited.seq")), expected);
+  }
+}
+
+TEST_F(CliConvert, RefusedTimelineEditFailsTheFileWithItsReason) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"wave.seq", "--crop", "70:80"}, "wave.seq: --crop: no frame lies in the range 70:80 (the frames run from 1 to 61)"},
+      {{"wave.seq", "--fps", "60"}, "wave.seq: --fps: at most 30 frames per second fit the frame numbers of this animation, not 60"},
+      {{"frameless.seq", "--knit-loop", "3"}, "frameless.seq: --knit-loop: a loop needs two frames or more"},
+      {{"frameless.seq", "--speed", "2"}, "frameless.seq: --speed: the animation has no frames"},
+  };
+  for (const auto& [args, message] : cases) {
+    SCOPED_TRACE(message);
+    std::vector<std::string> all = {"convert"};
+    all.insert(all.end(), args.begin(), args.end());
+    const TCliRun run = Run(all, {"--to", "binary", "-o", "out/refused.seq"});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, message + "\n");
+    EXPECT_FALSE(fs::exists(Dir.File("out/refused.seq")));
   }
 }
 

@@ -15,7 +15,7 @@ namespace {
 TEST(CliUsage, HelpIsAvailableForTheToolAndEveryCommand) {
   const std::vector<std::vector<std::string>> cases = {
       {"--help"}, {"info", "--help"}, {"dump", "--help"}, {"convert", "--help"}, {"convert", "-h"},
-      {"pose", "--help"}, {"render", "--help"}};
+      {"pose", "--help"}, {"render", "--help"}, {"check", "--help"}};
   for (const auto& args : cases) {
     const TCliRun run = RunCli(args);
     EXPECT_EQ(run.ExitCode, 0) << args[0];
@@ -24,8 +24,12 @@ TEST(CliUsage, HelpIsAvailableForTheToolAndEveryCommand) {
   }
   const std::string convertHelp = RunCli({"convert", "--help"}).Out;
   for (const char* option : {"--to", "--out-dir", "--force", "--stretch", "--walking", "--tags", "--add-end-groups",
-                             "--invert-xz", "--rename", "--delete", "--root", "--rescale", "--set-first-frame"})
+                             "--invert-xz", "--rename", "--delete", "--root", "--rescale", "--set-first-frame",
+                             "--crop", "--reverse", "--mirror", "--fps", "--speed", "--knit-loop", "--unflip",
+                             "--drop-untagged"})
     EXPECT_NE(convertHelp.find(option), std::string::npos) << option;
+  const std::string checkHelp = RunCli({"check", "--help"}).Out;
+  for (const char* option : {"--json", "--fail-on"}) EXPECT_NE(checkHelp.find(option), std::string::npos) << option;
   const std::string renderHelp = RunCli({"render", "--help"}).Out;
   for (const char* option : {"--output", "--frames", "--view", "--size", "--skeleton", "--mirror-z", "--turn",
                              "--no-figure-rotation"})
@@ -78,6 +82,20 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndTouchNothing) {
       {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--rename", "pelvis"},
       {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--delete"},
       {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--nosuchoption"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--crop", "5:1"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--crop", "5"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--crop", "a:b"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--crop", "1:99999999999"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--fps", "0"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--speed", "-1"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--speed", "abc"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--knit-loop", "0"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--knit-loop", "1.5"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--drop-untagged", "31"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--reverse=no"},
+      {"check"},
+      {"check", "a.seq", "--fail-on", "never"},
+      {"check", "a.seq", "--nosuchoption"},
   };
   const std::vector<std::string> before = dir.Entries();
   for (const auto& args : cases) {

@@ -228,8 +228,8 @@ TEST(AnimationCheck, FrameOffsetLooksAtTheFirstFrameAsRead) {
   const std::vector<TCheckFinding> found = OfCode(CheckAnimation(a, {.FirstFrameAsRead = 0}), "frame-offset");
   ASSERT_EQ(found.size(), 1u);
   EXPECT_EQ(found[0].Message,
-            "the first frame is 0 where a binary SEQ file starts at 1: the viewer corrects the frame numbers when it "
-            "opens the file");
+            "the first frame is 0, where a binary SEQ starts at 1: opening the file, the viewer renumbers the frames "
+            "(a save numbers them from there)");
 }
 
 // A spike is a matter of speed: the same key at a slower rate turns slowly enough.

@@ -1,0 +1,83 @@
+#include "cli/CliCheck.h"
+
+#include <exception>
+
+#include "cli/CliLoad.h"
+#include "cli/CliReport.h"
+#include "cli/JsonWriter.h"
+#include "model/qzCodePage.h"
+#include "model/qzSeq.h"
+
+namespace kalivor::cli {
+
+namespace {
+
+// A name as one word of the line: as it is, or in quotes when it would not read back as one.
+std::string JointWord(const std::string& Utf8) {
+  const bool plain = !Utf8.empty() && Utf8 != "-" && Utf8.find_first_of(" \t:\"") == std::string::npos;
+  return plain ? Utf8 : JsonQuoted(Utf8);
+}
+
+void WriteLine(std::ostream& Out, const std::string& Path, const TCheckFinding& f) {
+  Out << Path << ": " << SeverityName(f.Severity) << ' ' << f.Code << ' '
+      << (f.Frame ? std::to_string(*f.Frame) : std::string("-")) << ' '
+      << (f.JointName ? JointWord(CodePageToUtf8(*f.JointName)) : std::string("-")) << ": " << CodePageToUtf8(f.Message)
+      << '\n';
+}
+
+void WriteJson(std::ostream& Out, const std::string& Path, const std::vector<TCheckFinding>& Findings) {
+  TJsonWriter json(Out);
+  json.BeginObject(true);
+  // The path as given: the file system's UTF-8, unless the name says otherwise.
+  json.Member("file", IsValidUtf8(Path) ? Path : CodePageToUtf8(Path));
+  json.Key("findings");
+  json.BeginArray(true);
+  for (const TCheckFinding& f : Findings) {
+    json.BeginObject(true);
+    json.Member("code", f.Code);
+    json.Member("severity", SeverityName(f.Severity));
+    json.Member("message", CodePageToUtf8(f.Message));
+    json.Key("frame");
+    if (f.Frame)
+      json.Integer(*f.Frame);
+    else
+      json.Null();
+    json.Key("joint");
+    if (f.JointName)
+      json.String(CodePageToUtf8(*f.JointName));
+    else
+      json.Null();
+    json.EndObject();
+  }
+  json.EndArray();
+  json.EndObject();
+  Out << '\n';
+}
+
+}  // namespace
+
+int RunCheck(const std::vector<std::string>& Paths, bool Json, ECheckSeverity FailOn, std::ostream& Out,
+             std::ostream& Err) {
+  TBatchReport report(Err, false, static_cast<int>(Paths.size()));
+  bool failing = false;
+  for (const std::string& path : Paths) {
+    TqzSeqAnim anim;
+    TCheckOptions options;
+    try {
+      options.FirstFrameAsRead = LoadAsViewer(anim, path, true).FirstFrameAsRead;
+    } catch (const std::exception& e) {
+      report.Fail(path, e.what());
+      continue;
+    }
+    const std::vector<TCheckFinding> findings = CheckAnimation(anim, options);
+    if (Json)
+      WriteJson(Out, path, findings);
+    else
+      for (const TCheckFinding& f : findings) WriteLine(Out, path, f);
+    for (const TCheckFinding& f : findings) failing = failing || f.Severity >= FailOn;
+    report.Succeed();
+  }
+  return report.FailedCount() == 0 && !failing ? 0 : 1;
+}
+
+}  // namespace kalivor::cli

@@ -1,0 +1,134 @@
+// `check` end to end: one line per finding or one JSON object per file, and the exit code that
+// --fail-on asks for.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CliRun.h"
+#include "support/SeqBinaryBytes.h"
+#include "support/TestSupport.h"
+
+namespace kalivor::test {
+namespace {
+
+// Frames 0, 3, 6 (1, 4, 7 once the viewer has moved them); "head" flips its sign twice and is
+// also spelt "HEAD"; "left hand" has a key of modulus 2 and a name a text file cannot carry; two
+// end groups that do not set the initial position.
+std::vector<uint8_t> DamagedFile() {
+  return TSeqBytes()
+      .Start(6, 4, "damaged", "pelvis")
+      .Track("pelvis", {{0, 1, 0, 0, 0}, {3, 1, 0, 0, 0}, {6, 1, 0, 0, 0}})
+      .Track("head", {{0, 1, 0, 0, 0}, {3, -1, 0, 0, 0}})
+      .Track("HEAD", {{6, 1, 0, 0, 0}})
+      .Track("left hand", {{0, 2, 0, 0, 0}})
+      .U32(2)
+      .Group(1, {{0, {0}}})
+      .Group(2, {{0, {0}}})
+      .Data();
+}
+
+// Only a warning: no pelvis.
+std::vector<uint8_t> WarningOnlyFile() {
+  return TSeqBytes().Start(1, 1).Track("back", {{1, 1, 0, 0, 0}}).RestingEndGroups().Data();
+}
+
+// Only information: a name that is no joint tag.
+std::vector<uint8_t> InfoOnlyFile() {
+  return TSeqBytes().Start(1, 2).Track("pelvis", {{1, 1, 0, 0, 0}}).Track("prop", {{1, 1, 0, 0, 0}}).RestingEndGroups().Data();
+}
+
+class CliCheck : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBytes(Dir.File("damaged.seq"), DamagedFile());
+    WriteBytes(Dir.File("warning.seq"), WarningOnlyFile());
+    WriteBytes(Dir.File("info.seq"), InfoOnlyFile());
+    WriteBytes(Dir.File("clean.seq"), SmallSeqFile());
+    WriteText(Dir.File("bad.seq"), kNotSeqText);
+  }
+  TCliRun Run(const std::vector<std::string>& Args) { return RunCli(Args, Dir.Path().string()); }
+
+  TTempDir Dir;
+};
+
+TEST_F(CliCheck, PrintsOneLinePerFinding) {
+  const TCliRun run = Run({"check", "damaged.seq", "clean.seq"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out,
+            "damaged.seq: warning non-unit-quaternion 1 \"left hand\": 1 rotation key has a modulus that differs from 1 "
+            "by more than 0.001; the first, in frame 1, has 2.0000\n"
+            "damaged.seq: info hemisphere-flip 4 head: 2 pairs of consecutive rotation keys point into opposite "
+            "hemispheres (a negative dot product); the first pair ends in frame 4 (players that blend the components "
+            "jump there)\n"
+            "damaged.seq: info untagged-joint - \"left hand\": not a joint tag: a text save with the tags 1 to 30 or 1 "
+            "to 42 leaves it out\n"
+            "damaged.seq: warning case-duplicate - head: the file also spells this joint \"HEAD\"; both were read as "
+            "one joint\n"
+            "damaged.seq: error text-unsafe-name - \"left hand\": a text SEQ file cannot carry this name: it holds a "
+            "blank\n"
+            "damaged.seq: info first-frame-not-set 1 -: the first frame does not key the figure's location and "
+            "rotation: the initial position has not been set\n"
+            "damaged.seq: warning incomplete-end-groups - -: the animation has 2 end groups of four; a binary save asks "
+            "whether to write the default ones\n"
+            "damaged.seq: info frame-offset - -: the first frame is 0, where a binary SEQ starts at 1: opening the "
+            "file, the viewer renumbers the frames (a save numbers them from there)\n");
+}
+
+TEST_F(CliCheck, JsonHasOneObjectPerFileWithItsFindings) {
+  const TCliRun run = Run({"check", "--json", "warning.seq", "clean.seq", "info.seq"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out,
+            "{\"file\": \"warning.seq\", \"findings\": [{\"code\": \"missing-pelvis\", \"severity\": \"warning\", "
+            "\"message\": \"no joint is named pelvis: in a text SEQ file the figure's location has no joint to go "
+            "to\", \"frame\": null, \"joint\": null}]}\n"
+            "{\"file\": \"clean.seq\", \"findings\": []}\n"
+            "{\"file\": \"info.seq\", \"findings\": [{\"code\": \"untagged-joint\", \"severity\": \"info\", "
+            "\"message\": \"not a joint tag: a text save with the tags 1 to 30 or 1 to 42 leaves it out\", \"frame\": "
+            "null, \"joint\": \"prop\"}]}\n");
+  const TCliRun framed = Run({"check", "--json", "damaged.seq"});
+  EXPECT_NE(framed.Out.find("{\"code\": \"hemisphere-flip\", \"severity\": \"info\", \"message\": \"2 pairs"),
+            std::string::npos)
+      << framed.Out;
+  EXPECT_NE(framed.Out.find("\"frame\": 4, \"joint\": \"head\"}"), std::string::npos) << framed.Out;
+}
+
+TEST_F(CliCheck, ExitCodeFollowsFailOn) {
+  struct TCase {
+    std::vector<std::string> Args;
+    int ExitCode;
+  };
+  const TCase cases[] = {
+      {{"clean.seq"}, 0},
+      {{"clean.seq", "--fail-on", "info"}, 0},
+      {{"damaged.seq"}, 1},
+      {{"warning.seq"}, 0},
+      {{"warning.seq", "--fail-on", "error"}, 0},
+      {{"warning.seq", "--fail-on", "warning"}, 1},
+      {{"warning.seq", "--fail-on", "info"}, 1},
+      {{"info.seq", "--fail-on", "warning"}, 0},
+      {{"info.seq", "--fail-on", "info"}, 1},
+      {{"info.seq", "clean.seq", "--fail-on", "info", "--json"}, 1},
+      {{"clean.seq", "bad.seq"}, 1},
+      {{"clean.seq", "--fail-on", "fatal"}, 2},
+      {{"--fail-on", "info"}, 2},
+  };
+  for (const TCase& c : cases) {
+    std::vector<std::string> args = {"check"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    EXPECT_EQ(Run(args).ExitCode, c.ExitCode) << ::testing::PrintToString(c.Args);
+  }
+}
+
+TEST_F(CliCheck, AFileThatFailsToLoadIsReportedAndTheOthersAreChecked) {
+  const TCliRun run = Run({"check", "bad.seq", "nosuch.seq", "warning.seq"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1), std::string("bad.seq: ") + kNotSeqMessage + "\n");
+  EXPECT_NE(run.Err.find("nosuch.seq: "), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Out.rfind("warning.seq: warning missing-pelvis - -: ", 0), 0u) << run.Out;
+}
+
+}  // namespace
+}  // namespace kalivor::test
