@@ -296,6 +296,7 @@ void TfrmMain::CreateMenus() {
   statusBar()->setSizeGripEnabled(false);
 
   CreateViewMenu();
+  CreateToolsMenu();
 }
 
 void TfrmMain::FormCreate() {
@@ -371,7 +372,8 @@ bool TfrmMain::MayDiscardChanges(const QString& Before) {
 }
 
 bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
-  if ((Watched == mnuFile || Watched == mnuEdit || Watched == mnuView) && Event->type() == QEvent::KeyPress &&
+  if ((Watched == mnuFile || Watched == mnuEdit || Watched == mnuView || Watched == mnuTools) &&
+      Event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
     // Qt leaves the menu bar in keyboard mode after Escape closes its menu; a second Escape, sent
     // once the menu is closed, ends that mode and gives the focus back to where it was.

@@ -39,9 +39,11 @@ class QSplitter;
 namespace kalivor {
 
 class TAnimationDocument;
+class TCheckPanel;
 class TDataModule1;
 class TDocumentMotion;
 class TSkeletonView;
+class TTimelineCommands;
 class TTransportBar;
 class TRecentFiles;
 class TfrmRescale;
@@ -148,6 +150,13 @@ class TfrmMain : public QMainWindow {
   QAction* N9;
   QAction* mnuLoadSkeleton;
   QAction* mnuBuiltInSkeleton;
+  // Tools: the quality report, then the timeline edits.
+  QMenu* mnuTools = nullptr;
+  QAction* mnuCheckAnimation;
+  QAction* N10;
+  TTimelineCommands* TimelineCommands = nullptr;
+  // Made when first opened.
+  TCheckPanel* CheckPanel = nullptr;
   // The other forms, created after the window and living as long as it.
   TDataModule1* DataModule1 = nullptr;
   TfrmRescale* frmRescale = nullptr;
@@ -182,6 +191,8 @@ class TfrmMain : public QMainWindow {
   void mnuPreviewClick();
   void mnuLoadSkeletonClick();
   void mnuBuiltInSkeletonClick();
+  // Tools > Check Animation: shows the check panel.
+  void mnuCheckAnimationClick();
 
   // While the animation plays the frame list and the inspector follow the playhead at most this
   // often, so that they never slow the playback down.
@@ -207,6 +218,7 @@ class TfrmMain : public QMainWindow {
   void CreatePreview();
   void CreateMenus();
   void CreateViewMenu();
+  void CreateToolsMenu();
   void FormCreate();
   void FormDestroy();
   bool FormCloseQuery();

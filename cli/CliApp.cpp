@@ -2,7 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <limits>
 #include <map>
 #include <optional>
@@ -44,11 +43,7 @@ CLI::Validator NumberValidator(double Minimum, const std::string& Requirement) {
 }
 
 // A whole decimal integer, blanks around it ignored.
-bool ReadInteger(const std::string& Text, int32_t& Value) {
-  const std::string trimmed = TrimBlanks(Text);
-  const auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), Value);
-  return ec == std::errc() && end == trimmed.data() + trimmed.size() && !trimmed.empty();
-}
+bool ReadInteger(const std::string& Text, int32_t& Value) { return ParseInt32(TrimBlanks(Text), Value); }
 
 // "A:B", two frame numbers with A <= B.
 bool ReadFrameRange(const std::string& Text, int32_t& First, int32_t& Last) {
@@ -61,7 +56,8 @@ CLI::Validator FrameRangeValidator() {
   return CLI::Validator(
       [](std::string& Text) -> std::string {
         int32_t first = 0, last = 0;
-        return ReadFrameRange(Text, first, last) ? "" : "'" + Text + "' is not a range A:B of frame numbers with A <= B";
+        if (ReadFrameRange(Text, first, last)) return "";
+        return "'" + Text + "' is not a range A:B of frame numbers with A <= B";
       },
       "A:B");
 }

@@ -1,0 +1,113 @@
+#include "app/check/CheckPanel.h"
+
+#include <QBrush>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "app/document/AnimationDocument.h"
+#include "model/qzCodePage.h"
+#include "model/qzSeq.h"
+
+namespace kalivor {
+
+namespace {
+
+enum EColumn { kSeverity, kCode, kFrame, kJoint, kMessage };
+
+QString Utf8(const std::string& Bytes) { return QString::fromStdString(CodePageToUtf8(Bytes)); }
+
+QColor SeverityColour(ECheckSeverity Severity) {
+  switch (Severity) {
+    case ECheckSeverity::Error:
+      return QColor(192, 0, 0);
+    case ECheckSeverity::Warning:
+      return QColor(176, 96, 0);
+    case ECheckSeverity::Info:
+      return QColor(0, 64, 160);
+  }
+  return Qt::black;
+}
+
+}  // namespace
+
+TCheckPanel::TCheckPanel(TAnimationDocument& Document, QWidget* Parent)
+    : QWidget(Parent, Qt::Tool), Document(Document) {
+  setObjectName("frmCheck");
+  setWindowTitle("Check Animation");
+  auto* layout = new QVBoxLayout(this);
+  lblSummary = new QLabel(this);
+  lblSummary->setObjectName("lblSummary");
+  layout->addWidget(lblSummary);
+  lstFindings = new QTreeWidget(this);
+  lstFindings->setObjectName("lstFindings");
+  lstFindings->setRootIsDecorated(false);
+  lstFindings->setUniformRowHeights(true);
+  lstFindings->setAllColumnsShowFocus(true);
+  lstFindings->setHeaderLabels({"Severity", "Code", "Frame", "Joint", "Message"});
+  lstFindings->setWordWrap(false);
+  lstFindings->header()->setStretchLastSection(true);
+  layout->addWidget(lstFindings);
+  resize(900, 300);
+  connect(lstFindings, &QTreeWidget::itemActivated, this,
+          [this](QTreeWidgetItem* Item) { GoToFinding(lstFindings->indexOfTopLevelItem(Item)); });
+  connect(&Document, &TAnimationDocument::AnimationReset, this, &TCheckPanel::AnimationChanged);
+  connect(&Document, &TAnimationDocument::AnimationChanged, this, &TCheckPanel::AnimationChanged);
+}
+
+void TCheckPanel::showEvent(QShowEvent* Event) {
+  QWidget::showEvent(Event);
+  Refresh();
+}
+
+void TCheckPanel::AnimationChanged() {
+  if (isVisible()) Refresh();
+}
+
+void TCheckPanel::Refresh() {
+  const TqzSeqAnim& anim = Document.Anim();
+  Shown = anim.IsLoaded() ? CheckAnimation(anim) : std::vector<TCheckFinding>();
+  lstFindings->clear();
+  int counts[3] = {0, 0, 0};
+  QList<QTreeWidgetItem*> items;
+  for (const TCheckFinding& f : Shown) {
+    ++counts[static_cast<int>(f.Severity)];
+    auto* item = new QTreeWidgetItem({SeverityName(f.Severity), QString::fromStdString(f.Code),
+                                      f.Frame ? QString::number(*f.Frame) : QString(),
+                                      f.JointName ? Utf8(*f.JointName) : QString(), Utf8(f.Message)});
+    item->setForeground(kSeverity, QBrush(SeverityColour(f.Severity)));
+    item->setToolTip(kMessage, Utf8(f.Message));
+    item->setTextAlignment(kFrame, Qt::AlignRight | Qt::AlignVCenter);
+    items.append(item);
+  }
+  lstFindings->addTopLevelItems(items);
+  for (const int column : {kSeverity, kCode, kFrame, kJoint}) lstFindings->resizeColumnToContents(column);
+  if (!anim.IsLoaded())
+    lblSummary->setText("No animation is open.");
+  else if (Shown.empty())
+    lblSummary->setText("No findings: nothing to report.");
+  else
+    lblSummary->setText(QString("%1 findings: %2 errors, %3 warnings, %4 for information. Double-click one to go to "
+                                "its frame and joint.")
+                            .arg(Shown.size())
+                            .arg(counts[static_cast<int>(ECheckSeverity::Error)])
+                            .arg(counts[static_cast<int>(ECheckSeverity::Warning)])
+                            .arg(counts[static_cast<int>(ECheckSeverity::Info)]));
+}
+
+void TCheckPanel::GoToFinding(int Row) {
+  if (Row < 0 || Row >= static_cast<int>(Shown.size())) return;
+  const TCheckFinding& f = Shown[static_cast<size_t>(Row)];
+  const TqzSeqAnim& anim = Document.Anim();
+  if (f.Frame) {
+    const int position = anim.FramePosition(*f.Frame);
+    if (position >= 0) Document.SetCurrentFrame(position);
+  }
+  if (f.JointName) {
+    const int joint = anim.JointIndex(*f.JointName);
+    if (joint >= 0) Document.SelectJoint(joint);
+  }
+}
+
+}  // namespace kalivor

@@ -1,0 +1,235 @@
+// Tools in the window: the check panel lists the findings, and double-clicking one chooses its
+// frame and joint in the document (the lists follow); the timeline edits are one undo step each.
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <QUndoStack>
+
+#include <functional>
+
+#include "ViewerFixture.h"
+#include "app/check/CheckPanel.h"
+#include "app/document/AnimationDocument.h"
+#include "app/timeline/RetimeDialog.h"
+#include "app/timeline/TimelineCommands.h"
+#include "model/qzSeq.h"
+#include "support/AnimDump.h"
+#include "support/SeqBinaryBytes.h"
+
+namespace kalivor::test {
+namespace {
+
+// Frames 1, 4, 7, 10; the head's key at 7 points into the other hemisphere; "sword" is no joint
+// tag; the last pose differs from the first; the initial position is set.
+std::string WriteFlippedHead(const std::string& Path) {
+  return WriteBytesFile(Path, TSeqBytes()
+                                  .Start(10, 3, "flip", "pelvis")
+                                  .Track("pelvis", {{1, 1, 0, 0, 0}, {10, 1, 0, 0, 0}})
+                                  .Track("head", {{1, 1, 0, 0, 0}, {4, 0.9f, 0, 0.43589f, 0}, {7, -0.8f, 0, -0.6f, 0},
+                                                  {10, 0.7f, 0, 0.71414f, 0}})
+                                  .Track("sword", {{1, 1, 0, 0, 0}})
+                                  .RestingEndGroups()
+                                  .Data());
+}
+
+class TToolsInTheWindow : public TViewerTest {
+ protected:
+  std::string Dump() const { return DumpAnimation(Window->Document->Anim()); }
+  TCheckPanel& OpenPanel() {
+    Window->mnuCheckAnimation->trigger();
+    EXPECT_TRUE(Window->CheckPanel && Window->CheckPanel->isVisible());
+    return *Window->CheckPanel;
+  }
+  static QStringList Column(const QTreeWidget* List, int Column) {
+    QStringList texts;
+    for (int i = 0; i < List->topLevelItemCount(); ++i) texts.append(List->topLevelItem(i)->text(Column));
+    return texts;
+  }
+  static int RowOf(const QTreeWidget* List, const QString& Code) {
+    for (int i = 0; i < List->topLevelItemCount(); ++i)
+      if (List->topLevelItem(i)->text(1) == Code) return i;
+    return -1;
+  }
+  // A double-click on the row, as the user makes it.
+  static void DoubleClickRow(QTreeWidget* List, int Row) {
+    const QRect rect = List->visualItemRect(List->topLevelItem(Row));
+    QTest::mouseClick(List->viewport(), Qt::LeftButton, {}, rect.center());
+    QTest::mouseDClick(List->viewport(), Qt::LeftButton, {}, rect.center());
+  }
+};
+
+TEST_F(TToolsInTheWindow, ThePanelListsTheFindingsOfTheAnimation) {
+  TfrmMain& w = Start();
+  TCheckPanel& panel = OpenPanel();
+  EXPECT_EQ(panel.lstFindings->topLevelItemCount(), 0);
+  EXPECT_EQ(panel.lblSummary->text(), "No animation is open.");
+
+  OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
+  EXPECT_EQ(Column(panel.lstFindings, 1), QStringList({"hemisphere-flip", "untagged-joint", "loop-mismatch"}));
+  EXPECT_EQ(Column(panel.lstFindings, 0), QStringList({"info", "info", "info"}));
+  EXPECT_EQ(Column(panel.lstFindings, 2), QStringList({"7", "", "10"}));
+  EXPECT_EQ(Column(panel.lstFindings, 3), QStringList({"head", "sword", "head"}));
+  EXPECT_EQ(panel.lstFindings->topLevelItem(1)->text(4),
+            "not a joint tag: a text save with the tags 1 to 30 or 1 to 42 leaves it out");
+  EXPECT_TRUE(panel.lblSummary->text().startsWith("3 findings: 0 errors, 0 warnings, 3 for information."));
+  EXPECT_EQ(w.Document->UndoStack()->count(), 0) << "checking changes nothing";
+}
+
+TEST_F(TToolsInTheWindow, DoubleClickingAFindingChoosesItsFrameAndJoint) {
+  TfrmMain& w = Start();
+  OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
+  TCheckPanel& panel = OpenPanel();
+  ASSERT_EQ(w.Document->CurrentFrame(), 0);
+  ASSERT_EQ(w.Document->SelectedJoint(), 0);
+
+  DoubleClickRow(panel.lstFindings, RowOf(panel.lstFindings, "hemisphere-flip"));
+  EXPECT_EQ(w.Document->CurrentFrameNumber(), 7);
+  EXPECT_EQ(w.Document->SelectedJoint(), 1);
+  // The window's lists and panes show the document's choice.
+  EXPECT_EQ(SelectedRow(w.ListBox2), 2);
+  EXPECT_EQ(SelectedRow(w.ListBox1), 1);
+  EXPECT_EQ(w.Label10->Caption(), "7");
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  head");
+
+  // A finding without a frame chooses its joint and leaves the frame.
+  DoubleClickRow(panel.lstFindings, RowOf(panel.lstFindings, "untagged-joint"));
+  EXPECT_EQ(w.Document->CurrentFrameNumber(), 7);
+  EXPECT_EQ(SelectedRow(w.ListBox1), 2);
+  EXPECT_EQ(w.GroupBox1->title(), "Joint:  sword");
+}
+
+TEST_F(TToolsInTheWindow, ThePanelFollowsEditsAndTheirUndo) {
+  TfrmMain& w = Start();
+  OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
+  TCheckPanel& panel = OpenPanel();
+  ASSERT_NE(RowOf(panel.lstFindings, "hemisphere-flip"), -1);
+  w.TimelineCommands->mnuUnflip->trigger();
+  EXPECT_EQ(RowOf(panel.lstFindings, "hemisphere-flip"), -1);
+  w.mnuUndo->trigger();
+  EXPECT_NE(RowOf(panel.lstFindings, "hemisphere-flip"), -1);
+  Dialogs.PlanInput("30");
+  w.TimelineCommands->mnuDropUntagged->trigger();
+  EXPECT_EQ(RowOf(panel.lstFindings, "untagged-joint"), -1);
+  Dialogs.PlanInput("2");
+  w.TimelineCommands->mnuKnitLoop->trigger();
+  EXPECT_EQ(RowOf(panel.lstFindings, "loop-mismatch"), -1);
+  EXPECT_EQ(w.Document->UndoStack()->count(), 2);
+}
+
+struct TToolCase {
+  const char* Name;
+  QString UndoText;
+  std::function<void(TTimelineCommands&, TScriptedDialogs&)> Run;
+};
+
+const TToolCase kTools[] = {
+    {"Crop", "&Undo Crop to 4:8",
+     [](TTimelineCommands& t, TScriptedDialogs& d) {
+       d.PlanInput(" 4 : 8 ");
+       t.mnuCrop->trigger();
+     }},
+    {"Reverse", "&Undo Reverse", [](TTimelineCommands& t, TScriptedDialogs&) { t.mnuReverse->trigger(); }},
+    {"Mirror", "&Undo Mirror Left and Right", [](TTimelineCommands& t, TScriptedDialogs&) { t.mnuMirror->trigger(); }},
+    {"RetimeBySpeed", "&Undo Retime to speed 1.5",
+     [](TTimelineCommands& t, TScriptedDialogs& d) {
+       d.PlanModal([&t](QDialog&) {
+         QTest::keyClicks(t.frmRetime->edSpeed, "1.5");
+         t.frmRetime->btOk->click();
+       });
+       t.mnuRetime->trigger();
+     }},
+    {"RetimeByRate", "&Undo Retime to 15 frames per second",
+     [](TTimelineCommands& t, TScriptedDialogs& d) {
+       d.PlanModal([&t](QDialog&) {
+         t.frmRetime->edRate->clear();
+         QTest::keyClicks(t.frmRetime->edRate, "15");
+         t.frmRetime->btOk->click();
+       });
+       t.mnuRetime->trigger();
+     }},
+    {"KnitLoop", "&Undo Knit Loop of 2 Frames",
+     [](TTimelineCommands& t, TScriptedDialogs& d) {
+       d.PlanInput("2");
+       t.mnuKnitLoop->trigger();
+     }},
+    {"Unflip", "&Undo Make Rotations Continuous",
+     [](TTimelineCommands& t, TScriptedDialogs&) { t.mnuUnflip->trigger(); }},
+    {"DropUntagged", "&Undo Drop Joints outside Tags 1-42",
+     [](TTimelineCommands& t, TScriptedDialogs& d) {
+       d.PlanInput("42");
+       t.mnuDropUntagged->trigger();
+     }},
+};
+
+TEST_F(TToolsInTheWindow, EachTimelineEditIsOneStepThatUndoTakesBack) {
+  for (const TToolCase& c : kTools) {
+    SCOPED_TRACE(c.Name);
+    TfrmMain& w = Start();
+    OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
+    const std::string before = Dump();
+    const QStringList frames = Items(w.ListBox2), joints = Items(w.ListBox1);
+    c.Run(*w.TimelineCommands, Dialogs);
+    const std::string after = Dump();
+    ASSERT_NE(after, before);
+    EXPECT_EQ(w.Document->UndoStack()->count(), 1);
+    EXPECT_EQ(w.mnuUndo->text(), c.UndoText);
+    EXPECT_TRUE(w.isWindowModified());
+    w.mnuUndo->trigger();
+    EXPECT_EQ(Dump(), before);
+    EXPECT_EQ(Items(w.ListBox2), frames);
+    EXPECT_EQ(Items(w.ListBox1), joints);
+    w.mnuRedo->trigger();
+    EXPECT_EQ(Dump(), after);
+    Window.reset();
+    Dialogs.ExpectAllAnswersUsed();
+    Dialogs = TScriptedDialogs();
+  }
+}
+
+TEST_F(TToolsInTheWindow, RefusalsAndBadAnswersChangeNothingAndSaySo) {
+  TfrmMain& w = Start();
+  OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
+  const std::string before = Dump();
+  Dialogs.PlanInput("20:30");
+  w.TimelineCommands->mnuCrop->trigger();
+  Dialogs.PlanInput("four");
+  w.TimelineCommands->mnuKnitLoop->trigger();
+  Dialogs.PlanInput("31");
+  w.TimelineCommands->mnuDropUntagged->trigger();
+  Dialogs.PlanModal([&w](QDialog&) {
+    w.TimelineCommands->frmRetime->rbRate->setChecked(true);
+    w.TimelineCommands->frmRetime->edRate->setText("60");
+    w.TimelineCommands->frmRetime->btOk->click();
+  });
+  w.TimelineCommands->mnuRetime->trigger();
+  Dialogs.PlanInput(std::nullopt);  // Cancel: the whole range, nothing to crop
+  w.TimelineCommands->mnuCrop->trigger();
+  EXPECT_EQ(Dump(), before);
+  EXPECT_EQ(w.Document->UndoStack()->count(), 0);
+  EXPECT_EQ(Dialogs.Messages,
+            QStringList({"Crop to 20:30: no frame lies in the range 20:30 (the frames run from 1 to 10)",
+                         "\"four\" is not a number of frames of 1 or more.", "\"31\" is neither 30 nor 42.",
+                         "Retime to 60 frames per second: at most 30 frames per second fit the frame numbers of this "
+                         "animation, not 60"}));
+}
+
+TEST_F(TToolsInTheWindow, TimelineEditsWaitForAnAnimation) {
+  TfrmMain& w = Start();
+  for (QAction* a : {w.TimelineCommands->mnuCrop, w.TimelineCommands->mnuReverse, w.TimelineCommands->mnuMirror,
+                     w.TimelineCommands->mnuRetime, w.TimelineCommands->mnuKnitLoop, w.TimelineCommands->mnuUnflip,
+                     w.TimelineCommands->mnuDropUntagged})
+    EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+  EXPECT_TRUE(w.mnuCheckAnimation->isEnabled());
+  OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
+  EXPECT_TRUE(w.TimelineCommands->mnuCrop->isEnabled());
+  EXPECT_EQ(w.mnuTools->title(), "&Tools");
+}
+
+}  // namespace
+}  // namespace kalivor::test
