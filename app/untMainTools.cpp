@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QScreen>
 
 #include "app/check/CheckPanel.h"
 #include "app/document/AnimationDocument.h"
@@ -25,7 +26,18 @@ void TfrmMain::CreateToolsMenu() {
 }
 
 void TfrmMain::mnuCheckAnimationClick() {
-  if (!CheckPanel) CheckPanel = new TCheckPanel(*Document, this);
+  if (!CheckPanel) {
+    CheckPanel = new TCheckPanel(*Document, this);
+    // Beside the window, where the screen has room: under it, or else to its right.
+    const QRect window = frameGeometry();
+    if (const QScreen* screen = this->screen()) {
+      const QRect area = screen->availableGeometry();
+      if (window.bottom() + CheckPanel->height() + 40 <= area.bottom())
+        CheckPanel->move(window.left(), window.bottom() + 8);
+      else if (window.right() + CheckPanel->width() + 16 <= area.right())
+        CheckPanel->move(window.right() + 8, window.top());
+    }
+  }
   // Showing it checks the animation; one that is shown already checks again.
   if (CheckPanel->isVisible())
     CheckPanel->Refresh();

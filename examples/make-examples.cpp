@@ -1,8 +1,9 @@
-// Writes the example animations kept in examples/: a waving arm as a binary SEQ and a short walk
-// cycle as a text SEQ. Both are built from a few sine curves, so the files are the same on every
-// run and every machine.
+// Writes the example animations kept in examples/: a waving arm as a binary SEQ, a short walk
+// cycle as a text SEQ, and the wave with the faults that `kalivor-cli check` reports. All are built
+// from a few sine curves, so the files are the same on every run and every machine.
 //
-//   kalivor-make-examples DIR    writes DIR/wave-binary.seq and DIR/walk-text.seq
+//   kalivor-make-examples DIR    writes DIR/wave-binary.seq, DIR/walk-text.seq and
+//                                DIR/damaged/wave-damaged.seq
 
 #include <cmath>
 #include <exception>
@@ -120,6 +121,30 @@ void BuildWalk(TqzSeqAnim& Anim) {
   Anim.FirstFrame()->HasRotation = true;
 }
 
+// The wave with damage of the kinds that files met in the wild have: the elbow's keys from frame
+// 25 to 40 negated (the same rotations, a jump for players that blend components), the wrist
+// thrown 100 degrees out and back at frame 31, the keys from 43 to 52 gone, the left shoulder
+// ending 15 degrees off its start, a prop "sword grip" (no joint tag, and a blank a text file
+// cannot hold) and "hair" (tag 31), and two end groups that leave the initial position unset.
+void BuildDamagedWave(TqzSeqAnim& Anim) {
+  BuildWave(Anim);
+  Anim.ModelName = "wave-damaged";
+  Anim.EndGroupCount = 2;
+  for (int32_t n = 25; n <= 40; n += 3)
+    ChangeSample(Anim, n, "rtelbow", [](TqzSeqJoint& sample) {
+      const TQuaternion q = sample.Rotation;
+      sample.SetRotation({-q.x, -q.y, -q.z, -q.w});
+    });
+  ChangeSample(Anim, 31, "rtwrist", [](TqzSeqJoint& sample) { sample.SetRotation(About(0, 0, 1, 100)); });
+  for (int32_t n = 43; n <= 52; n += 3) Anim.RemoveFrame(Anim.FramePosition(n));
+  SetRotationKey(Anim, 61, "lfshoulder", About(0, 0, 1, 85));
+  for (int i = 0; i < Anim.FrameCount(); ++i) {
+    const int32_t n = Anim.FrameNumber(i);
+    SetRotationKey(Anim, n, "sword grip", About(1, 0, 0, 20));
+    SetRotationKey(Anim, n, "hair", About(1, 0, 0, -10));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +162,12 @@ int main(int argc, char** argv) {
     BuildWalk(walk);
     // The stretching dialog's defaults: present speed, not walking on stage, the traditional tags.
     walk.SaveText(false, 30, 1.0, (dir / "walk-text.seq").string());
+
+    TqzSeqAnim damaged;
+    BuildDamagedWave(damaged);
+    // No answer to the question about the end groups: the two that it has are written.
+    std::filesystem::create_directories(dir / "damaged");
+    damaged.SaveBinary((dir / "damaged" / "wave-damaged.seq").string());
   } catch (const std::exception& e) {
     std::cerr << "kalivor-make-examples: " << e.what() << '\n';
     return 1;

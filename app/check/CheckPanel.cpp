@@ -18,6 +18,10 @@ enum EColumn { kSeverity, kCode, kFrame, kJoint, kMessage };
 
 QString Utf8(const std::string& Bytes) { return QString::fromStdString(CodePageToUtf8(Bytes)); }
 
+QString Counted(int Count, const char* One, const char* Many) {
+  return QString::number(Count) + " " + (Count == 1 ? One : Many);
+}
+
 QColor SeverityColour(ECheckSeverity Severity) {
   switch (Severity) {
     case ECheckSeverity::Error:
@@ -88,12 +92,11 @@ void TCheckPanel::Refresh() {
   else if (Shown.empty())
     lblSummary->setText("No findings: nothing to report.");
   else
-    lblSummary->setText(QString("%1 findings: %2 errors, %3 warnings, %4 for information. Double-click one to go to "
-                                "its frame and joint.")
-                            .arg(Shown.size())
-                            .arg(counts[static_cast<int>(ECheckSeverity::Error)])
-                            .arg(counts[static_cast<int>(ECheckSeverity::Warning)])
-                            .arg(counts[static_cast<int>(ECheckSeverity::Info)]));
+    lblSummary->setText(Counted(static_cast<int>(Shown.size()), "finding", "findings") + ": " +
+                        Counted(counts[static_cast<int>(ECheckSeverity::Error)], "error", "errors") + ", " +
+                        Counted(counts[static_cast<int>(ECheckSeverity::Warning)], "warning", "warnings") + ", " +
+                        QString::number(counts[static_cast<int>(ECheckSeverity::Info)]) +
+                        " for information. Double-click one to go to its frame and joint.");
 }
 
 void TCheckPanel::GoToFinding(int Row) {

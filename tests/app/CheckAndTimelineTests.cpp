@@ -77,7 +77,8 @@ TEST_F(TToolsInTheWindow, ThePanelListsTheFindingsOfTheAnimation) {
   EXPECT_EQ(Column(panel.lstFindings, 3), QStringList({"head", "sword", "head"}));
   EXPECT_EQ(panel.lstFindings->topLevelItem(1)->text(4),
             "not a joint tag: a text save with the tags 1 to 30 or 1 to 42 leaves it out");
-  EXPECT_TRUE(panel.lblSummary->text().startsWith("3 findings: 0 errors, 0 warnings, 3 for information."));
+  EXPECT_EQ(panel.lblSummary->text(),
+            "3 findings: 0 errors, 0 warnings, 3 for information. Double-click one to go to its frame and joint.");
   EXPECT_EQ(w.Document->UndoStack()->count(), 0) << "checking changes nothing";
 }
 

@@ -13,7 +13,7 @@ namespace {
 TEST(Examples, GeneratorReproducesTheCommittedFiles) {
   TTempDir dir;
   ASSERT_EQ(RunMakeExamples(dir.Path().string()), 0);
-  for (const char* name : {"wave-binary.seq", "walk-text.seq"})
+  for (const char* name : {"wave-binary.seq", "walk-text.seq", "damaged/wave-damaged.seq"})
     EXPECT_EQ(ReadBytes(dir.File(name)), ReadBytes(ExampleFile(name)))
         << name << " is out of date: run kalivor-make-examples examples";
 }

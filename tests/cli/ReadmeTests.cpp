@@ -68,5 +68,23 @@ TEST(Readme, BatchExampleRunsAsShownOnAFreshClone) {
   EXPECT_EQ(ReadText(clone.File("output.txt")), example.Output) << script;
 }
 
+// The check section: the damaged example's findings, the conversion that mends most of them, and
+// the exit codes, as shown.
+TEST(Readme, CheckExampleRunsAsShownOnAFreshClone) {
+  const std::string marker = "kalivor-cli check examples/damaged/wave-damaged.seq";
+  const TShellExample example = ExampleBlock(ReadText(ExampleFile("../README.md")), marker);
+  ASSERT_FALSE(example.Commands.empty()) << "no example with " << marker << " in the README";
+  TTempDir clone;
+  fs::create_directories(clone.File("examples/damaged"));
+  fs::copy_file(ExampleFile("damaged/wave-damaged.seq"), clone.File("examples/damaged/wave-damaged.seq"));
+
+  std::string script = "export PATH=\"" + fs::path(CliExecutable()).parent_path().string() + ":$PATH\"\n";
+  for (const std::string& command : example.Commands) script += command + "\n";
+  WriteText(clone.File("example.sh"), script);
+  const std::string run = "cd \"" + clone.Path().string() + "\" && bash example.sh > output.txt 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0) << script;
+  EXPECT_EQ(ReadText(clone.File("output.txt")), example.Output) << script;
+}
+
 }  // namespace
 }  // namespace kalivor::test
