@@ -15,6 +15,7 @@
 #include "bench/BenchInputs.h"
 #include "model/qzSeq.h"
 #include "model/qzSeqEditInverses.h"
+#include "motion/TimelineEdits.h"
 #include "support/AllocationCounter.h"
 
 using kalivor::test::gLiveBytes;
@@ -42,6 +43,14 @@ int Run(int Frames) {
       {"Rename Root Joint", [] { return std::make_unique<TRenameRootEdit>("a_rather_long_name_for_the_root"); }},
       {"Rescale distances (2, 0, -1)", [] { return std::make_unique<TRescaleEdit>(2, 0, -1); }},
       {"Set First Frame", [] { return std::make_unique<TSetFirstFrameEdit>(); }},
+      {"Crop to the middle half (25,001:75,000)", [] { return std::make_unique<TCropEdit>(25001, 75000); }},
+      {"Reverse", [] { return std::make_unique<TReverseEdit>(); }},
+      {"Mirror Left and Right", [] { return std::make_unique<TMirrorEdit>(); }},
+      {"Retime to speed 2", [] { return std::make_unique<TRetimeEdit>(2, 0); }},
+      {"Retime to 10 frames per second", [] { return std::make_unique<TRetimeEdit>(1, 10); }},
+      {"Knit Loop of 30 frames", [] { return std::make_unique<TKnitLoopEdit>(30); }},
+      {"Make Rotations Continuous", [] { return std::make_unique<TUnflipEdit>(); }},
+      {"Drop Joints outside Tags 1-30", [] { return std::make_unique<TDropUntaggedEdit>(30); }},
   };
   std::printf("| Edit, %d joints x %d frames | Undo memory | Bytes per frame | Share of the animation |\n",
               anim.JointCount(), anim.FrameCount());
