@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "motion/BvhImport.h"
 #include "motion/FigureMotion.h"
 #include "motion/SkeletonFile.h"
+#include "motion/TimelineEdits.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 
@@ -47,21 +50,27 @@ class CliBvh : public ::testing::Test {
 
   TCliRun Run(const std::vector<std::string>& Args) { return RunCli(Args, Dir.Path().string()); }
 
-  std::string LibraryBvh(const std::string& Input, const TBvhExportOptions& Options, const TSkeleton& Skeleton = DefaultSkeleton()) {
+  using TEditFn = std::function<void(TqzSeqAnim&)>;
+
+  std::string LibraryBvh(const std::string& Input, const TBvhExportOptions& Options, const TSkeleton& Skeleton = DefaultSkeleton(),
+                         const TEditFn& Edit = {}) {
     TqzSeqAnim anim;
     anim.LoadFromFile(Dir.File(Input));
     anim.RebaseFrameNumbers();
+    if (Edit) Edit(anim);
     TFigureMotion motion;
     motion.SetSkeleton(Skeleton);
     motion.Rebuild(anim);
     return BvhText(motion, Options);
   }
 
-  std::vector<uint8_t> LibraryImport(const std::string& Input, const TBvhImportOptions& Options, bool Text) {
+  std::vector<uint8_t> LibraryImport(const std::string& Input, const TBvhImportOptions& Options, bool Text,
+                                     const TEditFn& Edit = {}) {
     TqzSeqAnim anim;
     TBvhImportOptions options = Options;
     options.Kind = Text ? 2 : 1;
     LoadBvhAnimation(Dir.File(Input), DefaultSkeleton(), options, anim);
+    if (Edit) Edit(anim);
     const std::string path = Dir.File("expected.seq");
     if (Text)
       anim.SaveText(false, 30, 1, path);
@@ -145,6 +154,62 @@ TEST_F(CliBvh, SeqToBvhAndBackThroughTheTool) {
   ASSERT_TRUE(anim.LoadFromFile(Dir.File("back.seq")));
   EXPECT_EQ(anim.FrameCount(), 61);
   EXPECT_EQ(anim.JointCount(), 8);
+}
+
+// The timeline edits act on what a BVH file imports to, before the save, and on the animation that
+// a BVH export poses, in the order given.
+TEST_F(CliBvh, TimelineEditsApplyToImportsAndExports) {
+  ASSERT_EQ(Run({"convert", "wave.seq", "--to", "bvh", "-o", "wave.bvh"}).ExitCode, 0);
+  const auto timeline = [](std::function<std::unique_ptr<TTimelineEdit>()> Make) -> TEditFn {
+    return [Make](TqzSeqAnim& a) {
+      const std::unique_ptr<TTimelineEdit> edit = Make();
+      EXPECT_TRUE(edit->Apply(a)) << edit->Refusal();
+    };
+  };
+  struct TCase {
+    std::string Input;
+    std::string To;
+    std::vector<std::string> Edits;
+    TEditFn Edit;
+  };
+  const TCase cases[] = {
+      {"wave.bvh", "text", {"--reverse"}, timeline([] { return std::make_unique<TReverseEdit>(); })},
+      {"wave.bvh", "binary", {"--crop", "5:20"}, timeline([] { return std::make_unique<TCropEdit>(5, 20); })},
+      {"wave.bvh", "binary",
+       {"--mirror", "--speed", "2"},
+       [&](TqzSeqAnim& a) {
+         timeline([] { return std::make_unique<TMirrorEdit>(); })(a);
+         timeline([] { return std::make_unique<TRetimeEdit>(2, 0); })(a);
+       }},
+      {"generic.bvh", "text", {"--knit-loop", "2"}, timeline([] { return std::make_unique<TKnitLoopEdit>(2); })},
+      {"wave.seq", "bvh", {"--reverse"}, timeline([] { return std::make_unique<TReverseEdit>(); })},
+      {"wave.seq", "bvh",
+       {"--crop", "10:40", "--fps", "15"},
+       [&](TqzSeqAnim& a) {
+         timeline([] { return std::make_unique<TCropEdit>(10, 40); })(a);
+         timeline([] { return std::make_unique<TRetimeEdit>(1, 15); })(a);
+       }},
+      {"walk.seq", "bvh", {"--mirror"}, timeline([] { return std::make_unique<TMirrorEdit>(); })},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Input + " --to " + c.To + " " + ::testing::PrintToString(c.Edits));
+    const std::string output = c.To == "bvh" ? "edited.bvh" : "edited.seq";
+    std::vector<std::string> args = {"convert", c.Input, "--to", c.To, "--force", "-o", output};
+    args.insert(args.end(), c.Edits.begin(), c.Edits.end());
+    const TCliRun run = Run(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    if (c.To == "bvh") {
+      const std::string expected = LibraryBvh(c.Input, {}, DefaultSkeleton(), c.Edit);
+      EXPECT_NE(expected, LibraryBvh(c.Input, {}));
+      EXPECT_EQ(ReadText(Dir.File(output)), expected);
+    } else {
+      const TBvhImportOptions options;
+      const bool text = c.To == "text";
+      const std::vector<uint8_t> expected = LibraryImport(c.Input, options, text, c.Edit);
+      EXPECT_NE(expected, LibraryImport(c.Input, options, text));
+      EXPECT_EQ(ReadBytes(Dir.File(output)), expected);
+    }
+  }
 }
 
 TEST_F(CliBvh, OptionsThatDoNotApplyAreBadUsage) {

@@ -1,4 +1,5 @@
-// The timeline edits: their properties over the examples and the fuzz seeds that load (mirror and
+// The timeline edits: their properties over the examples, the fuzz seeds that load and the BVH seeds
+// that import (mirror and
 // reverse twice change nothing, unflip changes no pose, crop keeps the keys in range and the poses,
 // knit closes the loop, retime shows the source at every new frame and changes nothing at the same
 // rate), then what each edit does on small animations made by hand.
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <exception>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "model/qzSeq.h"
 #include "motion/AnimationCheck.h"
+#include "motion/BvhImport.h"
 #include "motion/ChannelSampler.h"
 #include "motion/FigureMotion.h"
 #include "motion/SampleChanges.h"
@@ -85,10 +88,35 @@ bool Near(double A, double B, double Tolerance) {
   return ::testing::AssertionSuccess();
 }
 
+bool IsBvh(const std::string& File) { return std::filesystem::path(File).extension() == ".bvh"; }
+
+// A SEQ file as the viewer opens it, or what a BVH file imports to.
 bool LoadRebased(TqzSeqAnim& Anim, const std::string& File) {
+  if (IsBvh(File)) {
+    LoadBvhAnimation(File, DefaultSkeleton(), {}, Anim);
+    return Anim.IsLoaded();
+  }
   Anim.LoadFromFile(File);
   Anim.RebaseFrameNumbers();
   return Anim.IsLoaded();
+}
+
+// The examples and the seeds that load, then the BVH seeds that import.
+std::vector<std::string> PropertyInputs() {
+  std::vector<std::string> files = test::ExampleAndSeedFiles();
+  const std::filesystem::path bvhSeeds =
+      std::filesystem::path(KALIVOR_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "FuzzBvhImport";
+  std::vector<std::string> imported;
+  for (const auto& seed : std::filesystem::directory_iterator(bvhSeeds)) {
+    TqzSeqAnim anim;
+    try {
+      if (LoadRebased(anim, seed.path().string())) imported.push_back(seed.path().string());
+    } catch (const std::exception&) {
+    }
+  }
+  std::sort(imported.begin(), imported.end());
+  files.insert(files.end(), imported.begin(), imported.end());
+  return files;
 }
 
 std::vector<int32_t> FrameNumbers(const TqzSeqAnim& Anim) {
@@ -205,6 +233,19 @@ const TProperty kProperties[] = {
        EXPECT_FALSE(retime.Changed());
        EXPECT_EQ(DumpAnimation(a), before);
      }},
+    {"retime to the rate at which evenly spaced frames stand changes nothing",
+     [](TqzSeqAnim& a) {
+       const std::vector<int32_t> numbers = FrameNumbers(a);
+       if (numbers.size() < 2 || !(a.FramesPerSecond > 0)) return;
+       const int64_t gap = int64_t{numbers[1]} - numbers[0];
+       for (size_t i = 1; i < numbers.size(); ++i)
+         if (int64_t{numbers[i]} - numbers[i - 1] != gap) return;
+       const std::string before = DumpAnimation(a);
+       TRetimeEdit retime(1, a.FramesPerSecond / static_cast<double>(gap));
+       ASSERT_TRUE(retime.Apply(a)) << retime.Refusal();
+       EXPECT_FALSE(retime.Changed());
+       EXPECT_EQ(DumpAnimation(a), before);
+     }},
     {"retime shows the animation at every new frame as it was at the frame's source time",
      [](TqzSeqAnim& a) {
        TqzSeqAnim source;
@@ -230,8 +271,9 @@ const TProperty kProperties[] = {
 };
 
 TEST(TimelineEdits, PropertiesHoldOnTheExamplesAndTheSeeds) {
-  const std::vector<std::string> files = test::ExampleAndSeedFiles();
+  const std::vector<std::string> files = PropertyInputs();
   ASSERT_GE(files.size(), 10u);
+  EXPECT_GE(std::count_if(files.begin(), files.end(), IsBvh), 3);
   for (const std::string& file : files) {
     for (const TProperty& property : kProperties) {
       SCOPED_TRACE(std::filesystem::path(file).filename().string() + ": " + property.Name);

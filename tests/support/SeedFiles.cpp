@@ -12,7 +12,8 @@ std::vector<std::string> ExampleAndSeedFiles() {
   namespace fs = std::filesystem;
   const fs::path root = fs::path(KALIVOR_TEST_DATA_DIR) / ".." / "..";
   std::vector<std::string> files = {(root / "examples" / "wave-binary.seq").string(),
-                                    (root / "examples" / "walk-text.seq").string()};
+                                    (root / "examples" / "walk-text.seq").string(),
+                                    (root / "examples" / "damaged" / "wave-damaged.seq").string()};
   std::set<std::string> seen;
   for (const auto& target : fs::directory_iterator(root / "fuzz" / "corpus"))
     for (const auto& seed : fs::directory_iterator(target.path())) {

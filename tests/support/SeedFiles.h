@@ -1,7 +1,7 @@
 #pragma once
 
-// The animations that property tests run over: the two examples and every seed of the fuzz
-// corpus that loads (each seed name once).
+// The animations that property tests run over: the examples (the damaged one too) and every seed
+// of the fuzz corpus that loads (each seed name once).
 
 #include <string>
 #include <vector>
