@@ -58,7 +58,12 @@ bool TRetimeEdit::Apply(TqzSeqAnim& Anim) {
     plan.push_back({static_cast<int32_t>(number), source, old});
   };
   if (Rate > 0) {
-    for (int64_t k = 0;; ++k) {
+    // Bounded by the span itself, not by the rounded number: a step beyond the 64-bit range (a rate
+    // far below a frame a second, or an infinite step) would round to nonsense and never reach the
+    // last frame. The first frame stays whatever the step.
+    const double span = static_cast<double>(lastNumber - first);
+    add(first);
+    for (int64_t k = 1; static_cast<double>(k) * step < span; ++k) {
       const int64_t number = first + std::llround(static_cast<double>(k) * step);
       if (number >= lastNumber) break;
       add(number);

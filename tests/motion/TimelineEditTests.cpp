@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -508,6 +509,27 @@ TEST(TimelineEdits, RetimeStaysWithinTheSampleLimitAndTheFrameRate) {
   TRetimeEdit fits(1, 30);  // 9 frames
   EXPECT_TRUE(fits.Apply(a));
   EXPECT_EQ(a.FrameCount(), 9);
+}
+
+// However few frames a second are asked for, the first and the last frame stay and nothing else
+// is made: a rate far below one frame a second once never reached the end.
+TEST(TimelineEdits, RetimeAtVeryLowRatesKeepsTheEnds) {
+  struct TCase {
+    double Rate;
+    std::vector<int32_t> Frames;
+  };
+  const TCase cases[] = {
+      {7.5, {1, 5, 9}}, {3.75, {1, 9}}, {1, {1, 9}}, {1e-12, {1, 9}}, {1e-300, {1, 9}},
+      {std::numeric_limits<double>::denorm_min(), {1, 9}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Rate);
+    TqzSeqAnim a;
+    MakeSparse(a);
+    TRetimeEdit retime(1, c.Rate);
+    ASSERT_TRUE(retime.Apply(a)) << retime.Refusal();
+    EXPECT_EQ(FrameNumbers(a), c.Frames);
+  }
 }
 
 TEST(TimelineEdits, KnitBlendsTheLastFramesTowardsTheFirstPose) {
