@@ -123,11 +123,12 @@ TEST_F(CliBvh, ImportEqualsWhatTheLibraryMakesAndSaysWhatItDid) {
   TBvhImportOptions generic;
   generic.Names = EBvhNames::Generic;
   generic.Scale = 0.5;
+  const TBvhImportOptions defaults;
   const TCase cases[] = {
-      {{"convert", "tpose.bvh", "--to", "binary", "-o", "out.seq"}, {}, false,
+      {{"convert", "tpose.bvh", "--to", "binary", "-o", "out.seq"}, defaults, false,
        "tpose.bvh: sl names (detected), centimetres (hip height 92), 3 frames at 30 per second, 18 joints\n"
        "tpose.bvh: folded into their parents: chest\n"},
-      {{"convert", "tpose.bvh", "--to", "text", "-o", "out.seq"}, {}, true,
+      {{"convert", "tpose.bvh", "--to", "text", "-o", "out.seq"}, defaults, true,
        "tpose.bvh: sl names (detected), centimetres (hip height 92), 3 frames at 30 per second, 18 joints\n"
        "tpose.bvh: folded into their parents: chest\n"},
       {{"convert", "generic.bvh", "--to", "binary", "-o", "out.seq", "--bvh-names", "generic", "--bvh-scale", "0.5"},
