@@ -1,0 +1,32 @@
+#pragma once
+
+// The time axis that the curves and the dope sheet share: which times the plot's left and right
+// edges show, and where a time stands in pixels. Also the steps of the grid lines and their labels.
+
+#include <QString>
+
+namespace kalivor {
+
+struct TTimeAxis {
+  // The times at the plot's left and right edges (To > From).
+  double From = 0;
+  double To = 1;
+  // The plot's left edge and width in pixels (Width > 0).
+  double Left = 0;
+  double Width = 1;
+
+  double XOf(double T) const { return Left + (T - From) / (To - From) * Width; }
+  double TimeAt(double X) const { return From + (X - Left) / Width * (To - From); }
+  // Length of time that one pixel spans.
+  double TimePerPixel() const { return (To - From) / Width; }
+};
+
+// The step of 1, 2 or 5 times a power of ten nearest above Span / MaxLines, so that Span holds at
+// most MaxLines grid lines; at least Minimum (1 for frame numbers). Span > 0, MaxLines >= 1.
+double GridStep(double Span, int MaxLines, double Minimum = 0);
+
+// A grid label: Value rounded to the step's decimals, without trailing zeros or "-0", with "." as
+// the decimal point whatever the locale.
+QString GridLabel(double Value, double Step);
+
+}  // namespace kalivor
