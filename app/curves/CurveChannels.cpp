@@ -89,6 +89,23 @@ std::string_view GroupTitle(ECurveGroup Group) {
   return "figure location (m)";
 }
 
+namespace {
+
+constexpr std::string_view kChannelNames[kCurveChannelCount] = {"qx", "qy", "qz", "qw", "angle", "ex",
+                                                                "ey", "ez", "lx", "ly", "lz"};
+
+}  // namespace
+
+std::string CurveChannelsText(TCurveChannels Channels) {
+  std::string text;
+  for (int i = 0; i < kCurveChannelCount; ++i) {
+    if (!Channels.Has(static_cast<ECurveChannel>(i))) continue;
+    if (!text.empty()) text += ',';
+    text += kChannelNames[i];
+  }
+  return text;
+}
+
 std::optional<TCurveChannels> ParseCurveChannels(std::string_view Text, std::string& Bad) {
   using C = ECurveChannel;
   const TNamedChannels names[] = {

@@ -40,6 +40,7 @@ class TCurveChannels {
   static TCurveChannels Group(ECurveGroup Group);
   // The quaternion's four components: what the curves show at first.
   static TCurveChannels Default() { return Group(ECurveGroup::Quaternion); }
+  static constexpr TCurveChannels All() { return TCurveChannels((1u << kCurveChannelCount) - 1); }
 
   bool Has(ECurveChannel Channel) const { return (Bits & Bit(Channel)) != 0; }
   bool HasAnyOf(ECurveGroup Group) const;
@@ -72,5 +73,8 @@ std::string_view GroupTitle(ECurveGroup Group);
 // ("quat", "angle", "euler", "location") or one channel ("qx".."qw", "ex", "ey", "ez", "lx", "ly",
 // "lz"). nullopt when a name is unknown or the list is empty; Bad then holds the first bad name.
 std::optional<TCurveChannels> ParseCurveChannels(std::string_view Text, std::string& Bad);
+// The channels of a set as ParseCurveChannels reads them back, one name per channel in the order
+// of ECurveChannel ("qx,qy,qz,qw"); "" for none.
+std::string CurveChannelsText(TCurveChannels Channels);
 
 }  // namespace kalivor

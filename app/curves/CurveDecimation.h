@@ -24,8 +24,10 @@ struct TDecimatedCurve {
 // The curves of the channels of Group (in the group's order) over the times From to To, cut into
 // Columns columns of equal length (Columns >= 1, To > From). Curves must hold
 // GroupChannelCount(Group) entries; their vectors are reused, so a repeated call allocates nothing.
-// Costs Columns + 1 evaluations and one look at each key in the range.
+// Only the channels of Wanted get their least and greatest values. Costs Columns + 1 evaluations
+// and one reading of each key in the range (of each wanted channel's keys where the channels do
+// not share them).
 void DecimateGroup(const TCurveSource& Source, ECurveGroup Group, double From, double To, int Columns,
-                   std::span<TDecimatedCurve> Curves);
+                   std::span<TDecimatedCurve> Curves, TCurveChannels Wanted = TCurveChannels::All());
 
 }  // namespace kalivor

@@ -32,6 +32,10 @@ double FiniteOrZero(double Value) { return std::isfinite(Value) ? Value : 0; }
 
 }  // namespace
 
+void TCurveSource::KeyValues(ECurveGroup Group, int k, double* Values) const {
+  for (int i = 0; i < GroupChannelCount(Group); ++i) Values[i] = KeyValue(GroupChannel(Group, i), k);
+}
+
 double RotationChannelValue(const TQuaternion& q, ECurveChannel Channel) {
   switch (Channel) {
     case ECurveChannel::QuatX: return q.x;
@@ -94,6 +98,12 @@ double TRotationCurves::AngleOf(const TQuaternion& q) {
   return 2 * std::atan2(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), q.w) * kDegreesPerRadian;
 }
 
+void TRotationCurves::NeedAngles() const {
+  if (Angles.size() == Shown.size()) return;
+  Angles.resize(Shown.size());
+  for (size_t k = 0; k < Shown.size(); ++k) Angles[k] = AngleOf(Shown[k].Unit);
+}
+
 void TRotationCurves::NeedEuler() const {
   if (EulerReady) return;
   Euler.resize(Shown.size());
@@ -123,8 +133,35 @@ TEulerZXY TRotationCurves::EulerAt(double T) const {
 std::span<const int32_t> TRotationCurves::KeyFrames(ECurveChannel) const { return Keys.Frames(); }
 
 double TRotationCurves::KeyValue(ECurveChannel Channel, int k) const {
-  if (GroupOf(Channel) == ECurveGroup::Euler) return EulerChannelValue(KeyEuler(k), Channel);
-  return RotationChannelValue(KeyRotation(k), Channel);
+  switch (GroupOf(Channel)) {
+    case ECurveGroup::Euler: return EulerChannelValue(KeyEuler(k), Channel);
+    case ECurveGroup::Angle: NeedAngles(); return Angles[static_cast<size_t>(k)];
+    default: return RotationChannelValue(KeyRotation(k), Channel);
+  }
+}
+
+void TRotationCurves::KeyValues(ECurveGroup Group, int k, double* Values) const {
+  const auto at = static_cast<size_t>(k);
+  switch (Group) {
+    case ECurveGroup::Quaternion: {
+      const TQuaternion& q = Shown[at].Unit;
+      Values[0] = q.x;
+      Values[1] = q.y;
+      Values[2] = q.z;
+      Values[3] = q.w;
+      return;
+    }
+    case ECurveGroup::Angle:
+      NeedAngles();
+      Values[0] = Angles[at];
+      return;
+    case ECurveGroup::Euler:
+      NeedEuler();
+      for (int i = 0; i < 3; ++i) Values[i] = EulerChannelValue(Euler[at], GroupChannel(Group, i));
+      return;
+    case ECurveGroup::Location: break;
+  }
+  TCurveSource::KeyValues(Group, k, Values);
 }
 
 double TRotationCurves::MarkerValue(ECurveChannel Channel, int k) const {

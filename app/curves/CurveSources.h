@@ -31,8 +31,13 @@ class TCurveSource {
   // Where the marker of the k-th key of Channel stands: the key's own value, which is the line's
   // unless the interpolation does not take the key as it stands (a quaternion not of unit length).
   virtual double MarkerValue(ECurveChannel Channel, int k) const { return KeyValue(Channel, k); }
-  // Whether the k-th key of Channel is drawn negated.
+  // Whether the k-th key of Channel is drawn negated, and whether any key of the source is.
   virtual bool KeyNegated(ECurveChannel, int) const { return false; }
+  virtual bool AnyNegated() const { return false; }
+  // Whether the channels of Group share their key frames; KeyValues then gives every channel's
+  // value at the k-th key at once, in the group's order.
+  virtual bool SharedKeys(ECurveGroup) const { return false; }
+  virtual void KeyValues(ECurveGroup Group, int k, double* Values) const;
   // The values of the channels of Group at T, in the group's order (GroupChannel).
   virtual void ValuesAt(ECurveGroup Group, double T, double* Values) const = 0;
   // The least and greatest value of Channel over its keys; false without keys.
@@ -73,6 +78,9 @@ class TRotationCurves : public TCurveSource {
   double KeyValue(ECurveChannel Channel, int k) const override;
   double MarkerValue(ECurveChannel Channel, int k) const override;
   bool KeyNegated(ECurveChannel Channel, int k) const override;
+  bool AnyNegated() const override { return NegatedKeys > 0; }
+  bool SharedKeys(ECurveGroup) const override { return true; }
+  void KeyValues(ECurveGroup Group, int k, double* Values) const override;
   void ValuesAt(ECurveGroup Group, double T, double* Values) const override;
   bool KeyRange(ECurveChannel Channel, double& Low, double& High) const override;
 
@@ -81,6 +89,8 @@ class TRotationCurves : public TCurveSource {
     TQuaternion Unit;
     bool Negated = false;
   };
+  // The angle of each key, built on first use (an arc tangent per key).
+  void NeedAngles() const;
   // The position of the key at or before T; 0 before the first.
   int KeyAtOrBefore(double T) const;
   // Built on first use: an Euler triple costs far more than the rest of a key.
@@ -89,6 +99,7 @@ class TRotationCurves : public TCurveSource {
   const TRotationTrack& Keys;
   std::vector<TShownKey> Shown;
   int NegatedKeys = 0;
+  mutable std::vector<double> Angles;  // degrees
   mutable std::vector<TEulerZXY> Euler;  // radians
   mutable TEulerZXY EulerLow, EulerHigh;
   mutable bool EulerReady = false;

@@ -171,12 +171,18 @@ void PaintKeyMarks(QPainter& Painter, TCurveCache& Cache, const TCurveSource& So
   std::vector<uint8_t>& flags = Cache.ColumnFlags();
   flags.assign(static_cast<size_t>(Columns), 0);
   const double perPixel = Axis.TimePerPixel();
+  const int32_t* done = nullptr;
   for (const ECurveChannel channel : Shown) {
     const auto frames = Source.KeyFrames(channel);
+    // Channels that share their keys are marked once.
+    if (frames.data() == done && Source.SharedKeys(Lane.Group)) continue;
+    done = frames.data();
     const auto [first, last] = KeysBetween(frames, Axis.From, Axis.To);
+    const bool negation = Source.AnyNegated();
     for (int k = first; k < last; ++k) {
       const int c = std::clamp(static_cast<int>((frames[static_cast<size_t>(k)] - Axis.From) / perPixel), 0, Columns - 1);
-      flags[static_cast<size_t>(c)] |= Source.KeyNegated(channel, k) ? kColumnHasKey | kColumnHasNegated : kColumnHasKey;
+      flags[static_cast<size_t>(c)] |=
+          negation && Source.KeyNegated(channel, k) ? kColumnHasKey | kColumnHasNegated : kColumnHasKey;
     }
   }
   Painter.setRenderHint(QPainter::Antialiasing, false);
@@ -201,14 +207,35 @@ void PaintKeyMarks(QPainter& Painter, TCurveCache& Cache, const TCurveSource& So
 void PaintCurves(QPainter& Painter, TCurveCache& Cache, const TCurveSource& Source, const TCurveLane& Lane,
                  const TTimeAxis& Axis, int Columns, const std::vector<ECurveChannel>& Shown, TCurvesPaintStats& Stats) {
   std::span<TDecimatedCurve> curves = Cache.Decimated();
-  DecimateGroup(Source, Lane.Group, Axis.From, Axis.To, Columns, curves);
-  Painter.setRenderHint(QPainter::Antialiasing, true);
+  TCurveChannels wanted;
+  for (const ECurveChannel channel : Shown) wanted.Set(channel, true);
+  DecimateGroup(Source, Lane.Group, Axis.From, Axis.To, Columns, curves, wanted);
+  // With keys in most columns the curve is drawn as its envelope, a bar per column from its least
+  // to its greatest value, without antialiasing: a line through columns whose values swing would
+  // cost the rasteriser far more and show no more.
+  int keys = 0;
+  for (const ECurveChannel channel : Shown) {
+    const auto [first, last] = KeysBetween(Source.KeyFrames(channel), Axis.From, Axis.To);
+    keys = std::max(keys, last - first);
+  }
+  const bool envelope = 2 * keys > Columns;
+  Painter.setRenderHint(QPainter::Antialiasing, !envelope);
   QPolygonF line;
   std::vector<QLineF> strokes;
   for (int i = GroupChannelCount(Lane.Group) - 1; i >= 0; --i) {
     const ECurveChannel channel = GroupChannel(Lane.Group, i);
     if (std::find(Shown.begin(), Shown.end(), channel) == Shown.end()) continue;
     const TDecimatedCurve& curve = curves[static_cast<size_t>(i)];
+    const QColor colour = TCurveColours::Of(channel);
+    if (envelope) {
+      for (int c = 0; c < Columns; ++c) {
+        const double top = std::floor(TCurvesPainter::YOf(Lane, curve.High[static_cast<size_t>(c)]) - kCurveWidth / 2);
+        const double bottom = std::ceil(TCurvesPainter::YOf(Lane, curve.Low[static_cast<size_t>(c)]) + kCurveWidth / 2);
+        Painter.fillRect(QRectF(Axis.Left + c, top, 1, bottom - top), colour);
+      }
+      Stats.CurvePoints += 2 * Columns;
+      continue;
+    }
     line.resize(Columns + 1);
     for (int c = 0; c <= Columns; ++c)
       line[c] = QPointF(Axis.Left + c, TCurvesPainter::YOf(Lane, curve.Edge[static_cast<size_t>(c)]));
@@ -221,7 +248,7 @@ void PaintCurves(QPainter& Painter, TCurveCache& Cache, const TCurveSource& Sour
       if (yHigh < std::min(yA, yB) - 0.5 || yLow > std::max(yA, yB) + 0.5)
         strokes.emplace_back(Axis.Left + c + 0.5, yLow, Axis.Left + c + 0.5, yHigh);
     }
-    Painter.setPen(QPen(TCurveColours::Of(channel), kCurveWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    Painter.setPen(QPen(colour, kCurveWidth, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     Painter.drawPolyline(line);
     if (!strokes.empty()) Painter.drawLines(strokes.data(), static_cast<int>(strokes.size()));
     Stats.CurvePoints += static_cast<int>(line.size()) + 2 * static_cast<int>(strokes.size());

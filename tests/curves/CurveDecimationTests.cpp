@@ -155,6 +155,11 @@ class TCountingSource : public TCurveSource {
     ++KeyReads;
     return Inner.KeyValue(Channel, k);
   }
+  bool SharedKeys(ECurveGroup Group) const override { return Inner.SharedKeys(Group); }
+  void KeyValues(ECurveGroup Group, int k, double* Values) const override {
+    ++KeyReads;
+    Inner.KeyValues(Group, k, Values);
+  }
   void ValuesAt(ECurveGroup Group, double T, double* Values) const override {
     ++Evaluations;
     Inner.ValuesAt(Group, T, Values);
@@ -187,7 +192,8 @@ TEST(CurveDecimation, ReadsEachKeyInTheRangeOnceAndEvaluatesEachEdgeOnce) {
     TCountingSource counting(rotation);
     DecimateGroup(counting, ECurveGroup::Quaternion, r.From, r.To, r.Columns, curves);
     EXPECT_EQ(counting.Evaluations, r.Columns + 1) << r.From;
-    EXPECT_EQ(counting.KeyReads, 4 * r.KeysInside) << r.From;
+    // The four components of a key are read together.
+    EXPECT_EQ(counting.KeyReads, r.KeysInside) << r.From;
   }
 }
 
