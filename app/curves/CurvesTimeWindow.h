@@ -1,0 +1,48 @@
+#pragma once
+
+// The times that the curves and the dope sheet show, one state for both so that they zoom and pan
+// together: from the animation's whole range (fit all) down to a few frames, never wholly outside
+// the range. A view state, not the document's: the playhead and the frames stay the document's.
+
+#include <QObject>
+
+namespace kalivor {
+
+class TCurvesTimeWindow : public QObject {
+  Q_OBJECT
+
+ public:
+  // The fewest frame numbers a window spans.
+  static constexpr double kLeastSpan = 4;
+
+  explicit TCurvesTimeWindow(QObject* Parent = nullptr) : QObject(Parent) {}
+
+  double From() const { return Start; }
+  double To() const { return End; }
+
+  // The animation's first and last frame numbers; the window is fitted to them when Fit is set.
+  void SetRange(double First, double Last, bool Fit);
+  double First() const { return RangeFirst; }
+  double Last() const { return RangeLast; }
+
+  // Shows the whole range, with a margin of a few hundredths so that the first and last keys are
+  // drawn whole.
+  void FitAll();
+  // Shows From to To, brought within the limits: a span from kLeastSpan to ten times the range's,
+  // and at least half of the window over the range.
+  void Show(double From, double To);
+  // Zooms by Factor (below 1 zooms in) keeping time T at its place.
+  void ZoomAbout(double T, double Factor);
+  void Pan(double Delta);
+  // When T is outside the window, moves the window so that T stands a tenth in from its edge.
+  void Reveal(double T);
+
+ signals:
+  void Changed();
+
+ private:
+  double RangeFirst = 0, RangeLast = 0;
+  double Start = -1, End = 1;
+};
+
+}  // namespace kalivor
