@@ -20,12 +20,14 @@
 #include <string>
 #include <string_view>
 
+#include "app/curves/CurvesSettings.h"
 #include "app/preview/PlaybackClock.h"
 #include "app/preview/PreviewSettings.h"
 #include "app/qzDialogs.h"
 
 class QAction;
 class QCloseEvent;
+class QDockWidget;
 class QDragEnterEvent;
 class QDropEvent;
 class QFrame;
@@ -40,6 +42,7 @@ namespace kalivor {
 
 class TAnimationDocument;
 class TCheckPanel;
+class TCurvesPanel;
 class TDataModule1;
 class TDocumentMotion;
 class TSkeletonView;
@@ -86,6 +89,9 @@ class TfrmMain : public QMainWindow {
   TPlaybackClock* PlaybackClock;
   // The joints that the skeleton does not know, in the status bar.
   QLabel* lblUnplaced;
+  // The curves and the dope sheet, docked under the preview (View > Curves).
+  QDockWidget* dckCurves;
+  TCurvesPanel* CurvesPanel;
 
   // Summary pane.
   TqzGroupBox* GroupBox3;
@@ -142,6 +148,7 @@ class TfrmMain : public QMainWindow {
   QAction* mnuSetFirstFrame;
   QMenu* mnuView = nullptr;
   QAction* mnuPreview;
+  QAction* mnuCurves;
   QAction* mnuPlayPause;
   QAction* N7;
   QAction* mnuMirrorZ;
@@ -189,6 +196,7 @@ class TfrmMain : public QMainWindow {
   void mnuRescaledistancesClick();
   void mnuSetFirstFrameClick();
   void mnuPreviewClick();
+  void mnuCurvesClick();
   void mnuLoadSkeletonClick();
   void mnuBuiltInSkeletonClick();
   // Tools > Check Animation: shows the check panel.
@@ -255,6 +263,9 @@ class TfrmMain : public QMainWindow {
   // The preview.
   // Shows or hides the preview; without it the window has its fixed size of old.
   void ShowPreview(bool Shown);
+  // The curves dock (untMainCurves.cpp): shown while the preview is and View > Curves is checked.
+  void CreateCurves();
+  void ShowCurves(bool Shown);
   // Lays the window out again at once.
   void RelayOut();
   // The lists take the inspector's height and the joint list its extra width.
@@ -324,6 +335,7 @@ class TfrmMain : public QMainWindow {
   // Whether the window is laid out with the preview.
   bool PreviewOn = true;
   TPreviewSettings Preview;
+  TCurvesSettings Curves;
   // What the settings would hold for a window used as it came.
   TPreviewSettings PreviewDefaults;
   TqzFileDialog SkeletonDialog;

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QBoxLayout>
+#include <QDockWidget>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <limits>
 #include <memory>
 
+#include "app/curves/CurvesPanel.h"
 #include "app/document/AnimationDocument.h"
 #include "app/document/DocumentMotion.h"
 #include "app/preview/JointSelection.h"
@@ -79,6 +81,7 @@ void TfrmMain::CreatePreview() {
   connect(Document, &TAnimationDocument::AnimationReset, PlaybackClock, &TPlaybackClock::Pause);
   connect(Document->Playhead(), &TPlayhead::TimeChanged, this, &TfrmMain::PlayheadMoved);
   connect(PlaybackClock, &TPlaybackClock::PlayingChanged, this, &TfrmMain::PlayheadMoved);
+  CreateCurves();
 }
 
 void TfrmMain::CreateViewMenu() {
@@ -99,6 +102,8 @@ void TfrmMain::CreateViewMenu() {
   mnuView->setObjectName("mnuView");
   mnuPreview = toggle("mnuPreview", "&Preview", true);
   connect(mnuPreview, &QAction::triggered, this, &TfrmMain::mnuPreviewClick);
+  mnuCurves = toggle("mnuCurves", "&Curves", false);
+  connect(mnuCurves, &QAction::triggered, this, &TfrmMain::mnuCurvesClick);
   mnuPlayPause = mnuView->addAction("P&lay / Pause");
   mnuPlayPause->setObjectName("mnuPlayPause");
   mnuPlayPause->setShortcut(QKeySequence(Qt::Key_Space));
@@ -225,6 +230,7 @@ void TfrmMain::ShowPreview(bool Shown) {
       Preview.InspectorWidth = Inspector->width();
     }
     PlaybackClock->Pause();
+    dckCurves->hide();
     pnlPreview->hide();
     Inspector->setFixedSize(kInspectorWidth, kInspectorHeight);
     // The window of old: it cannot be resized and keeps the size of the inspector, the menu bar
@@ -242,6 +248,7 @@ void TfrmMain::ShowPreview(bool Shown) {
   Preview.Visible = Shown;
   mnuPreview->setChecked(Shown);
   mnuPlayPause->setEnabled(Shown);
+  mnuCurves->setEnabled(Shown);
   lblUnplaced->setVisible(Shown && !lblUnplaced->text().isEmpty());
   RelayOut();
   if (Shown) {
@@ -252,6 +259,7 @@ void TfrmMain::ShowPreview(bool Shown) {
         std::clamp(Preview.InspectorWidth > 0 ? Preview.InspectorWidth : kInspectorWidth, kInspectorWidth,
                    kInspectorWidth + kInspectorExtraWidth);
     Splitter->setSizes({inspector, std::max(1, Splitter->width() - Splitter->handleWidth() - inspector)});
+    ShowCurves(Curves.Visible);
   }
 }
 
@@ -270,6 +278,9 @@ void TfrmMain::ReadPreviewSettings(const TqzIniFile& Ini) {
   PreviewDefaults.WindowSize = DefaultPreviewWindowSize();
   PreviewDefaults.InspectorWidth = kInspectorWidth;
   Preview.Read(Ini);
+  Curves.Read(Ini);
+  CurvesPanel->SetChannels(Curves.Channels);
+  mnuCurves->setChecked(Curves.Visible);
   {
     // One after the other, each would hand the others' unread values to the settings.
     const QSignalBlocker mirror(mnuMirrorZ), turn(mnuTurn), rotation(mnuNoFigureRotation);
@@ -290,6 +301,8 @@ void TfrmMain::WritePreviewSettings(TqzIniFile& Ini) {
     Preview.InspectorWidth = Inspector->width();
   }
   Preview.Write(Ini, PreviewDefaults);
+  Curves.Channels = CurvesPanel->Channels();
+  Curves.Write(Ini);
 }
 
 }  // namespace kalivor

@@ -1,0 +1,40 @@
+#include "app/curves/CurvesSettings.h"
+
+#include "app/qzIniFile.h"
+
+namespace kalivor {
+
+namespace {
+
+const char* const kSection = "Curves";
+// No value that the file can hold is a lone control character.
+const std::string kMissing("\x01");
+
+}  // namespace
+
+void TCurvesSettings::Read(const TqzIniFile& Ini) {
+  KeysRead.clear();
+  const std::string visible = Ini.ReadString(kSection, "Visible", kMissing);
+  if (visible != kMissing) {
+    KeysRead.insert("Visible");
+    if (visible == "0" || visible == "1") Visible = visible == "1";
+  }
+  const std::string channels = Ini.ReadString(kSection, "Channels", kMissing);
+  if (channels != kMissing) {
+    KeysRead.insert("Channels");
+    std::string bad;
+    if (channels.empty())
+      Channels = TCurveChannels::None();
+    else if (const std::optional<TCurveChannels> read = ParseCurveChannels(channels, bad))
+      Channels = *read;
+  }
+}
+
+void TCurvesSettings::Write(TqzIniFile& Ini) const {
+  const TCurvesSettings defaults;
+  if (Visible != defaults.Visible || KeysRead.count("Visible")) Ini.WriteString(kSection, "Visible", Visible ? "1" : "0");
+  if (Channels != defaults.Channels || KeysRead.count("Channels"))
+    Ini.WriteString(kSection, "Channels", CurveChannelsText(Channels));
+}
+
+}  // namespace kalivor

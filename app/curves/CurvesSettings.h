@@ -1,0 +1,29 @@
+#pragma once
+
+// What the viewer keeps of its curves in the settings file, section "Curves": whether the dock is
+// shown and which channels are drawn. As for the preview, a key is written when the file had it or
+// when its value is not the default, so that a window used as it came leaves the file as it was.
+
+#include <set>
+#include <string>
+
+#include "app/curves/CurveChannels.h"
+
+namespace kalivor {
+
+class TqzIniFile;
+
+struct TCurvesSettings {
+  bool Visible = false;
+  TCurveChannels Channels = TCurveChannels::Default();
+
+  // Reads every key that the file has; a value that cannot be read is ignored.
+  void Read(const TqzIniFile& Ini);
+  // Writes each key that Read found, and each whose value differs from the default.
+  void Write(TqzIniFile& Ini) const;
+
+ private:
+  std::set<std::string> KeysRead;
+};
+
+}  // namespace kalivor
