@@ -1,0 +1,311 @@
+// The curves dock in the window: View > Curves, clicks and drags in the curves and the dope sheet
+// that move the document's one playhead (the frame list, the inspector, the transport and the
+// figure follow), a click on a name in the dope sheet that selects the joint, Ctrl and a click in
+// the joint list for more joints, zoom, pan and fit-all on the shared time window, and what the
+// settings keep.
+
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <vector>
+
+#include "ViewerFixture.h"
+#include "app/curves/CurvesPanel.h"
+#include "app/curves/CurvesTimeWindow.h"
+#include "app/curves/CurvesView.h"
+#include "app/curves/DopeSheetPainter.h"
+#include "app/curves/DopeSheetView.h"
+#include "app/document/AnimationDocument.h"
+#include "app/preview/JointSelection.h"
+#include "app/preview/Playhead.h"
+#include "app/preview/SkeletonView.h"
+#include "app/preview/TransportBar.h"
+
+namespace kalivor::test {
+namespace {
+
+class TCurvesWindow : public TViewerTest {
+ protected:
+  // The window with wave.seq (frames 1, 4, 7) open and the curves shown.
+  TfrmMain& StartWithWave() {
+    TfrmMain& w = Start();
+    OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
+    w.mnuCurves->trigger();
+    // The dock's widgets take their sizes once the window has laid them out.
+    QApplication::processEvents();
+    return w;
+  }
+  double Time() const { return Window->Document->Playhead()->Time(); }
+  TCurvesPanel& Panel() const { return *Window->CurvesPanel; }
+
+  // A left-button drag through the points Xs at height Y, as the user makes it.
+  static void DragThrough(QWidget* Widget, const std::vector<double>& Xs, double Y) {
+    ASSERT_FALSE(Xs.empty());
+    auto send = [Widget](QEvent::Type Type, double X, double Y, Qt::MouseButton Button, Qt::MouseButtons Buttons) {
+      const QPointF at(X, Y);
+      QMouseEvent event(Type, at, Widget->mapToGlobal(at), Button, Buttons, Qt::NoModifier);
+      QApplication::sendEvent(Widget, &event);
+    };
+    send(QEvent::MouseButtonPress, Xs.front(), Y, Qt::LeftButton, Qt::LeftButton);
+    for (size_t i = 1; i < Xs.size(); ++i) send(QEvent::MouseMove, Xs[i], Y, Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Xs.back(), Y, Qt::LeftButton, Qt::NoButton);
+  }
+  // One notch of the vertical wheel (Notches < 0 turns it towards the user) at X, Y.
+  static void Wheel(QWidget* Widget, double X, double Y, int Notches, Qt::KeyboardModifiers Modifiers = {}) {
+    const QPointF at(X, Y);
+    QWheelEvent event(at, Widget->mapToGlobal(at), QPoint(), QPoint(0, 120 * Notches), Qt::NoButton, Modifiers,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Widget, &event);
+  }
+};
+
+TEST_F(TCurvesWindow, ViewCurvesShowsTheDockOnlyWithThePreview) {
+  TfrmMain& w = Start();
+  EXPECT_FALSE(w.mnuCurves->isChecked());
+  EXPECT_FALSE(w.dckCurves->isVisible()) << "hidden until asked for";
+  EXPECT_TRUE(w.mnuCurves->isEnabled());
+
+  w.mnuCurves->trigger();
+  EXPECT_TRUE(w.mnuCurves->isChecked());
+  EXPECT_TRUE(w.dckCurves->isVisible());
+  EXPECT_GT(Panel().CurvesView->height(), 0);
+  EXPECT_GT(Panel().DopeSheet->height(), 0);
+
+  // Without the preview the window is the fixed one of old: no dock, and no menu item for it.
+  w.mnuPreview->trigger();
+  EXPECT_FALSE(w.dckCurves->isVisible());
+  EXPECT_FALSE(w.mnuCurves->isEnabled());
+  EXPECT_TRUE(w.mnuCurves->isChecked()) << "the choice is kept for when the preview comes back";
+  w.mnuPreview->trigger();
+  EXPECT_TRUE(w.dckCurves->isVisible());
+
+  w.mnuCurves->trigger();
+  EXPECT_FALSE(w.dckCurves->isVisible());
+  EXPECT_FALSE(w.mnuCurves->isChecked());
+}
+
+TEST_F(TCurvesWindow, ClickAndDragInTheCurvesMoveTheOnePlayhead) {
+  TfrmMain& w = StartWithWave();
+  TCurvesView* view = Panel().CurvesView;
+  ASSERT_TRUE(view->isVisible());
+  ASSERT_EQ(Time(), 1);
+  const QImage atOne = w.SkeletonView->grab().toImage();
+  const double y = view->height() / 2.0;
+
+  struct TClick {
+    double T;         // where the click falls, in frames
+    double Expected;  // the playhead after it
+    int ListRow;      // the frame list's selected row
+    const char* Frame;
+  };
+  const TClick clicks[] = {
+      {7, 7, 2, "7"},
+      {4.3, 4, 1, "4"},    // whole frames only
+      {5.6, 6, 1, "4"},    // between keys: the frame at or before is current
+      {-20, 1, 0, "1"},    // left of the animation: its first frame
+      {1e6, 7, 2, "7"},    // right of it: its last
+  };
+  for (const TClick& click : clicks) {
+    SCOPED_TRACE(click.T);
+    const double x = std::clamp(view->XOf(click.T), 1.0, view->PaintArea().right() - 1);
+    QTest::mouseClick(view, Qt::LeftButton, {}, QPointF(x, y).toPoint());
+    EXPECT_EQ(Time(), click.Expected);
+    EXPECT_EQ(SelectedRow(w.ListBox2), click.ListRow);
+    EXPECT_EQ(w.Label10->Caption(), click.Frame);
+    EXPECT_EQ(w.TransportBar->lblFrame->text(), QString("%1 / 7").arg(click.Expected));
+  }
+  // The figure is the one of the playhead's time: at 7 the pelvis has turned.
+  EXPECT_NE(w.SkeletonView->grab().toImage(), atOne);
+
+  // A drag scrubs through the frames and stays where it was let go.
+  std::vector<double> times;
+  QObject::connect(w.Document->Playhead(), &TPlayhead::TimeChanged, view, [&times](double T) { times.push_back(T); });
+  DragThrough(view, {view->XOf(1), view->XOf(2), view->XOf(3), view->XOf(5)}, y);
+  EXPECT_EQ(times, std::vector<double>({1, 2, 3, 5}));
+  EXPECT_EQ(Time(), 5);
+  EXPECT_EQ(SelectedRow(w.ListBox2), 1);
+  // Back at the first frame, the figure is as it was.
+  w.Document->Playhead()->SetTime(1);
+  EXPECT_EQ(w.SkeletonView->grab().toImage(), atOne);
+}
+
+TEST_F(TCurvesWindow, TheDopeSheetScrubsSelectsAJointByItsNameAndHighlightsItsRow) {
+  TfrmMain& w = StartWithWave();
+  TDopeSheetView* sheet = Panel().DopeSheet;
+  ASSERT_TRUE(sheet->isVisible());
+  ASSERT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
+
+  // Scrubbing: a click and a drag among the ticks.
+  const double y = sheet->RowRect(TDopeSheetPainter::kFigureRows).center().y();
+  QTest::mouseClick(sheet, Qt::LeftButton, {}, QPointF(sheet->XOf(4), y).toPoint());
+  EXPECT_EQ(Time(), 4);
+  EXPECT_EQ(SelectedRow(w.ListBox2), 1);
+  DragThrough(sheet, {sheet->XOf(4), sheet->XOf(6.8)}, y);
+  EXPECT_EQ(Time(), 7);
+  EXPECT_EQ(SelectedRow(w.ListBox2), 2);
+  EXPECT_EQ(w.Label10->Caption(), "7");
+
+  // A click on a joint's name selects it everywhere; the figure's rows select nothing.
+  const double nameX = sheet->PaintArea().left() + 10;
+  struct TNameClick {
+    int Row;
+    int ListRow;
+    const char* Joint;
+  };
+  const TNameClick names[] = {
+      {TDopeSheetPainter::RowOfJoint(2), 2, "neck"},
+      {TDopeSheetPainter::RowOfJoint(1), 1, "head"},
+      {0, 1, "head"},  // the figure's location x
+  };
+  for (const TNameClick& click : names) {
+    SCOPED_TRACE(click.Row);
+    QTest::mouseClick(sheet, Qt::LeftButton, {}, QPointF(nameX, sheet->RowRect(click.Row).center().y()).toPoint());
+    EXPECT_EQ(SelectedRow(w.ListBox1), click.ListRow);
+    EXPECT_EQ(w.Document->JointSelection()->Joint(), click.Joint);
+    EXPECT_EQ(Time(), 7) << "a click on a name does not scrub";
+  }
+
+  // The selected joint's row, and it alone, is highlighted; the list's choice moves it.
+  auto rowColour = [sheet](int Joint) {
+    const QImage image = sheet->grab().toImage();
+    // Between the keys at 1 and 4, away from the ticks and the playhead (at 7).
+    const QPoint at(static_cast<int>(sheet->XOf(2.5)),
+                    static_cast<int>(sheet->RowRect(TDopeSheetPainter::RowOfJoint(Joint)).center().y()));
+    return image.pixelColor(at * image.devicePixelRatio());
+  };
+  EXPECT_EQ(rowColour(1), TDopeSheetColours::Selected());
+  EXPECT_NE(rowColour(0), TDopeSheetColours::Selected());
+  EXPECT_NE(rowColour(2), TDopeSheetColours::Selected());
+  ClickRow(w.ListBox1, 0);
+  EXPECT_EQ(rowColour(0), TDopeSheetColours::Selected());
+  EXPECT_NE(rowColour(1), TDopeSheetColours::Selected());
+}
+
+TEST_F(TCurvesWindow, CtrlAndAClickInTheJointListAddsAndRemovesAJointsCurves) {
+  TfrmMain& w = StartWithWave();
+  ASSERT_EQ(w.Document->JointSelection()->Joint(), "pelvis");
+  EXPECT_EQ(Panel().CurvesView->Scene().Joints, std::vector<int>({0}));
+  auto ctrlClick = [&w](int Row) {
+    const QRect rect = w.ListBox1->visualItemRect(w.ListBox1->item(Row));
+    QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+  };
+
+  struct TStep {
+    const char* What;
+    int CtrlClickRow;  // -1: a plain click on row PlainRow
+    int PlainRow;
+    std::vector<int> Joints;
+    const char* Label;
+  };
+  const TStep steps[] = {
+      {"add the neck", 2, -1, {0, 2}, "pelvis, neck"},
+      {"add the head", 1, -1, {0, 2, 1}, "pelvis, neck, head"},
+      {"the selected joint stays", 0, -1, {0, 2, 1}, "pelvis, neck, head"},
+      {"remove the neck", 2, -1, {0, 1}, "pelvis, head"},
+      // The pelvis was shown as the selected joint; the head is shown once.
+      {"select the head", -1, 1, {1}, "head"},
+  };
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.What);
+    if (step.CtrlClickRow >= 0)
+      ctrlClick(step.CtrlClickRow);
+    else
+      ClickRow(w.ListBox1, step.PlainRow);
+    EXPECT_EQ(Panel().CurvesView->Scene().Joints, step.Joints);
+    EXPECT_EQ(Panel().lblJoints->text(), step.Label);
+    EXPECT_EQ(Panel().CurvesView->Scene().HighlightedJoint, step.Joints.front());
+  }
+  EXPECT_EQ(SelectedRow(w.ListBox1), 1) << "Ctrl and a click leave the list's selection alone";
+
+  // Another animation starts with the selected joint alone.
+  OpenFile(WriteWalkText(Dir.File("walk.seq")));
+  EXPECT_EQ(Panel().CurvesView->Scene().Joints.size(), 1u);
+  EXPECT_TRUE(Panel().ExtraJoints().isEmpty());
+}
+
+TEST_F(TCurvesWindow, TheWheelZoomsAndPansBothViewsTogetherAndFitAllShowsEverything) {
+  StartWithWave();
+  TCurvesView* view = Panel().CurvesView;
+  TDopeSheetView* sheet = Panel().DopeSheet;
+  const TCurvesTimeWindow& window = *Panel().TimeWindow;
+  const double fittedFrom = window.From(), fittedTo = window.To();
+  EXPECT_LT(fittedFrom, 1);
+  EXPECT_GT(fittedTo, 7);
+  const double y = view->height() / 2.0;
+
+  // Zoom in about frame 4: it stays under the pointer, the span shrinks, the sheet follows.
+  const double x4 = view->XOf(4);
+  Wheel(view, x4, y, 1);
+  const double zoomedSpan = window.To() - window.From();
+  EXPECT_LT(zoomedSpan, fittedTo - fittedFrom);
+  EXPECT_NEAR(view->XOf(4), x4, 0.5);
+  EXPECT_NEAR(sheet->XOf(4), view->XOf(4), 0.5) << "one time window for both";
+
+  // Shift and the wheel pan over the dope sheet without zooming.
+  const double from = window.From();
+  Wheel(sheet, sheet->XOf(4), sheet->RowRect(TDopeSheetPainter::kFigureRows).center().y(), -1, Qt::ShiftModifier);
+  EXPECT_NEAR(window.To() - window.From(), zoomedSpan, 1e-9);
+  EXPECT_GT(window.From(), from);
+  EXPECT_EQ(Time(), 1) << "zooming and panning leave the playhead alone";
+
+  // Zooming out stops at ten times the animation's span; fit-all comes back to the whole.
+  for (int i = 0; i < 40; ++i) Wheel(view, x4, y, -1);
+  EXPECT_LE(window.To() - window.From(), 10 * (7 - 1) + 1e-9);
+  QTest::mouseClick(Panel().btFitAll, Qt::LeftButton);
+  EXPECT_DOUBLE_EQ(window.From(), fittedFrom);
+  EXPECT_DOUBLE_EQ(window.To(), fittedTo);
+
+  // Home in the curves fits too.
+  Wheel(view, x4, y, 3);
+  ASSERT_NE(window.From(), fittedFrom);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Home);
+  EXPECT_DOUBLE_EQ(window.From(), fittedFrom);
+  EXPECT_DOUBLE_EQ(window.To(), fittedTo);
+}
+
+TEST_F(TCurvesWindow, TheChannelButtonsChooseTheCurvesAndTheSettingsKeepThemAndTheDock) {
+  StartWithWave();
+  EXPECT_EQ(Panel().CurvesView->Scene().Channels, TCurveChannels::Default());
+  struct TToggle {
+    ECurveChannel Channel;
+    bool On;
+  };
+  const TToggle toggles[] = {{ECurveChannel::QuatX, false}, {ECurveChannel::QuatY, false},
+                             {ECurveChannel::EulerZ, true}, {ECurveChannel::LocationY, true}};
+  TCurveChannels expected = TCurveChannels::Default();
+  for (const TToggle& toggle : toggles) {
+    SCOPED_TRACE(static_cast<int>(toggle.Channel));
+    QTest::mouseClick(Panel().ChannelButton(toggle.Channel), Qt::LeftButton);
+    expected.Set(toggle.Channel, toggle.On);
+    EXPECT_EQ(Panel().ChannelButton(toggle.Channel)->isChecked(), toggle.On);
+    EXPECT_EQ(Panel().CurvesView->Scene().Channels, expected);
+  }
+  Stop();
+  const std::string ini = ReadIni();
+  EXPECT_NE(ini.find("[Curves]"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Visible=1"), std::string::npos) << ini;
+  EXPECT_NE(ini.find("Channels=" + CurveChannelsText(expected)), std::string::npos) << ini;
+
+  TfrmMain& again = Start();
+  EXPECT_TRUE(again.mnuCurves->isChecked());
+  EXPECT_TRUE(again.dckCurves->isVisible());
+  EXPECT_EQ(Panel().Channels(), expected);
+  EXPECT_EQ(Panel().CurvesView->Scene().Channels, expected);
+}
+
+TEST_F(TCurvesWindow, AWindowUsedAsItCameWritesNoCurvesSection) {
+  Start();
+  Stop();
+  EXPECT_EQ(ReadIni().find("[Curves]"), std::string::npos) << ReadIni();
+}
+
+}  // namespace
+}  // namespace kalivor::test
