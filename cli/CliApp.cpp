@@ -367,6 +367,8 @@ struct TPoseCommand {
 
 struct TRenderCommand {
   CLI::App* Command;
+  CLI::Option* ViewOption;
+  CLI::Option* SizeOption;
   TRenderOptions Options;
 
   explicit TRenderCommand(CLI::App& App) {
@@ -378,9 +380,20 @@ struct TRenderCommand {
                         "One frame F (default: the first), or a contact sheet of A, A+STEP, ... up to B with the "
                         "frame numbers (A:B means STEP 1)")
         ->type_name("A:B:STEP");
-    Command->add_option("--view", Options.View, "front, side, top or persp (default)")->type_name("VIEW");
-    Command->add_option("--size", Options.Size, "Size of each pose's picture in pixels (default 800x600)")
-        ->type_name("WxH");
+    ViewOption = Command->add_option("--view", Options.View, "front, side, top or persp (default)")->type_name("VIEW");
+    SizeOption = Command
+                     ->add_option("--size", Options.Size,
+                                  "Size of each pose's picture in pixels (default 800x600); with --curves, of the "
+                                  "picture (default 1200 wide, 240 high per lane)")
+                     ->type_name("WxH");
+    Command->add_option("--curves", Options.Curves,
+                        "Draw the curves of these joints over time instead of the figure, as the viewer's curves "
+                        "do; --frames A:B then limits the frames shown")
+        ->type_name("JOINT[,JOINT]");
+    Command->add_option("--channels", Options.Channels,
+                        "With --curves: quat (default), angle, euler, location, or single channels qx qy qz qw ex ey "
+                        "ez lx ly lz, separated by commas")
+        ->type_name("LIST");
   }
 
   int Run(std::ostream& Out, std::ostream& Err, TRenderRunner Render, int argc, const char* const* argv) {
@@ -388,6 +401,8 @@ struct TRenderCommand {
       Out.flush();
       return RunRenderCompanion(argc, argv, Err);
     }
+    Options.ViewGiven = ViewOption->count() > 0;
+    Options.SizeGiven = SizeOption->count() > 0;
     try {
       return Render(Options, Out, Err);
     } catch (const EUsageError& e) {

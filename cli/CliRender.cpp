@@ -4,17 +4,24 @@
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPainter>
 
 #include <cmath>
 #include <clocale>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
+#include "app/curves/CurveCache.h"
+#include "app/curves/CurveChannels.h"
+#include "app/curves/CurvesPainter.h"
+#include "app/curves/TimeAxis.h"
 #include "app/preview/PoseSheet.h"
 #include "cli/CliConvert.h"
 #include "cli/CliReport.h"
 #include "model/qzSeqAtomicFile.h"
 #include "model/PlainText.h"
+#include "model/qzCodePage.h"
 #include "model/qzSeqNumbers.h"
 
 namespace kalivor::cli {
@@ -50,9 +57,109 @@ class TOffscreenGui {
   std::unique_ptr<QGuiApplication> Application;
 };
 
+// Encodes Picture as PNG and writes it to Output atomically; 0, or 1 with the reason on Err.
+int WritePng(const QImage& Picture, const std::string& Output, std::ostream& Err) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (Picture.isNull() || !Picture.save(&buffer, "PNG")) {
+    TBatchReport(Err, false, 1).Fail(Output, "the picture could not be encoded as PNG");
+    return 1;
+  }
+  try {
+    TAtomicFile file(Output);
+    file.Write(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size()));
+    file.Commit();
+  } catch (const std::exception& e) {
+    TBatchReport(Err, false, 1).Fail(Output, e.what());
+    return 1;
+  }
+  return 0;
+}
+
+// "A:B" with B above A: the frames that the curves show.
+TTimeRange ParseCurvesFrames(const std::string& Text) {
+  const size_t colon = Text.find(':');
+  double first = 0, last = 0;
+  if (colon == std::string::npos || Text.find(':', colon + 1) != std::string::npos ||
+      !ParseDecimal(TrimBlanks(Text.substr(0, colon)), first) || !ParseDecimal(TrimBlanks(Text.substr(colon + 1)), last) ||
+      !std::isfinite(first) || !std::isfinite(last))
+    throw EUsageError("--frames: '" + Text + "' is not A:B, the frames that the curves show");
+  if (!(last > first)) throw EUsageError("--frames: '" + Text + "' needs B above A");
+  return {first, last};
+}
+
+// The curves of Options.Curves, as the viewer's curves dock draws them.
+int RenderCurves(const TRenderOptions& Options, std::ostream& Err) {
+  const std::vector<std::string> joints = ParseJointList(Options.Curves);
+  TCurveChannels channels = TCurveChannels::Default();
+  if (!Options.Channels.empty()) {
+    std::string bad;
+    const std::optional<TCurveChannels> read = ParseCurveChannels(Options.Channels, bad);
+    if (!read)
+      throw EUsageError("--channels: '" + bad +
+                        "' is not quat, angle, euler, location, qx, qy, qz, qw, ex, ey, ez, lx, ly or lz");
+    channels = *read;
+  }
+  if (Options.ViewGiven) throw EUsageError("--view: the curves have no view; leave it out with --curves");
+  std::optional<TTimeRange> shown;
+  if (!Options.Frames.empty()) shown = ParseCurvesFrames(Options.Frames);
+  TPictureSize size;
+  if (Options.SizeGiven) {
+    size = ParsePictureSize(Options.Size);
+  } else {
+    // A lane per joint and rotation group, and one for the figure's location.
+    int groups = 0;
+    for (const ECurveGroup group : {ECurveGroup::Quaternion, ECurveGroup::Angle, ECurveGroup::Euler})
+      groups += channels.HasAnyOf(group) ? 1 : 0;
+    const int64_t lanes = std::max<int64_t>(
+        1, static_cast<int64_t>(groups) * static_cast<int64_t>(joints.size()) + (channels.HasAnyOf(ECurveGroup::Location) ? 1 : 0));
+    const int64_t height = kCurvesAxisHeight + lanes * kCurvesLaneHeight;
+    if (height > kMaxPictureSide)
+      throw EUsageError("--curves: " + std::to_string(lanes) + " lanes would make the picture " + std::to_string(height) +
+                        " pixels high, more than " + std::to_string(kMaxPictureSide) +
+                        ": give --size, or fewer joints or channels");
+    size = {kCurvesWidth, static_cast<int>(height)};
+  }
+
+  TFigureMotion motion;
+  if (!LoadMotion(Options.Motion, motion, Err)) return 1;
+  const TKeyIndex& keys = motion.Keys();
+  TCurvesScene scene;
+  scene.Channels = channels;
+  for (const std::string& name : joints) {
+    std::string bytes;
+    const int joint = Utf8ToCodePage(name, bytes) ? keys.JointIndex(bytes) : -1;
+    if (joint < 0) {
+      std::string known;
+      for (const std::string& other : keys.JointNames()) known += (known.empty() ? "" : ", ") + CodePageToUtf8(other);
+      TBatchReport(Err, false, 1)
+          .Fail(Options.Motion.File, "no joint '" + name + "' in the animation (its joints: " +
+                                         (known.empty() ? std::string("none") : known) + ")");
+      return 1;
+    }
+    scene.Joints.push_back(joint);
+  }
+  // The first joint stands for the viewer's selected one.
+  scene.HighlightedJoint = scene.Joints.front();
+  const TTimeRange range = shown ? *shown : FittedTimeRange(motion.FirstFrame(), motion.LastFrame(), kLeastTimeSpan);
+
+  const TOffscreenGui gui;
+  QImage picture(size.Width, size.Height, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(TCurveColours::Background());
+  {
+    QPainter painter(&picture);
+    TCurveCache cache(&keys);
+    TCurvesPainter::Paint(painter, QRectF(picture.rect()), range.From, range.To, cache, scene);
+  }
+  return WritePng(picture, Options.Output, Err);
+}
+
 }  // namespace
 
 int RunRender(const TRenderOptions& Options, std::ostream&, std::ostream& Err) {
+  if (!Options.Curves.empty()) return RenderCurves(Options, Err);
+  if (!Options.Channels.empty()) throw EUsageError("--channels: only the curves have channels; give --curves too");
   const TPictureSize cell = ParsePictureSize(Options.Size);
   const std::optional<EPreviewView> view = PreviewViewFromName(QString::fromStdString(Options.View));
   if (!view) throw EUsageError("--view: '" + Options.View + "' is not front, side, top or persp");
@@ -73,22 +180,7 @@ int RunRender(const TRenderOptions& Options, std::ostream&, std::ostream& Err) {
   const TOffscreenGui gui;
   const QImage picture = RenderPoses(motion, frames.Times, Options.Motion.Conventions, *view,
                                      QSize(cell.Width, cell.Height), frames.Sheet);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  if (picture.isNull() || !picture.save(&buffer, "PNG")) {
-    TBatchReport(Err, false, 1).Fail(Options.Output, "the picture could not be encoded as PNG");
-    return 1;
-  }
-  try {
-    TAtomicFile file(Options.Output);
-    file.Write(reinterpret_cast<const uint8_t*>(png.constData()), static_cast<size_t>(png.size()));
-    file.Commit();
-  } catch (const std::exception& e) {
-    TBatchReport(Err, false, 1).Fail(Options.Output, e.what());
-    return 1;
-  }
-  return 0;
+  return WritePng(picture, Options.Output, Err);
 }
 
 }  // namespace kalivor::cli

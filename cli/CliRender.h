@@ -25,7 +25,19 @@ struct TRenderOptions {
   std::string Frames;            // empty: the first frame alone
   std::string View = "persp";    // front, side, top or persp
   std::string Size = "800x600";  // of each pose's picture
+  // Whether --view and --size were given (the curves take no view and size themselves otherwise).
+  bool ViewGiven = false;
+  bool SizeGiven = false;
+  // Not empty: the curves of these joints (names separated by commas) instead of the figure, with
+  // the channels of Channels (as ParseCurveChannels reads them; empty: the quaternion's).
+  std::string Curves;
+  std::string Channels;
 };
+
+// The height of a curves picture without --size: this much per lane and for the time axis.
+inline constexpr int kCurvesWidth = 1200;
+inline constexpr int kCurvesLaneHeight = 240;
+inline constexpr int kCurvesAxisHeight = 40;
 
 struct TPictureSize {
   int Width = 0;
@@ -44,8 +56,14 @@ TFrameSelection ParseFrameSelection(const std::string& Text);
 // "WxH" with W and H from kMinPictureSide to kMaxPictureSide; raises EUsageError otherwise.
 TPictureSize ParsePictureSize(const std::string& Text);
 
+// Joint names separated by commas, each one at least once; raises EUsageError for an empty name or
+// list.
+std::vector<std::string> ParseJointList(const std::string& Text);
+
 // Checks the options (EUsageError, before any file is read), loads the file and the skeleton,
-// paints and writes the PNG atomically. Failures of files: "FILE: message" on Err, returns 1.
+// paints and writes the PNG atomically. With Curves, the curves of those joints over the whole
+// animation (or over --frames A:B), as the viewer draws them; a joint that the file lacks fails
+// the file. Failures of files: "FILE: message" on Err, returns 1.
 int RunRender(const TRenderOptions& Options, std::ostream& Out, std::ostream& Err);
 
 }  // namespace kalivor::cli

@@ -1,5 +1,6 @@
 #include "cli/CliRender.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -53,6 +54,16 @@ TFrameSelection ParseFrameSelection(const std::string& Text) {
   selection.Sheet = true;
   for (int i = 0; i < static_cast<int>(count); ++i) selection.Times.push_back(first + i * step);
   return selection;
+}
+
+std::vector<std::string> ParseJointList(const std::string& Text) {
+  std::vector<std::string> joints;
+  for (const std::string& part : SplitAt(Text, ',')) {
+    const std::string name(TrimBlanks(part));
+    if (name.empty()) throw EUsageError("--curves: '" + Text + "' is not a list of joint names separated by commas");
+    if (std::find(joints.begin(), joints.end(), name) == joints.end()) joints.push_back(name);
+  }
+  return joints;
 }
 
 TPictureSize ParsePictureSize(const std::string& Text) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/curves/TimeAxis.h"
+
 namespace kalivor {
 
 void TCurvesTimeWindow::SetRange(double First, double Last, bool Fit) {
@@ -15,9 +17,8 @@ void TCurvesTimeWindow::SetRange(double First, double Last, bool Fit) {
 }
 
 void TCurvesTimeWindow::FitAll() {
-  const double span = std::max(RangeLast - RangeFirst, kLeastSpan);
-  const double middle = (RangeFirst + RangeLast) / 2;
-  Show(middle - span * 0.51, middle + span * 0.51);
+  const TTimeRange fitted = FittedTimeRange(RangeFirst, RangeLast, kLeastSpan);
+  Show(fitted.From, fitted.To);
 }
 
 void TCurvesTimeWindow::Show(double From, double To) {

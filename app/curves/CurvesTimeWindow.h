@@ -6,6 +6,8 @@
 
 #include <QObject>
 
+#include "app/curves/TimeAxis.h"
+
 namespace kalivor {
 
 class TCurvesTimeWindow : public QObject {
@@ -13,7 +15,7 @@ class TCurvesTimeWindow : public QObject {
 
  public:
   // The fewest frame numbers a window spans.
-  static constexpr double kLeastSpan = 4;
+  static constexpr double kLeastSpan = kLeastTimeSpan;
 
   explicit TCurvesTimeWindow(QObject* Parent = nullptr) : QObject(Parent) {}
 
@@ -25,8 +27,7 @@ class TCurvesTimeWindow : public QObject {
   double First() const { return RangeFirst; }
   double Last() const { return RangeLast; }
 
-  // Shows the whole range, with a margin of a few hundredths so that the first and last keys are
-  // drawn whole.
+  // Shows the whole range (FittedTimeRange), so that the first and last keys are drawn whole.
   void FitAll();
   // Shows From to To, brought within the limits: a span from kLeastSpan to ten times the range's,
   // and at least half of the window over the range.

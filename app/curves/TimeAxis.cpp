@@ -6,6 +6,12 @@
 
 namespace kalivor {
 
+TTimeRange FittedTimeRange(double First, double Last, double LeastSpan) {
+  const double span = std::max(Last - First, LeastSpan);
+  const double middle = (First + Last) / 2;
+  return {middle - span * 0.51, middle + span * 0.51};
+}
+
 double GridStep(double Span, int MaxLines, double Minimum) {
   const double rough = Span / std::max(1, MaxLines);
   if (!(rough > 0) || !std::isfinite(rough)) return std::max(1.0, Minimum);

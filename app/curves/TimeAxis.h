@@ -21,6 +21,17 @@ struct TTimeAxis {
   double TimePerPixel() const { return (To - From) / Width; }
 };
 
+// The fewest frame numbers that the curves and the dope sheet show at once.
+inline constexpr double kLeastTimeSpan = 4;
+
+// The times that show First to Last whole: their span (at least LeastSpan) with a margin of a
+// hundredth on each side, so that the first and last keys are drawn whole.
+struct TTimeRange {
+  double From = 0;
+  double To = 1;
+};
+TTimeRange FittedTimeRange(double First, double Last, double LeastSpan);
+
 // The step of 1, 2 or 5 times a power of ten nearest above Span / MaxLines, so that Span holds at
 // most MaxLines grid lines; at least Minimum (1 for frame numbers). Span > 0, MaxLines >= 1.
 double GridStep(double Span, int MaxLines, double Minimum = 0);

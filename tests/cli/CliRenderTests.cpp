@@ -189,5 +189,133 @@ TEST_F(CliRender, WithoutItsCompanionProgramRenderFailsClearly) {
   EXPECT_EQ(RunProgram(alone, {"render", Wave}, Dir.Path().string()).ExitCode, 2);
 }
 
+
+// The curves: the viewer's curves painter drawing a joint's channels over the whole animation.
+bool Near(QColor c, QColor Wanted) {
+  return std::abs(c.red() - Wanted.red()) < 40 && std::abs(c.green() - Wanted.green()) < 40 &&
+         std::abs(c.blue() - Wanted.blue()) < 40;
+}
+bool IsCurveBlue(QColor c) { return Near(c, QColor(31, 95, 214)); }
+bool IsCurveGrey(QColor c) { return Near(c, QColor(128, 128, 128)) && std::abs(c.red() - c.blue()) < 12; }
+bool IsCurveRed(QColor c) { return Near(c, QColor(214, 40, 40)); }
+
+TEST_F(CliRender, CurvesTakeALanePerJointAndGroupUnlessGivenASize) {
+  struct TCase {
+    std::vector<std::string> Options;
+    QSize Size;
+  };
+  const TCase cases[] = {
+      {{"--curves", "rtshoulder"}, {1200, 40 + 240}},
+      {{"--curves", "RTSHOULDER"}, {1200, 40 + 240}},  // names as the viewer finds them, any case
+      {{"--curves", "rtshoulder,rtelbow", "--channels", "quat,euler,location"}, {1200, 40 + 5 * 240}},
+      {{"--curves", "rtshoulder,rtshoulder"}, {1200, 40 + 240}},  // a joint shown once
+      {{"--curves", "rtshoulder", "--channels", "lx"}, {1200, 40 + 240}},
+      {{"--curves", "rtshoulder", "--channels", "qw,angle"}, {1200, 40 + 2 * 240}},
+      {{"--curves", "rtshoulder", "--size", "600x200"}, {600, 200}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options[1] + (c.Options.size() > 2 ? " " + c.Options[3] : ""));
+    std::vector<std::string> args = {"render", Wave, "-o", "curves.png"};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    const TCliRun run = Run(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "");
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(Dir.File("curves.png")), "PNG"));
+    EXPECT_EQ(image.size(), c.Size);
+  }
+}
+
+TEST_F(CliRender, CurvesShowTheJointsValuesWhereTheyLie) {
+  // The right shoulder of the wave keeps x = y = 0, z near -0.9 and w near 0.46: in its lane the
+  // blue z curve runs low, the grey w curve above the middle, the red x along the middle.
+  const TCliRun run = Run({"render", Wave, "-o", "shoulder.png", "--curves", "rtshoulder"});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  QImage image;
+  ASSERT_TRUE(image.load(QString::fromStdString(Dir.File("shoulder.png")), "PNG"));
+  // Below the lane's title and legend, right of the value labels.
+  const QRect plot(110, 24, image.width() - 120, 240 - 24);
+  auto meanY = [&image, &plot](bool (*Match)(QColor)) {
+    double sum = 0;
+    int count = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+      for (int x = plot.left(); x <= plot.right(); ++x)
+        if (Match(image.pixelColor(x, y))) {
+          sum += y;
+          ++count;
+        }
+    EXPECT_GT(count, 500);
+    return count > 0 ? sum / count : -1.0;
+  };
+  const double blue = meanY(IsCurveBlue), grey = meanY(IsCurveGrey), red = meanY(IsCurveRed);
+  const double middle = plot.top() + plot.height() / 2.0;
+  EXPECT_GT(blue, middle + 60);
+  EXPECT_LT(grey, middle - 10);
+  EXPECT_NEAR(red, middle, 25);
+
+  // --frames A:B shows those frames alone: over the animation w rises and falls (from 0.42 to
+  // 0.5), past its end it holds the last key's value, a flat line.
+  struct TRange {
+    std::string Frames;
+    bool Flat;
+  };
+  for (const TRange& range : {TRange{"1:61", false}, TRange{"20:40", false}, TRange{"100:200", true}}) {
+    SCOPED_TRACE(range.Frames);
+    const TCliRun ranged = Run({"render", Wave, "-o", "range.png", "--curves", "rtshoulder", "--frames", range.Frames});
+    ASSERT_EQ(ranged.ExitCode, 0) << ranged.Err;
+    QImage shown;
+    ASSERT_TRUE(shown.load(QString::fromStdString(Dir.File("range.png")), "PNG"));
+    const TFound w = Find(shown, plot, IsCurveGrey);
+    ASSERT_GT(w.Count, 500);
+    EXPECT_EQ(w.Bounds.height() <= 4, range.Flat) << w.Bounds.height();
+    EXPECT_GT(w.Bounds.width(), plot.width() - 20) << "the curve crosses the whole plot";
+  }
+}
+
+TEST_F(CliRender, CurvesOfAJointThatTheFileLacksFailTheFile) {
+  for (const std::string joints : {"nosuch", "rtshoulder,nosuch"}) {
+    SCOPED_TRACE(joints);
+    const TCliRun run = Run({"render", Wave, "-o", "none.png", "--curves", joints});
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err.rfind(Wave + ": no joint 'nosuch' in the animation (its joints: pelvis, back, neck, ", 0), 0u)
+        << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("none.png")));
+  }
+}
+
+TEST_F(CliRender, CurvesOptionsThatDoNotFitAreUsageErrors) {
+  struct TCase {
+    std::vector<std::string> Options;
+    std::string ErrStart;
+  };
+  const TCase cases[] = {
+      {{"--curves", "rtshoulder,,neck"}, "--curves: 'rtshoulder,,neck' is not a list of joint names separated by commas\n"},
+      {{"--curves", " "}, "--curves: ' ' is not a list of joint names"},
+      {{"--curves", "neck", "--channels", "quat,bogus"}, "--channels: 'bogus' is not quat, angle, euler, location"},
+      {{"--channels", "quat"}, "--channels: only the curves have channels; give --curves too\n"},
+      {{"--curves", "neck", "--view", "front"}, "--view: the curves have no view; leave it out with --curves\n"},
+      {{"--curves", "neck", "--frames", "5"}, "--frames: '5' is not A:B, the frames that the curves show\n"},
+      {{"--curves", "neck", "--frames", "1:5:1"}, "--frames: '1:5:1' is not A:B"},
+      {{"--curves", "neck", "--frames", "5:1"}, "--frames: '5:1' needs B above A\n"},
+      {{"--curves", "neck", "--frames", "1:inf"}, "--frames: '1:inf' is not A:B"},
+      {{"--curves", "neck", "--size", "10x10"}, "--size: '10x10' is not WxH"},
+      {{"--curves", "a,b,c,d,e,f,g,h,i", "--channels", "quat,angle"}, "--curves: 18 lanes would make the picture 4360 pixels high"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.ErrStart);
+    std::vector<std::string> args = {"render", Wave, "-o", "out.png"};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    const TCliRun run = Run(args);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Err.rfind(c.ErrStart, 0), 0u) << run.Err;
+    EXPECT_FALSE(std::filesystem::exists(Dir.File("out.png")));
+  }
+  const TCliRun help = Run({"render", "--help"});
+  EXPECT_EQ(help.ExitCode, 0);
+  EXPECT_NE(help.Out.find("--curves JOINT[,JOINT]"), std::string::npos) << help.Out;
+  EXPECT_NE(help.Out.find("--channels LIST"), std::string::npos) << help.Out;
+}
+
 }  // namespace
 }  // namespace kalivor::test
