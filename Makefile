@@ -7,7 +7,7 @@ JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS  ?= 60
 FILE          ?=
 
-.PHONY: all deps build test run cli screenshot screenshot-check preview-gif test-sanitize fuzz bench compare-builds examples clean
+.PHONY: all deps build test run cli screenshot screenshot-check screenshot-curves preview-gif test-sanitize fuzz bench compare-builds examples clean
 
 all: build
 
@@ -31,6 +31,10 @@ screenshot: build
 # docs/check-panel.png: Tools > Check Animation on the damaged example.
 screenshot-check: build
 	./scripts/screenshot-check $(BUILD_DIR)/app/kalivor docs/check-panel.png
+
+# docs/screenshot-curves.png: the viewer with its curves dock (View > Curves).
+screenshot-curves: build
+	./scripts/screenshot-curves $(BUILD_DIR)/app/kalivor docs/screenshot-curves.png
 
 # docs/preview.gif: an example playing, drawn by kalivor-cli render.
 preview-gif: build
