@@ -17,7 +17,7 @@ namespace kalivor {
 namespace {
 
 // The dock's height when it comes, the window growing for it as far as the screen allows.
-constexpr int kCurvesHeight = 300;
+constexpr int kCurvesHeight = 400;
 
 }  // namespace
 
