@@ -26,7 +26,7 @@ void TCurvesTimeWindow::Show(double From, double To) {
   const double most = std::max(RangeLast - RangeFirst, kLeastSpan) * 10;
   const double span = std::clamp(To - From, kLeastSpan, most);
   double start = (From + To) / 2 - span / 2;
-  // At least half of the window over the range.
+  // The middle within the range.
   start = std::clamp(start, RangeFirst - span / 2, RangeLast - span / 2);
   const double end = start + span;
   if (start == Start && end == End) return;

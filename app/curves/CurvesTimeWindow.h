@@ -30,7 +30,8 @@ class TCurvesTimeWindow : public QObject {
   // Shows the whole range (FittedTimeRange), so that the first and last keys are drawn whole.
   void FitAll();
   // Shows From to To, brought within the limits: a span from kLeastSpan to ten times the range's,
-  // and at least half of the window over the range.
+  // and its middle within the range (so that the range fills at least half of a window narrower
+  // than it).
   void Show(double From, double To);
   // Zooms by Factor (below 1 zooms in) keeping time T at its place.
   void ZoomAbout(double T, double Factor);
