@@ -132,12 +132,15 @@ void TCurvesPanel::ToggleExtraJoint(const QString& Name) {
 
 void TCurvesPanel::WatchJointList(QListWidget* List) {
   JointList = List;
-  List->viewport()->installEventFilter(this);
+  JointListViewport = List->viewport();
+  JointListViewport->installEventFilter(this);
 }
 
 bool TCurvesPanel::eventFilter(QObject* Watched, QEvent* Event) {
-  if (JointList && Watched == JointList->viewport() &&
-      (Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick)) {
+  // The list is not asked for its viewport here: the filter also sees the events of the viewport's
+  // destruction, when the list is a list no more.
+  if ((Event->type() == QEvent::MouseButtonPress || Event->type() == QEvent::MouseButtonDblClick) && JointList &&
+      JointListViewport && Watched == JointListViewport) {
     auto* mouse = static_cast<QMouseEvent*>(Event);
     if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ControlModifier)) {
       if (Event->type() == QEvent::MouseButtonPress)

@@ -6,6 +6,7 @@
 // joint) and the motion's key index, which it shares with the preview; what it keeps of its own
 // is how it shows them: the channels, the time window, the joints added.
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -67,7 +68,8 @@ class TCurvesPanel : public QWidget {
   TDocumentMotion& Motion;
   QToolButton* Buttons[kCurveChannelCount] = {};
   QStringList Extra;
-  QListWidget* JointList = nullptr;
+  QPointer<QListWidget> JointList;
+  QPointer<QWidget> JointListViewport;
   TJointLocationKeys LocationKeys;
   // The location keys are built only while the panel is shown.
   bool LocationKeysStale = true;

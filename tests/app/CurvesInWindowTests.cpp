@@ -231,7 +231,7 @@ TEST_F(TCurvesWindow, CtrlAndAClickInTheJointListAddsAndRemovesAJointsCurves) {
 }
 
 TEST_F(TCurvesWindow, TheWheelZoomsAndPansBothViewsTogetherAndFitAllShowsEverything) {
-  StartWithWave();
+  TfrmMain& w = StartWithWave();
   TCurvesView* view = Panel().CurvesView;
   TDopeSheetView* sheet = Panel().DopeSheet;
   const TCurvesTimeWindow& window = *Panel().TimeWindow;
@@ -254,6 +254,13 @@ TEST_F(TCurvesWindow, TheWheelZoomsAndPansBothViewsTogetherAndFitAllShowsEveryth
   EXPECT_NEAR(window.To() - window.From(), zoomedSpan, 1e-9);
   EXPECT_GT(window.From(), from);
   EXPECT_EQ(Time(), 1) << "zooming and panning leave the playhead alone";
+
+  // A playhead outside the window (as when the animation plays on) brings the window along.
+  w.Document->Playhead()->SetTime(7);
+  EXPECT_LE(window.From(), 7);
+  EXPECT_GE(window.To(), 7);
+  EXPECT_NEAR(window.To() - window.From(), zoomedSpan, 1e-9);
+  w.Document->Playhead()->SetTime(1);
 
   // Zooming out stops at ten times the animation's span; fit-all comes back to the whole.
   for (int i = 0; i < 40; ++i) Wheel(view, x4, y, -1);
