@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/GeometryLong.h"
 #include "motion/QuatAlgebra.h"
 
 namespace kalivor {
 
 namespace {
-
-constexpr double kDegreesPerRadian = 57.29577951308232;
 
 TQuaternion Negative(const TQuaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
 
@@ -49,9 +48,9 @@ double RotationChannelValue(const TQuaternion& q, ECurveChannel Channel) {
 
 double EulerChannelValue(const TEulerZXY& e, ECurveChannel Channel) {
   switch (Channel) {
-    case ECurveChannel::EulerX: return e.X * kDegreesPerRadian;
-    case ECurveChannel::EulerY: return e.Y * kDegreesPerRadian;
-    case ECurveChannel::EulerZ: return e.Z * kDegreesPerRadian;
+    case ECurveChannel::EulerX: return e.X * kRadToDegFactor;
+    case ECurveChannel::EulerY: return e.Y * kRadToDegFactor;
+    case ECurveChannel::EulerZ: return e.Z * kRadToDegFactor;
     default: return 0;
   }
 }
@@ -95,7 +94,7 @@ TQuaternion TRotationCurves::MarkerRotation(int k) const {
 }
 
 double TRotationCurves::AngleOf(const TQuaternion& q) {
-  return 2 * std::atan2(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), q.w) * kDegreesPerRadian;
+  return 2 * std::atan2(std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z), q.w) * kRadToDegFactor;
 }
 
 void TRotationCurves::NeedAngles() const {
