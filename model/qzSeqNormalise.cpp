@@ -120,7 +120,7 @@ void CheckResamplingLimit(const TqzSeqAnim& Anim) {
 }
 
 TJointResampling::TJointResampling(const TqzSeqAnim& Anim, int Joint)
-    : Anim(Anim), Joint(Joint), Column(Anim.Timeline(Joint)), Definition(Anim.Joints().At(Joint)) {
+    : Anim(Anim), Column(Anim.Timeline(Joint)), Definition(Anim.Joints().At(Joint)) {
   const int frames = Anim.FrameCount();
   const int last = frames - 1;
   First = Stored(0);

@@ -32,7 +32,6 @@ class TJointResampling {
   TqzSeqJoint Stored(int Frame) const;
 
   const TqzSeqAnim& Anim;
-  int Joint;
   const TqzJointTimeline& Column;
   const TqzSeqJoint& Definition;
   TqzSeqJoint First, Last;
