@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "model/PlainText.h"  // TrimBlanks, shared with the command-line tool
+#include "model/qzSeqNumbers.h"  // FormatFixed, shared with the core
 
 namespace kalivor {
 
@@ -16,10 +17,6 @@ class EConvertError : public std::runtime_error {
  public:
   explicit EConvertError(const std::string& Message) : std::runtime_error(Message) {}
 };
-
-// Value rounded to exactly Decimals decimals, at least one digit before the point, no grouping.
-// A value that rounds to zero never carries a minus sign.
-std::string FormatFixed(double Value, int Decimals);
 
 // Up to 15 significant digits, no trailing zeros, "." as the point (1, 0.1, 10, 1e+20).
 std::string FormatFloat15(double Value);

@@ -1,17 +1,15 @@
 #include "cli/JsonWriter.h"
 
-#include <charconv>
 #include <cmath>
-#include <system_error>
+
+#include "model/qzSeqNumbers.h"
 
 namespace kalivor::cli {
 
 std::string JsonNumber(double Value) {
   if (std::isnan(Value)) return "\"NaN\"";
   if (std::isinf(Value)) return Value > 0 ? "\"Infinity\"" : "\"-Infinity\"";
-  char buffer[64];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, Value);
-  return std::string(buffer, result.ptr);
+  return FormatShortest(Value);
 }
 
 std::string JsonQuoted(std::string_view Utf8) {

@@ -83,4 +83,21 @@ bool ParseInt32(std::string_view Text, int32_t& Value) {
   return true;
 }
 
+std::string FormatFixed(double Value, int Decimals) {
+  // Wide enough for the 309 integer digits of the largest double plus the decimals.
+  char buffer[400];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::fixed, Decimals);
+  if (ec != std::errc()) return std::string();
+  std::string text(buffer, end);
+  // to_chars keeps the sign of -0.0 and of negatives that round to zero: "-0.0000" is noise.
+  if (!text.empty() && text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+std::string FormatShortest(double Value) {
+  char buffer[64];
+  const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, Value);
+  return ec == std::errc() ? std::string(buffer, end) : std::string();
+}
+
 }  // namespace kalivor

@@ -1,9 +1,10 @@
 #pragma once
 
-// Locale-independent reading of the numbers that SEQ files, the settings and the command line hold.
+// Locale-independent reading and writing of the numbers that SEQ files, the settings and the command line hold.
 // Both parsers take the whole text as the number and leave Value unchanged when they refuse it.
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kalivor {
@@ -16,5 +17,12 @@ bool ParseDecimal(std::string_view Text, double& Value);
 
 // A decimal integer with an optional sign ("+" or "-") within the signed 32-bit range.
 bool ParseInt32(std::string_view Text, int32_t& Value);
+
+// Value rounded to exactly Decimals decimals, at least one digit before the point, no grouping.
+// A value that rounds to zero never carries a minus sign.
+std::string FormatFixed(double Value, int Decimals);
+
+// The shortest text that reads back as Value ("0.001", "720", "1e+20").
+std::string FormatShortest(double Value);
 
 }  // namespace kalivor

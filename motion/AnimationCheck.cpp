@@ -1,13 +1,13 @@
 #include "motion/AnimationCheck.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <span>
 #include <string_view>
 
 #include "geometry/qzAWRWXConstants.h"
 #include "model/qzSeq.h"
+#include "model/qzSeqNumbers.h"
 #include "motion/KeyIndexBuilder.h"
 #include "motion/PoseEvaluator.h"
 #include "motion/QuatAlgebra.h"
@@ -16,34 +16,14 @@ namespace kalivor {
 
 namespace {
 
-constexpr double kRadiansToDegrees = 57.29577951308232;
-
-// Decimals after the point, without the C locale.
-std::string Fixed(double Value, int Decimals) {
-  char text[64];
-  const auto r = std::to_chars(text, text + sizeof text, Value, std::chars_format::fixed, Decimals);
-  return r.ec == std::errc() ? std::string(text, r.ptr) : std::to_string(Value);
-}
-
-// The shortest text that reads back as Value.
-std::string Shortest(double Value) {
-  char text[64];
-  const auto r = std::to_chars(text, text + sizeof text, Value);
-  return std::string(text, r.ptr);
-}
-
-double Dot(const TQuaternion& a, const TQuaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-
 bool IsFinite(const TQuaternion& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
 bool IsFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-double Modulus(const TQuaternion& q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w); }
-
 // The angle in degrees between two rotations of unit length, whatever their signs.
 double AngleBetween(const TQuaternion& a, const TQuaternion& b) {
-  return 2 * std::acos(std::min(1.0, std::fabs(Dot(a, b)))) * kRadiansToDegrees;
+  return 2 * std::acos(std::min(1.0, std::fabs(QuatDot(a, b)))) * kRadToDegFactor;
 }
 
 TQuaternion FigureRotation(const TqzSeqFrame& f) { return {f.RotationX, f.RotationY, f.RotationZ, f.RotationW}; }
@@ -137,7 +117,7 @@ class TChecker {
       int32_t first = 0;
       double modulus = 1;
       ForEach([&](int32_t Frame, const TQuaternion& q) {
-        const double m = Modulus(q);
+        const double m = QuatModulus(q);
         if (!IsFinite(q) || !(std::fabs(m - 1) > kUnitTolerance)) return;
         if (count++ == 0) {
           first = Frame;
@@ -147,8 +127,8 @@ class TChecker {
       if (count > 0)
         Add("non-unit-quaternion", ECheckSeverity::Warning,
             Plural(count, "rotation key", "rotation keys") + Whose + (count == 1 ? " has" : " have") +
-                " a modulus that differs from 1 by more than " + Shortest(kUnitTolerance) + "; the first, in frame " +
-                std::to_string(first) + ", has " + Fixed(modulus, 4),
+                " a modulus that differs from 1 by more than " + FormatShortest(kUnitTolerance) + "; the first, in frame " +
+                std::to_string(first) + ", has " + FormatFixed(modulus, 4),
             first, Joint);
     };
     for (int j = 0; j < Anim.JointCount(); ++j) check(j, "", [&](auto Visit) { ForEachRotationKey(j, Visit); });
@@ -162,7 +142,7 @@ class TChecker {
       bool any = false;
       TQuaternion previous{};
       ForEach([&](int32_t Frame, const TQuaternion& q) {
-        if (any && Dot(previous, q) < 0 && count++ == 0) first = Frame;
+        if (any && QuatDot(previous, q) < 0 && count++ == 0) first = Frame;
         previous = q;
         any = true;
       });
@@ -194,9 +174,9 @@ class TChecker {
         if (there / thereSeconds <= kSpikeDegreesPerSecond || back / backSeconds <= kSpikeDegreesPerSecond) continue;
         if (AngleBetween(a, c) >= kSpikeReturnRatio * std::min(there, back)) continue;
         Add("rotation-spike", ECheckSeverity::Warning,
-            "the rotation turns " + Fixed(there, 1) + " degrees to this key in " + Fixed(thereSeconds, 3) + " s and " +
-                Fixed(back, 1) + " degrees back in " + Fixed(backSeconds, 3) + " s (faster than " +
-                Shortest(kSpikeDegreesPerSecond) + " degrees per second)",
+            "the rotation turns " + FormatFixed(there, 1) + " degrees to this key in " + FormatFixed(thereSeconds, 3) + " s and " +
+                FormatFixed(back, 1) + " degrees back in " + FormatFixed(backSeconds, 3) + " s (faster than " +
+                FormatShortest(kSpikeDegreesPerSecond) + " degrees per second)",
             frames[k], j);
       }
     }
@@ -274,7 +254,7 @@ class TChecker {
       const int32_t after = Anim.FrameNumber(static_cast<int>(i) + 1);
       Add("frame-gap", ECheckSeverity::Info,
           "a gap of " + std::to_string(gaps[i]) + " frame numbers before this frame, more than " +
-              Shortest(kGapFactor) + " times the median gap of " + std::to_string(median),
+              FormatShortest(kGapFactor) + " times the median gap of " + std::to_string(median),
           after);
     }
   }
@@ -302,9 +282,9 @@ class TChecker {
     }
     if (worst <= kLoopDegrees) return;
     Add("loop-mismatch", ECheckSeverity::Info,
-        "the first and last poses differ by " + Fixed(worst, 1) + " degrees in " +
+        "the first and last poses differ by " + FormatFixed(worst, 1) + " degrees in " +
             (figure ? std::string("the figure's rotation") : std::string("this joint's rotation")) + " (more than " +
-            Shortest(kLoopDegrees) + ")",
+            FormatShortest(kLoopDegrees) + ")",
         Anim.LastFrameNumber(), figure ? -1 : worstJoint);
   }
 

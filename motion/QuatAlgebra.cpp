@@ -9,6 +9,8 @@ TVec3 Vec3Add(const TVec3& a, const TVec3& b) { return {a.x + b.x, a.y + b.y, a.
 
 TVec3 Vec3Subtract(const TVec3& a, const TVec3& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
+double QuatDot(const TQuaternion& a, const TQuaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
+
 TQuaternion QuatMultiply(const TQuaternion& a, const TQuaternion& b) {
   return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
           a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,

@@ -10,6 +10,8 @@ namespace kalivor {
 TVec3 Vec3Add(const TVec3& a, const TVec3& b);
 TVec3 Vec3Subtract(const TVec3& a, const TVec3& b);
 
+// The four-component dot product: negative when a and b point into opposite hemispheres.
+double QuatDot(const TQuaternion& a, const TQuaternion& b);
 // Hamilton product a x b: applied to a vector it rotates by b first, then by a.
 TQuaternion QuatMultiply(const TQuaternion& a, const TQuaternion& b);
 // v rotated by q, which must be of unit length.

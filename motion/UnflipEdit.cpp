@@ -1,12 +1,12 @@
 #include "motion/TimelineEdits.h"
 
+#include "motion/QuatAlgebra.h"
+
 namespace kalivor {
 
 namespace {
 
 TQuaternion Opposite(const TQuaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
-
-double Dot(const TQuaternion& a, const TQuaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
 TQuaternion FigureRotation(const TqzSeqFrame& f) { return {f.RotationX, f.RotationY, f.RotationZ, f.RotationW}; }
 
@@ -31,7 +31,7 @@ bool TUnflipEdit::Apply(TqzSeqAnim& Anim) {
     for (int k = 0; k < samples.Count(); ++k) {
       if (!samples.HasRotation(k)) continue;
       TQuaternion q = samples.Rotation(k);
-      if (any && Dot(previous, q) < 0) {
+      if (any && QuatDot(previous, q) < 0) {
         TqzSeqJoint s = samples.Sample(k);
         q = Opposite(q);
         s.Rotation = q;
@@ -47,7 +47,7 @@ bool TUnflipEdit::Apply(TqzSeqAnim& Anim) {
   for (int p = 0; p < Anim.FrameCount(); ++p) {
     TqzSeqFrame& f = *Anim.FrameAt(p);
     if (!f.HasRotation) continue;
-    if (any && Dot(previous, FigureRotation(f)) < 0) {
+    if (any && QuatDot(previous, FigureRotation(f)) < 0) {
       NegateFigureRotation(f);
       NegatedFigure.push_back(p);
     }

@@ -12,8 +12,6 @@ namespace {
 
 TQuaternion Negative(const TQuaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
 
-double Dot(const TQuaternion& a, const TQuaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
-
 bool IsFinite(const TQuaternion& q) {
   return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
 }
@@ -65,7 +63,7 @@ TRotationCurves::TRotationCurves(const TRotationTrack& Track) : Keys(Track) {
   TQuaternion previous{};
   for (size_t k = 0; k < values.size(); ++k) {
     const TQuaternion unit = QuatUnitOrIdentity(values[k]);
-    if (k > 0 && Dot(previous, unit) < 0) negated = !negated;
+    if (k > 0 && QuatDot(previous, unit) < 0) negated = !negated;
     previous = unit;
     Shown[k].Unit = negated ? Negative(unit) : unit;
     Shown[k].Negated = negated;
