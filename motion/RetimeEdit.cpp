@@ -3,14 +3,16 @@
 #include <string>
 #include <vector>
 
+#include "model/qzSeqNumbers.h"
 #include "motion/TimelineEdits.h"
 
 namespace kalivor {
 
 namespace {
 
+// Six decimals at most, trailing zeros dropped.
 std::string Number(double v) {
-  std::string text = std::to_string(v);
+  std::string text = FormatFixed(v, 6);
   while (text.size() > 1 && text.back() == '0') text.pop_back();
   if (!text.empty() && text.back() == '.') text.pop_back();
   return text;

@@ -27,6 +27,7 @@
 #include "support/RotationExpect.h"
 #include "support/SampleEdit.h"
 #include "support/SeedFiles.h"
+#include "support/TestSupport.h"
 
 namespace kalivor {
 namespace {
@@ -499,7 +500,10 @@ TEST(TimelineEdits, RetimeStaysWithinTheSampleLimitAndTheFrameRate) {
       {0, 0, "the speed must be a number above 0"},
       {-1, 0, "the speed must be a number above 0"},
       {1e-9, 0, "the retimed animation would end beyond frame 2147483647"},
+      {1, 60.5, "at most 30 frames per second fit the frame numbers of this animation, not 60.5"},
   };
+  // The messages write "." whatever the process's locale.
+  const test::TCLocaleGuard comma("de_DE.UTF-8");
   for (const TCase& c : cases) {
     TRetimeEdit retime(c.Speed, c.Rate);
     EXPECT_FALSE(retime.Apply(a)) << c.Refusal;
