@@ -5,12 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-
-#include <clocale>
-#include <cstdlib>
 
 #include "app/curves/CurveCache.h"
 #include "app/curves/CurvesPainter.h"
@@ -116,14 +112,3 @@ BENCHMARK(PaintDopeSheet)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 }  // namespace kalivor::bench
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -3,12 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 
-#include <clocale>
-#include <cstdlib>
 #include <vector>
 
 #include "app/preview/PreviewCamera.h"
@@ -89,14 +86,3 @@ BENCHMARK(PoseAndPaint)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 }  // namespace kalivor::bench
-
-int main(int argc, char** argv) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QGuiApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
