@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "geometry/GeometryLong.h"
+#include "model/qzSeqColumnBlock.h"
 
 namespace kalivor {
 
@@ -224,9 +225,13 @@ class TqzJointTimeline {
     uint8_t& bits = FlagBits[static_cast<size_t>(k)];
     bits = static_cast<uint8_t>(Last ? bits | kListedLast : bits & ~kListedLast);
   }
-  // Default samples (identity, origin, unit scale, no flags) in frames 0 to Frames - 1, with
-  // single-precision rotations; the old samples are dropped.
-  void MakeDense(int Frames);
+  // Samples in frames 0 to Frames - 1 at the origin, of unit scale and without flags, whose
+  // single-precision rotations the caller writes, every one, before any is read (the binary
+  // reader); the old samples are dropped. The rotations and flags are taken from Block while it
+  // has room (Block may be null: the heap).
+  void MakeDenseUnset(int Frames, const std::shared_ptr<TColumnBlock>& Block);
+  // Whether the rotations live in a block shared with other timelines (TColumnBlock).
+  bool InSharedBlock() const;
   // Direct access to the single-precision rotations (x, y, z, w per sample) of a timeline that
   // holds no doubles, for the binary reader.
   float* SingleRotations() { return SingleValues.data(); }
@@ -267,14 +272,14 @@ class TqzJointTimeline {
   int Size = 0;
   bool DoubleRotations = false;
   std::vector<int32_t> Positions;  // empty while sample k stands in frame k
-  std::vector<float> SingleValues;   // x, y, z, w per sample
+  std::vector<float, TColumnAllocator<float>> SingleValues;  // x, y, z, w per sample
   std::vector<double> DoubleValues;  // x, y, z, w per sample once a rotation is not a single
   // x, y, z per sample: singles while every one is exactly a single, then doubles; both empty
   // while all are 0, 0, 0.
   std::vector<float> SingleLocations;
   std::vector<double> Locations;
   std::vector<double> Scales;        // x, y, z per sample, or empty when all are 1, 1, 1
-  std::vector<uint8_t> FlagBits;
+  std::vector<uint8_t, TColumnAllocator<uint8_t>> FlagBits;
 };
 
 // A joint taken out of an animation whole, to be put back exactly: its definition with its

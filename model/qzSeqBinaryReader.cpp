@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -20,8 +21,6 @@ namespace kalivor {
 namespace {
 
 constexpr size_t kTrackKeySize = 4 + 16;  // frame number, then w, x, y, z
-// Key positions taken across all tracks at a time: a few hundred frames stay in the cache.
-constexpr size_t kKeysPerBlock = 256;
 
 float BigEndianF32(const uint8_t* p) { return std::bit_cast<float>(LoadBigEndianU32(p)); }
 
@@ -184,7 +183,10 @@ class TFrameBuilder {
     made.reserve(Numbers.size());
     for (const int32_t number : Numbers) made.emplace_back(number);
     TSeqStoreAccess::SetFrames(Anim, std::move(made));
-    for (int d = 0; d < Joints; ++d) TSeqStoreAccess::Column(Anim, d).MakeDense(static_cast<int>(frames));
+    // Every joint's rotations and flags, with room to align each column.
+    const size_t perColumn = static_cast<size_t>(frames) * (4 * sizeof(float) + 1) + 2 * alignof(std::max_align_t);
+    const std::shared_ptr<TColumnBlock> block = TColumnBlock::Make(perColumn * static_cast<size_t>(Joints));
+    for (int d = 0; d < Joints; ++d) TSeqStoreAccess::Column(Anim, d).MakeDenseUnset(static_cast<int>(frames), block);
     Ready = true;
   }
 
@@ -248,67 +250,74 @@ bool ReadBinary(TqzSeqAnim& Anim, std::span<const uint8_t> Data, bool GuessFrame
   }
 
   // Keys of one sequence must be applied in file order (a later key of a frame overwrites an
-  // earlier one); different sequences only meet in the order of the samples of a frame. With one
-  // track per joint the fill puts that order right, so keys are taken in blocks of positions
-  // across all sequences, which keeps the frames being filled in the cache. Two tracks of one
-  // joint (names that differ in case) compete for the same samples, their spelling and their
-  // values: such files are read in file order.
+  // earlier one); different sequences only meet in the order of the samples of a frame, which the
+  // fill below puts right with one track per joint. So each sequence is read whole, in file order:
+  // one stream of keys in and one column out at a time, which the processor prefetches well.
   size_t longest = 0;
   for (const TKeySequence& sequence : sequences) longest = std::max(longest, sequence.Count());
-  const size_t block = oneTrackPerJoint ? std::min(longest, kKeysPerBlock) : longest;
   std::optional<TFrameBuilder> guessed, gathered;
   if (GuessFrames && oneTrackPerJoint) {
     const auto fewerKeys = [](const TKeySequence& a, const TKeySequence& b) { return a.Count() < b.Count(); };
     const auto guide = std::max_element(sequences.begin(), sequences.end(), fewerKeys);
-    if (guide != sequences.end() && !guessed.emplace(Anim, *guide, block).Made()) return false;
+    if (guide != sequences.end() && !guessed.emplace(Anim, *guide, longest).Made()) return false;
   }
-  TFrameBuilder& frames = guessed ? *guessed : gathered.emplace(Anim, sequences, block);
+  TFrameBuilder& frames = guessed ? *guessed : gathered.emplace(Anim, sequences, longest);
   std::vector<float*> rotations(static_cast<size_t>(Anim.JointCount()));
   std::vector<TqzJointTimeline*> columns(static_cast<size_t>(Anim.JointCount()));
   for (int d = 0; d < Anim.JointCount(); ++d) {
     columns[static_cast<size_t>(d)] = &TSeqStoreAccess::Column(Anim, d);
     rotations[static_cast<size_t>(d)] = columns[static_cast<size_t>(d)]->SingleRotations();
   }
-  for (size_t first = 0; first < longest; first += block) {
-    for (const TKeySequence& sequence : sequences) {
-      const size_t end = std::min(sequence.Count(), first + block);
-      for (size_t k = first; k < end; ++k) {
-        const uint8_t* key = sequence.Keys.data() + k * sequence.KeySize;
-        const int frame = frames.FrameOf(k - first, BigEndianI32(key));
-        if (frame < 0) return false;
-        if (sequence.Definition < 0) {
-          ReadEndGroup(frames.Frame(frame), kEndGroupFields[sequence.Group - 1], key + 4);
-          continue;
-        }
-        if (!oneTrackPerJoint) frames.RecordTouch(frame, sequence.Definition, sequence.Name);
-        // The file holds w, x, y, z; a timeline x, y, z, w. A later key of a frame overwrites.
-        float* q = rotations[static_cast<size_t>(sequence.Definition)] + 4 * static_cast<size_t>(frame);
-        q[3] = AsWidened(BigEndianF32(key + 4));
-        q[0] = AsWidened(BigEndianF32(key + 8));
-        q[1] = AsWidened(BigEndianF32(key + 12));
-        q[2] = AsWidened(BigEndianF32(key + 16));
-        columns[static_cast<size_t>(sequence.Definition)]->SetFlags(frame, kSampleHasRotation);
+  for (const TKeySequence& sequence : sequences) {
+    for (size_t k = 0; k < sequence.Count(); ++k) {
+      const uint8_t* key = sequence.Keys.data() + k * sequence.KeySize;
+      const int frame = frames.FrameOf(k, BigEndianI32(key));
+      if (frame < 0) return false;
+      if (sequence.Definition < 0) {
+        ReadEndGroup(frames.Frame(frame), kEndGroupFields[sequence.Group - 1], key + 4);
+        continue;
       }
+      if (!oneTrackPerJoint) frames.RecordTouch(frame, sequence.Definition, sequence.Name);
+      // The file holds w, x, y, z; a timeline x, y, z, w. A later key of a frame overwrites.
+      float* q = rotations[static_cast<size_t>(sequence.Definition)] + 4 * static_cast<size_t>(frame);
+      q[3] = AsWidened(BigEndianF32(key + 4));
+      q[0] = AsWidened(BigEndianF32(key + 8));
+      q[1] = AsWidened(BigEndianF32(key + 12));
+      q[2] = AsWidened(BigEndianF32(key + 16));
+      columns[static_cast<size_t>(sequence.Definition)]->SetFlags(frame, kSampleHasRotation);
     }
   }
   frames.FinishOrders();
-  // A frame lists the samples that keys made first, then those without a key, each by joint.
-  if (oneTrackPerJoint) {
-    for (TqzJointTimeline* column : columns)
-      for (int k = 0; k < column->Count(); ++k)
-        if (!column->HasRotation(k)) column->SetListedLast(k, true);
-    for (int f = 0; f < Anim.FrameCount(); ++f) TSeqStoreAccess::MarkTail(Anim, f, Anim.JointCount() - 1);
+  // A sample without a key holds the identity. With one track per joint, a frame lists the
+  // samples that keys made first, then those without a key, each by joint.
+  for (size_t d = 0; d < columns.size(); ++d) {
+    TqzJointTimeline& column = *columns[d];
+    for (int k = 0; k < column.Count(); ++k) {
+      if (column.HasRotation(k)) continue;
+      float* q = rotations[d] + 4 * static_cast<size_t>(k);
+      q[0] = q[1] = q[2] = 0.0f;
+      q[3] = 1.0f;
+      if (oneTrackPerJoint) column.SetListedLast(k, true);
+    }
   }
+  if (oneTrackPerJoint)
+    for (int f = 0; f < Anim.FrameCount(); ++f) TSeqStoreAccess::MarkTail(Anim, f, Anim.JointCount() - 1);
   return true;
 }
 
 }  // namespace
 
 bool TqzSeqAnim::LoadBinaryFromBuffer(std::span<const uint8_t> Data) {
-  Clear();
-  if (ReadBinary(*this, Data, true)) return true;
-  Clear();
-  return ReadBinary(*this, Data, false);
+  // A reading that stops half-way leaves nothing behind (rotations not yet written among them).
+  try {
+    Clear();
+    if (ReadBinary(*this, Data, true)) return true;
+    Clear();
+    return ReadBinary(*this, Data, false);
+  } catch (...) {
+    Clear();
+    throw;
+  }
 }
 
 }  // namespace kalivor

@@ -20,13 +20,13 @@ bool IsOne(double v) { return v == 1.0; }  // 1.0 has one representation
 bool IsDefaultLocation(const TVec3& v) { return IsPositiveZero(v.x) && IsPositiveZero(v.y) && IsPositiveZero(v.z); }
 bool IsDefaultScale(const TVec3& v) { return IsOne(v.x) && IsOne(v.y) && IsOne(v.z); }
 
-template <class T>
-void InsertValues(std::vector<T>& Values, size_t At, size_t Width, const T* Source) {
+template <class T, class A>
+void InsertValues(std::vector<T, A>& Values, size_t At, size_t Width, const T* Source) {
   Values.insert(Values.begin() + static_cast<std::ptrdiff_t>(At * Width), Source, Source + Width);
 }
 
-template <class T>
-void EraseValues(std::vector<T>& Values, size_t At, size_t Width) {
+template <class T, class A>
+void EraseValues(std::vector<T, A>& Values, size_t At, size_t Width) {
   const auto first = Values.begin() + static_cast<std::ptrdiff_t>(At * Width);
   Values.erase(first, first + static_cast<std::ptrdiff_t>(Width));
 }
@@ -136,7 +136,7 @@ void TqzJointTimeline::ShrinkToFit() {
 void TqzJointTimeline::MakeDouble() {
   if (DoubleRotations) return;
   DoubleValues.assign(SingleValues.begin(), SingleValues.end());
-  SingleValues = std::vector<float>();
+  SingleValues = decltype(SingleValues)();
   DoubleRotations = true;
 }
 
@@ -263,12 +263,18 @@ void TqzJointTimeline::Erase(int k) {
   if (Size == 0) Positions.clear();
 }
 
-void TqzJointTimeline::MakeDense(int Frames) {
+void TqzJointTimeline::MakeDenseUnset(int Frames, const std::shared_ptr<TColumnBlock>& Block) {
   Clear();
   Size = Frames;
-  SingleValues.resize(4 * static_cast<size_t>(Frames), 0.0f);
-  for (size_t i = 3; i < SingleValues.size(); i += 4) SingleValues[i] = 1.0f;
+  SingleValues = decltype(SingleValues)(TColumnAllocator<float>(Block));
+  SingleValues.resize(4 * static_cast<size_t>(Frames));  // left unwritten: the caller writes them
+  FlagBits = decltype(FlagBits)(TColumnAllocator<uint8_t>(Block));
   FlagBits.assign(static_cast<size_t>(Frames), 0);
+}
+
+bool TqzJointTimeline::InSharedBlock() const {
+  const auto allocator = SingleValues.get_allocator();
+  return allocator.UsesBlock() && !SingleValues.empty() && allocator.SharedBlock()->Holds(SingleValues.data());
 }
 
 void TqzJointTimeline::ShiftFrames(int At, int Delta) {
@@ -368,7 +374,7 @@ void TqzJointTimeline::Adopt(std::vector<int32_t> FramePositions, std::vector<do
   Size = static_cast<int>(Flags.size());
   if (!FramePositions.empty() && !(FramePositions.front() == 0 && FramePositions.back() == Size - 1))
     Positions = std::move(FramePositions);
-  std::vector<float> singles(Rotations.size());
+  decltype(SingleValues) singles(Rotations.size());  // each written below while all are exact
   bool exact = true;
   for (size_t i = 0; i < Rotations.size() && exact; ++i) exact = ExactSingle(Rotations[i], singles[i]);
   if (exact) {
@@ -387,7 +393,7 @@ void TqzJointTimeline::Adopt(std::vector<int32_t> FramePositions, std::vector<do
       Locations = std::move(SampleLocations);
   }
   if (!std::all_of(SampleScales.begin(), SampleScales.end(), IsOne)) Scales = std::move(SampleScales);
-  FlagBits = std::move(Flags);
+  FlagBits.assign(Flags.begin(), Flags.end());
 }
 
 }  // namespace kalivor

@@ -300,5 +300,88 @@ TEST(SeqStore, HoldsFewBytesPerSample) {
   EXPECT_LT(static_cast<double>(text.HeldBytes()) / samples, 64.0);
 }
 
+// The binary reader leaves a column's rotations unwritten until the keys come and writes the
+// identity for each sample without a key: memory that held another file's values just before (as
+// the heap gives it back for a file of the same shape) must not show through.
+TEST(SeqStore, SamplesWithoutAKeyReadAsTheIdentityOnMemoryUsedBefore) {
+  constexpr int kJoints = 8, kFrames = 300;
+  const auto file = [&](bool Sparse) {
+    test::TSeqBytes bytes;
+    bytes.Start(kFrames, kJoints);
+    for (int j = 0; j < kJoints; ++j) {
+      const uint32_t step = Sparse && j % 2 == 1 ? 3 : 1;
+      bytes.Name("j" + std::to_string(j)).U32(16).U32(kFrames / step);
+      for (uint32_t n = 1; n <= kFrames; n += step) bytes.U32(n).F32(0.5f).F32(0.25f).F32(-0.75f).F32(0.125f);
+    }
+    return bytes.U32(0).Data();
+  };
+  TqzSeqAnim a;
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(a.LoadBinaryFromBuffer(file(false)));
+    ASSERT_TRUE(a.LoadBinaryFromBuffer(file(true)));
+    for (int f = 0; f < kFrames; ++f) {
+      if (a.Sample(f, 1)->HasRotation) continue;
+      const TQuaternion q = a.Sample(f, 1)->Rotation;
+      ASSERT_TRUE(q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1) << f << ": " << q.x << " " << q.y << " " << q.z << " " << q.w;
+    }
+  }
+}
+
+// A binary file big enough gets its rotations and flags from one shared block. Samples without a
+// key still read as the identity, a joint taken out keeps its samples after the animation is gone,
+// and copies and grown columns leave the block.
+TEST(SeqStore, ABigBinaryFilesColumnsShareOneBlockThatLivesAsLongAsAnyOfThem) {
+  constexpr int kJoints = 42, kFrames = 3200;  // 17 bytes a sample: above the smallest block
+  static_assert(int64_t{kJoints} * kFrames * 17 > int64_t{TColumnBlock::kSmallestBlock});
+  const auto value = [](int j, uint32_t n) { return static_cast<float>(j) + static_cast<float>(n) / 4096.0f; };
+  test::TSeqBytes file;
+  file.Start(kFrames, kJoints);
+  for (int j = 0; j < kJoints; ++j) {
+    // Odd joints are keyed in every other frame only.
+    const uint32_t step = j % 2 == 0 ? 1 : 2;
+    file.Name("j" + std::to_string(j)).U32(16).U32(kFrames / step);
+    for (uint32_t n = 1; n <= kFrames; n += step) file.U32(n).F32(1).F32(value(j, n)).F32(-value(j, n)).F32(0.5f);
+  }
+  file.U32(0);
+
+  TqzRemovedJoint taken;
+  TqzSeqAnim copy;
+  {
+    TqzSeqAnim a;
+    ASSERT_TRUE(a.LoadBinaryFromBuffer(file.Data()));
+    ASSERT_EQ(a.FrameCount(), kFrames);
+    for (int j = 0; j < kJoints; ++j) {
+      EXPECT_TRUE(a.Timeline(j).InSharedBlock()) << j;
+      for (int f = 0; f < kFrames; ++f) {
+        const TqzSeqJoint s = *a.Sample(f, j);
+        const auto n = static_cast<uint32_t>(f + 1);
+        const bool keyed = j % 2 == 0 || f % 2 == 0;
+        ASSERT_EQ(s.HasRotation, keyed) << j << " " << f;
+        ASSERT_EQ(a.Timeline(j).ListedLast(f), !keyed) << j << " " << f;
+        const TQuaternion expected = keyed ? TQuaternion{value(j, n), -value(j, n), 0.5f, 1} : TQuaternion{0, 0, 0, 1};
+        ASSERT_EQ(s.Rotation.x, expected.x) << j << " " << f;
+        ASSERT_EQ(s.Rotation.y, expected.y) << j << " " << f;
+        ASSERT_EQ(s.Rotation.z, expected.z) << j << " " << f;
+        ASSERT_EQ(s.Rotation.w, expected.w) << j << " " << f;
+      }
+    }
+    const std::string whole = DumpAnimation(a);
+    copy.Assign(a);
+    EXPECT_FALSE(copy.Timeline(0).InSharedBlock());
+    EXPECT_EQ(DumpAnimation(copy), whole);
+
+    // A value a single does not hold moves that joint's rotations out of the block.
+    test::ChangeSample(a, 1, "j2", [](TqzSeqJoint& s) { s.Rotation.x = 0.1; });
+    EXPECT_FALSE(a.Timeline(2).InSharedBlock());
+    EXPECT_TRUE(a.Timeline(3).InSharedBlock());
+    taken = a.TakeJoint(4);
+    ASSERT_TRUE(taken.Samples.InSharedBlock());
+  }
+  // The animation and its other columns are gone; the taken joint still reads its own samples.
+  ASSERT_EQ(taken.Samples.Count(), kFrames);
+  for (int k = 0; k < kFrames; ++k)
+    ASSERT_EQ(taken.Samples.Rotation(k).x, value(4, static_cast<uint32_t>(k + 1))) << k;
+}
+
 }  // namespace
 }  // namespace kalivor
