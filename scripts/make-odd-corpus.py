@@ -2,8 +2,11 @@
 """Writes small SEQ files of unusual shapes (both variants) into a folder, from a seed: joints whose
 names differ only in case, blocks of one joint met again later, keys in any order and repeated,
 sparse keys, odd floats (signalling NaNs, infinities, -0, subnormals), scales, frames near the
-ends of the 32-bit range. Used to compare two builds' outputs byte for byte.
-    scripts/make-odd-corpus.py FOLDER COUNT [SEED]"""
+ends of the 32-bit range. Used to compare two builds' outputs byte for byte. BIG (default 0) adds
+that many binary files of some 42 joints over thousands of frames, big enough for the store's
+shared block, in the same unusual shapes (sparse and repeated keys, a joint's second track in
+another letter case, end groups).
+    scripts/make-odd-corpus.py FOLDER COUNT [SEED [BIG]]"""
 import random
 import struct
 import sys
@@ -55,6 +58,40 @@ def binary_file(r):
     return out
 
 
+def big_binary_file(r):
+    names = ['pelvis', 'back', 'neck', 'head'] + ['j%d' % i for i in range(r.randint(30, 40))]
+    if r.random() < 0.4:
+        names.append(r.choice(names).upper())  # a second track of one joint
+    first = r.choice([1, 0, -3, 2147483647 - 5000])
+    frames = list(range(first, first + r.randint(3200, 5000)))
+    out = b'\x7f\x7f\x7f\x79' + struct.pack('>HHH', len(frames) & 0xFFFF, 0, len(names))
+    out += name_bytes('model') + name_bytes('pelvis')
+    for n in names:
+        shape = r.choice(['all', 'all', 'every other', 'some', 'shuffled', 'repeated', 'none'])
+        if shape == 'all':
+            keys = frames
+        elif shape == 'every other':
+            keys = frames[r.randint(0, 1)::2]
+        elif shape == 'some':
+            keys = sorted(r.sample(frames, r.randint(1, len(frames) // 3)))
+        elif shape == 'shuffled':
+            keys = r.sample(frames, len(frames))
+        elif shape == 'repeated':
+            keys = sorted(frames + r.sample(frames, 100))
+        else:
+            keys = []
+        out += name_bytes(n) + struct.pack('>II', 16, len(keys))
+        out += b''.join(struct.pack('>i', k) + f32(r) + f32(r) + f32(r) + f32(r) for k in keys)
+    groups = r.choice([0, 4, 9])
+    out += struct.pack('>I', groups)
+    for g in range(1, groups + 1):
+        width = 4 if g in (4, 9) else 1
+        keys = frames if r.random() < 0.7 else frames[::7]
+        out += struct.pack('>II', 4 * width, len(keys))
+        out += b''.join(struct.pack('>i', k) + b''.join(f32(r) for _ in range(width)) for k in keys)
+    return out
+
+
 def text_file(r):
     joints = ['pelvis', 'back', 'neck', 'Head', 'rthip', 'lfknee', 'tail', 'arm']
     lines = ['AWSQ Version=1 Limbs=3 Duration=100']
@@ -85,6 +122,9 @@ def main():
             f.write(binary_file(r))
         with open('%s/odd-text-%04d.seq' % (folder, i), 'w', encoding='latin-1', newline='') as f:
             f.write(text_file(r))
+    for i in range(int(sys.argv[4]) if len(sys.argv) > 4 else 0):
+        with open('%s/odd-big-binary-%04d.seq' % (folder, i), 'wb') as f:
+            f.write(big_binary_file(r))
 
 
 main()
