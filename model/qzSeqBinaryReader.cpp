@@ -21,6 +21,9 @@ namespace kalivor {
 namespace {
 
 constexpr size_t kTrackKeySize = 4 + 16;  // frame number, then w, x, y, z
+// How far ahead of the key being read its sequence is fetched into the cache, in bytes: a small
+// page (measured on the 20,000-frame file: 1 KB ahead gains less, 8 and 16 KB no more).
+constexpr size_t kPrefetchDistance = 4096;
 
 float BigEndianF32(const uint8_t* p) { return std::bit_cast<float>(LoadBigEndianU32(p)); }
 
@@ -271,6 +274,9 @@ bool ReadBinary(TqzSeqAnim& Anim, std::span<const uint8_t> Data, bool GuessFrame
   for (const TKeySequence& sequence : sequences) {
     for (size_t k = 0; k < sequence.Count(); ++k) {
       const uint8_t* key = sequence.Keys.data() + k * sequence.KeySize;
+      // The file's pages come from memory, and the processor's own prefetch stops at the end of
+      // each small page: ask for the keys a little ahead.
+      __builtin_prefetch(key + kPrefetchDistance);
       const int frame = frames.FrameOf(k, BigEndianI32(key));
       if (frame < 0) return false;
       if (sequence.Definition < 0) {
