@@ -29,12 +29,17 @@ struct TEditRow {
 };
 
 int Run(int Frames) {
-  // The file's bytes are made first: the animation's share counts the animation alone.
-  const std::vector<uint8_t>& file = BinaryInput(Frames);
-  const size_t before = gLiveBytes;
   TqzSeqAnim anim;
-  anim.LoadBinaryFromBuffer(file);
-  const size_t animationBytes = gLiveBytes - before;
+  anim.LoadBinaryFromBuffer(BinaryInput(Frames));
+  // The animation's bytes are those of a copy, which is what every edit below works on: a loaded
+  // file keeps its largest columns in a block mapped outside the heap, a copy keeps all on the heap.
+  size_t animationBytes = 0;
+  {
+    const size_t before = gLiveBytes;
+    TqzSeqAnim copy;
+    copy.Assign(anim);
+    animationBytes = gLiveBytes - before;
+  }
   const TEditRow rows[] = {
       {"Invert Sign of Quat X & Z", [] { return std::make_unique<TInvertQuatXZEdit>(); }},
       {"Rename Joint (rtelbow to a 30-character name)",
@@ -72,7 +77,7 @@ int Run(int Frames) {
                 changed ? "" : " (changes nothing on this file)", kept, static_cast<double>(kept) / 1e6,
                 static_cast<double>(kept) / Frames, 100.0 * static_cast<double>(kept) / animationBytes);
   }
-  std::printf("\nThe animation itself: %.1f MB on the heap (%.1f bytes per joint sample).\n",
+  std::printf("\nThe animation itself (a copy, as the edits hold it): %.1f MB on the heap (%.1f bytes per joint sample).\n",
               static_cast<double>(animationBytes) / 1e6,
               static_cast<double>(animationBytes) / (static_cast<double>(anim.FrameCount()) * anim.JointCount()));
   return 0;
