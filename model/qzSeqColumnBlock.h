@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace kalivor {
@@ -57,6 +59,9 @@ class TColumnAllocator {
 
   TColumnAllocator() = default;
   explicit TColumnAllocator(std::shared_ptr<TColumnBlock> Block) : Block(std::move(Block)) {}
+  // Moving copies: an allocator moved from must keep its value (and its block).
+  TColumnAllocator(const TColumnAllocator&) = default;
+  TColumnAllocator& operator=(const TColumnAllocator&) = default;
   template <class U>
   TColumnAllocator(const TColumnAllocator<U>& Other) : Block(Other.SharedBlock()) {}
 

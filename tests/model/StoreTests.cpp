@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -325,6 +326,32 @@ TEST(SeqStore, SamplesWithoutAKeyReadAsTheIdentityOnMemoryUsedBefore) {
       ASSERT_TRUE(q.x == 0 && q.y == 0 && q.z == 0 && q.w == 1) << f << ": " << q.x << " " << q.y << " " << q.z << " " << q.w;
     }
   }
+}
+
+// The block hands out aligned room until it is full; an allocator, even one moved from, keeps its
+// block (the standard's allocators must), and storage that did not come from the block goes back
+// to the heap.
+TEST(SeqStore, AColumnBlockHandsOutItsRoomOnceAndItsAllocatorsKeepIt) {
+  EXPECT_EQ(TColumnBlock::Make(TColumnBlock::kSmallestBlock - 1), nullptr);
+  const std::shared_ptr<TColumnBlock> block = TColumnBlock::Make(TColumnBlock::kSmallestBlock);
+  ASSERT_NE(block, nullptr);
+  void* first = block->Take(3, 1);
+  void* aligned = block->Take(16, 16);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(aligned, nullptr);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 16, 0u);
+  EXPECT_TRUE(block->Holds(first) && block->Holds(aligned));
+  EXPECT_EQ(block->Take(block->Size(), 1), nullptr);
+  EXPECT_EQ(block->Take(0, 1), nullptr);
+
+  TColumnAllocator<float> a(block);
+  const TColumnAllocator<float> moved(std::move(a));
+  EXPECT_TRUE(a.UsesBlock());  // NOLINT(bugprone-use-after-move): the point of the check
+  EXPECT_TRUE(a == moved);
+  std::vector<float, TColumnAllocator<float>> column(moved);
+  column.resize(block->Size());  // more than the block has left: from the heap
+  EXPECT_FALSE(block->Holds(column.data()));
+  EXPECT_EQ(block.use_count(), 4);  // block, a, moved and the column's allocator
 }
 
 // A binary file big enough gets its rotations and flags from one shared block. Samples without a
