@@ -149,6 +149,8 @@ class TqzSeqFrame {
 
   // Copies the channels, their flags and the frame number.
   void Assign(const TqzSeqFrame& Source) { *this = Source; }
+  // End group 4, the figure's rotation, as a quaternion.
+  TQuaternion FigureRotation() const { return {RotationX, RotationY, RotationZ, RotationW}; }
 };
 
 // The six key flags of a sample as bits, as a timeline keeps them.

@@ -16,9 +16,6 @@ namespace kalivor {
 
 namespace {
 
-bool IsFinite(const TQuaternion& q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
 bool IsFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
 // The angle in degrees between two rotations of unit length, whatever their signs.
@@ -26,7 +23,6 @@ double AngleBetween(const TQuaternion& a, const TQuaternion& b) {
   return 2 * std::acos(std::min(1.0, std::fabs(QuatDot(a, b)))) * kRadToDegFactor;
 }
 
-TQuaternion FigureRotation(const TqzSeqFrame& f) { return {f.RotationX, f.RotationY, f.RotationZ, f.RotationW}; }
 
 std::string Plural(size_t Count, const char* One, const char* Many) {
   return std::to_string(Count) + " " + (Count == 1 ? One : Many);
@@ -77,7 +73,7 @@ class TChecker {
   void ForEachFigureRotationKey(TVisit Visit) const {
     for (int p = 0; p < Anim.FrameCount(); ++p) {
       const TqzSeqFrame& f = *Anim.FrameAt(p);
-      if (f.HasRotation) Visit(f.FrameNumber, FigureRotation(f));
+      if (f.HasRotation) Visit(f.FrameNumber, f.FigureRotation());
     }
   }
 
@@ -87,7 +83,7 @@ class TChecker {
       size_t count = 0;
       int32_t first = 0;
       for (int k = 0; k < samples.Count(); ++k) {
-        if (IsFinite(samples.Rotation(k)) && IsFinite(samples.Location(k)) && IsFinite(samples.Scale(k))) continue;
+        if (QuatIsFinite(samples.Rotation(k)) && IsFinite(samples.Location(k)) && IsFinite(samples.Scale(k))) continue;
         if (count++ == 0) first = Anim.FrameNumber(samples.FramePosition(k));
       }
       if (count > 0)
@@ -101,7 +97,7 @@ class TChecker {
     int32_t first = 0;
     for (int p = 0; p < Anim.FrameCount(); ++p) {
       const TqzSeqFrame& f = *Anim.FrameAt(p);
-      if (IsFinite(FigureRotation(f)) && IsFinite(TVec3{f.LocationX, f.LocationY, f.LocationZ})) continue;
+      if (QuatIsFinite(f.FigureRotation()) && IsFinite(TVec3{f.LocationX, f.LocationY, f.LocationZ})) continue;
       if (count++ == 0) first = f.FrameNumber;
     }
     if (count > 0)
@@ -118,7 +114,7 @@ class TChecker {
       double modulus = 1;
       ForEach([&](int32_t Frame, const TQuaternion& q) {
         const double m = QuatModulus(q);
-        if (!IsFinite(q) || !(std::fabs(m - 1) > kUnitTolerance)) return;
+        if (!QuatIsFinite(q) || !(std::fabs(m - 1) > kUnitTolerance)) return;
         if (count++ == 0) {
           first = Frame;
           modulus = m;

@@ -30,7 +30,7 @@ TKeyIndex BuildKeyIndex(const TqzSeqAnim& Anim) {
     if (frame.HasLocationY) index.FigureLocation(1).Add(number, frame.LocationY);
     if (frame.HasLocationZ) index.FigureLocation(2).Add(number, frame.LocationZ);
     if (frame.HasRotation)
-      index.FigureRotation().Add(number, TQuaternion{frame.RotationX, frame.RotationY, frame.RotationZ, frame.RotationW});
+      index.FigureRotation().Add(number, frame.FigureRotation());
   }
   // Each joint's keys are a walk along its timeline, in frame order; samples without a rotation
   // key are fillers. Every track gets room for exactly its keys.

@@ -11,6 +11,12 @@ TVec3 Vec3Subtract(const TVec3& a, const TVec3& b) { return {a.x - b.x, a.y - b.
 
 double QuatDot(const TQuaternion& a, const TQuaternion& b) { return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w; }
 
+TQuaternion QuatOpposite(const TQuaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
+
+bool QuatIsFinite(const TQuaternion& q) {
+  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
+}
+
 TQuaternion QuatMultiply(const TQuaternion& a, const TQuaternion& b) {
   return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
           a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
@@ -29,7 +35,7 @@ TVec3 QuatRotate(const TQuaternion& q, const TVec3& v) {
 }
 
 TQuaternion QuatUnitOrIdentity(const TQuaternion& q) {
-  if (!std::isfinite(q.x) || !std::isfinite(q.y) || !std::isfinite(q.z) || !std::isfinite(q.w)) return {};
+  if (!QuatIsFinite(q)) return {};
   // Divided by the largest magnitude first, the squares cannot overflow (a single-precision file
   // cannot overflow them, but an edit in double precision can).
   const double largest = std::max({std::fabs(q.x), std::fabs(q.y), std::fabs(q.z), std::fabs(q.w)});

@@ -12,6 +12,10 @@ TVec3 Vec3Subtract(const TVec3& a, const TVec3& b);
 
 // The four-component dot product: negative when a and b point into opposite hemispheres.
 double QuatDot(const TQuaternion& a, const TQuaternion& b);
+// -q: the same rotation from the other hemisphere.
+TQuaternion QuatOpposite(const TQuaternion& q);
+// Whether every component is finite.
+bool QuatIsFinite(const TQuaternion& q);
 // Hamilton product a x b: applied to a vector it rotates by b first, then by a.
 TQuaternion QuatMultiply(const TQuaternion& a, const TQuaternion& b);
 // v rotated by q, which must be of unit length.

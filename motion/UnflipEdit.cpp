@@ -6,10 +6,6 @@ namespace kalivor {
 
 namespace {
 
-TQuaternion Opposite(const TQuaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
-
-TQuaternion FigureRotation(const TqzSeqFrame& f) { return {f.RotationX, f.RotationY, f.RotationZ, f.RotationW}; }
-
 void NegateFigureRotation(TqzSeqFrame& f) {
   f.RotationW = -f.RotationW;
   f.RotationX = -f.RotationX;
@@ -33,7 +29,7 @@ bool TUnflipEdit::Apply(TqzSeqAnim& Anim) {
       TQuaternion q = samples.Rotation(k);
       if (any && QuatDot(previous, q) < 0) {
         TqzSeqJoint s = samples.Sample(k);
-        q = Opposite(q);
+        q = QuatOpposite(q);
         s.Rotation = q;
         Anim.SetSample(samples.FramePosition(k), j, s);
         Negated.emplace_back(j, samples.FramePosition(k));
@@ -47,11 +43,11 @@ bool TUnflipEdit::Apply(TqzSeqAnim& Anim) {
   for (int p = 0; p < Anim.FrameCount(); ++p) {
     TqzSeqFrame& f = *Anim.FrameAt(p);
     if (!f.HasRotation) continue;
-    if (any && QuatDot(previous, FigureRotation(f)) < 0) {
+    if (any && QuatDot(previous, f.FigureRotation()) < 0) {
       NegateFigureRotation(f);
       NegatedFigure.push_back(p);
     }
-    previous = FigureRotation(f);
+    previous = f.FigureRotation();
     any = true;
   }
   Negated.shrink_to_fit();
@@ -63,7 +59,7 @@ bool TUnflipEdit::Apply(TqzSeqAnim& Anim) {
 void TUnflipEdit::Revert(TqzSeqAnim& Anim) {
   for (const auto& [joint, frame] : Negated) {
     TqzSeqJoint s = *Anim.Sample(frame, joint);
-    s.Rotation = Opposite(s.Rotation);
+    s.Rotation = QuatOpposite(s.Rotation);
     Anim.SetSample(frame, joint, s);
   }
   for (const int32_t p : NegatedFigure) NegateFigureRotation(*Anim.FrameAt(p));

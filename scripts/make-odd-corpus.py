@@ -28,6 +28,22 @@ def name_bytes(s):
     return struct.pack('>H', len(b) + 1) + b + b'\0'
 
 
+def file_start(total_frames, model, track_count):
+    return (b'\x7f\x7f\x7f\x79' + struct.pack('>HHH', total_frames, 0, track_count) + name_bytes(model) +
+            name_bytes('pelvis'))
+
+
+def track(r, name, keys):
+    return name_bytes(name) + struct.pack('>II', 16, len(keys)) + b''.join(
+        struct.pack('>i', k) + b''.join(f32(r) for _ in range(4)) for k in keys)
+
+
+def end_group(r, number, keys):
+    width = 4 if number in (4, 9) else 1
+    return struct.pack('>II', 4 * width, len(keys)) + b''.join(
+        struct.pack('>i', k) + b''.join(f32(r) for _ in range(width)) for k in keys)
+
+
 def binary_file(r):
     base = r.choice(['pelvis', 'back', 'neck', 'head', 'rthip', 'lfknee', 'tail'])
     names = []
@@ -40,21 +56,13 @@ def binary_file(r):
         names.append(base.upper())
     low, high = r.choice([(1, 12), (0, 40), (-5, 5), (2147483640, 2147483647), (-2147483648, -2147483640)])
     frames = [r.randint(low, high) for _ in range(r.randint(1, 12))]
-    out = b'\x7f\x7f\x7f\x79' + struct.pack('>HHH', r.randint(0, 99), 0, len(names))
-    out += name_bytes(r.choice(['', 'model'])) + name_bytes('pelvis')
+    out = file_start(r.randint(0, 99), r.choice(['', 'model']), len(names))
     for n in names:
-        keys = [r.choice(frames) for _ in range(r.randint(0, 10))]
-        out += name_bytes(n) + struct.pack('>II', 16, len(keys))
-        for k in keys:
-            out += struct.pack('>i', k) + b''.join(f32(r) for _ in range(4))
+        out += track(r, n, [r.choice(frames) for _ in range(r.randint(0, 10))])
     groups = r.choice([0, 1, 3, 4, 4, 9])
     out += struct.pack('>I', groups)
     for g in range(1, groups + 1):
-        width = 4 if g in (4, 9) else 1
-        keys = [r.choice(frames) for _ in range(r.randint(0, 6))]
-        out += struct.pack('>II', 4 * width, len(keys))
-        for k in keys:
-            out += struct.pack('>i', k) + b''.join(f32(r) for _ in range(width))
+        out += end_group(r, g, [r.choice(frames) for _ in range(r.randint(0, 6))])
     return out
 
 
@@ -64,8 +72,7 @@ def big_binary_file(r):
         names.append(r.choice(names).upper())  # a second track of one joint
     first = r.choice([1, 0, -3, 2147483647 - 5000])
     frames = list(range(first, first + r.randint(3200, 5000)))
-    out = b'\x7f\x7f\x7f\x79' + struct.pack('>HHH', len(frames) & 0xFFFF, 0, len(names))
-    out += name_bytes('model') + name_bytes('pelvis')
+    out = file_start(len(frames) & 0xFFFF, 'model', len(names))
     for n in names:
         shape = r.choice(['all', 'all', 'every other', 'some', 'shuffled', 'repeated', 'none'])
         if shape == 'all':
@@ -80,15 +87,11 @@ def big_binary_file(r):
             keys = sorted(frames + r.sample(frames, 100))
         else:
             keys = []
-        out += name_bytes(n) + struct.pack('>II', 16, len(keys))
-        out += b''.join(struct.pack('>i', k) + f32(r) + f32(r) + f32(r) + f32(r) for k in keys)
+        out += track(r, n, keys)
     groups = r.choice([0, 4, 9])
     out += struct.pack('>I', groups)
     for g in range(1, groups + 1):
-        width = 4 if g in (4, 9) else 1
-        keys = frames if r.random() < 0.7 else frames[::7]
-        out += struct.pack('>II', 4 * width, len(keys))
-        out += b''.join(struct.pack('>i', k) + b''.join(f32(r) for _ in range(width)) for k in keys)
+        out += end_group(r, g, frames if r.random() < 0.7 else frames[::7])
     return out
 
 

@@ -10,12 +10,6 @@ namespace kalivor {
 
 namespace {
 
-TQuaternion Negative(const TQuaternion& q) { return {-q.x, -q.y, -q.z, -q.w}; }
-
-bool IsFinite(const TQuaternion& q) {
-  return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w);
-}
-
 int AxisOf(ECurveChannel Channel) {
   switch (Channel) {
     case ECurveChannel::LocationY: return 1;
@@ -65,7 +59,7 @@ TRotationCurves::TRotationCurves(const TRotationTrack& Track) : Keys(Track) {
     const TQuaternion unit = QuatUnitOrIdentity(values[k]);
     if (k > 0 && QuatDot(previous, unit) < 0) negated = !negated;
     previous = unit;
-    Shown[k].Unit = negated ? Negative(unit) : unit;
+    Shown[k].Unit = negated ? QuatOpposite(unit) : unit;
     Shown[k].Negated = negated;
     if (negated) ++NegatedKeys;
   }
@@ -81,14 +75,14 @@ int TRotationCurves::KeyAtOrBefore(double T) const {
 TQuaternion TRotationCurves::RotationAt(double T) const {
   const TQuaternion q = Keys.At(T);
   if (Shown.empty()) return q;
-  return Shown[static_cast<size_t>(KeyAtOrBefore(T))].Negated ? Negative(q) : q;
+  return Shown[static_cast<size_t>(KeyAtOrBefore(T))].Negated ? QuatOpposite(q) : q;
 }
 
 TQuaternion TRotationCurves::MarkerRotation(int k) const {
   const TShownKey& key = Shown[static_cast<size_t>(k)];
   const TQuaternion stored = Keys.Values()[static_cast<size_t>(k)];
-  if (!IsFinite(stored)) return key.Unit;
-  return key.Negated ? Negative(stored) : stored;
+  if (!QuatIsFinite(stored)) return key.Unit;
+  return key.Negated ? QuatOpposite(stored) : stored;
 }
 
 double TRotationCurves::AngleOf(const TQuaternion& q) {
