@@ -20,7 +20,8 @@ TSheetLayout SheetLayoutFor(int Count) {
 
 QString FrameCaption(double Frame) {
   char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, Frame);
+  // Fixed notation: the shortest text in general notation writes frame 100000 as "1e+05".
+  const auto result = std::to_chars(text, text + sizeof text, Frame, std::chars_format::fixed);
   return QString::fromLatin1(text, static_cast<int>(result.ptr - text));
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "PreviewFixtures.h"
@@ -166,6 +167,16 @@ TEST(SkeletonPainter, JointAtFindsTheJointUnderThePoint) {
     EXPECT_EQ(TSkeletonPainter::JointAt(area, camera, motion.Figure(), pose, at + QPointF(2, -1), 8), joint) << name;
   }
   EXPECT_EQ(TSkeletonPainter::JointAt(area, camera, motion.Figure(), pose, QPointF(5, 5), 8), -1);
+}
+
+// Frame numbers and speeds as the transport and the sheets' captions write them: every digit of a
+// whole frame number, the shortest decimals of a time between frames.
+TEST(PoseSheet, FrameCaptionsWriteWholeNumbersInFull) {
+  const std::pair<double, const char*> cases[] = {
+      {0, "0"}, {61, "61"}, {100000, "100000"}, {2000000, "2000000"}, {-2147483648.0, "-2147483648"},
+      {10.5, "10.5"}, {0.1, "0.1"}, {4, "4"},
+  };
+  for (const auto& [frame, caption] : cases) EXPECT_EQ(FrameCaption(frame).toStdString(), caption) << caption;
 }
 
 TEST(PoseSheet, LayoutIsAsSquareAsTheCountAllows) {
