@@ -379,7 +379,7 @@ TEST(SeqBinaryReader, BoundsTheSamplesThatTheFillWouldMake) {
     file.U32(0);
     return file.Data();
   };
-  const std::vector<uint8_t> small = fileOf(0xFFFF / 4), large = fileOf(0xFFFF);
+  const std::vector<uint8_t> small = fileOf(0xFFFF / test::kGrowthFactor), large = fileOf(0xFFFF);
   TqzSeqAnim anim;
   EXPECT_EQ(LoadError(anim, large), "Too many samples: 65535 frames of 65535 joints exceed the limit of 10000000");
   EXPECT_EQ(anim.FrameCount(), 0);  // nothing was made
@@ -427,7 +427,7 @@ TEST(SeqBinaryReader, StaysLinearWhenSamplesAreOutOfDefinitionOrder) {
     return file.Data();
   };
   constexpr int kJoints = 30000;
-  const std::vector<uint8_t> small = fileOf(kJoints / 4), large = fileOf(kJoints);
+  const std::vector<uint8_t> small = fileOf(kJoints / test::kGrowthFactor), large = fileOf(kJoints);
   TqzSeqAnim anim;
   const test::TGrowth growth = test::CompareGrowth([&] { ASSERT_TRUE(anim.LoadBinaryFromBuffer(small)); },
                                                   [&] { ASSERT_TRUE(anim.LoadBinaryFromBuffer(large)); });

@@ -220,12 +220,14 @@ std::vector<TTextShape> TextShapes() {
   };
 }
 
-// A reader whose work or memory grows with the square of a line or of the blocks takes 16 times
-// as much for 4 times the size; linear work takes 4. Time is compared by test::CompareGrowth;
-// memory and allocations by a factor of 8, which leaves room for containers that double their
-// capacity.
+// A reader whose work or memory grows with the square of a line or of the blocks takes 256 times
+// as much for 16 times the size; linear work takes 16. Time is compared by test::CompareGrowth;
+// memory and allocations, which do not depend on the machine, by twice the factor of the sizes,
+// which leaves room for containers that double their capacity.
+constexpr size_t kLinearMemoryBound = 2 * test::kGrowthFactor;
+
 TEST(HostileInput, TextLoadGrowsLinearlyWithTheFile) {
-  constexpr size_t kSmall = 384 * 1024, kLarge = 4 * kSmall;
+  constexpr size_t kSmall = 96 * 1024, kLarge = test::kGrowthFactor * kSmall;
   test::TTempDir dir;
   for (const TTextShape& shape : TextShapes()) {
     test::WriteText(dir.File("small.seq"), shape.Make(kSmall));
@@ -236,9 +238,9 @@ TEST(HostileInput, TextLoadGrowsLinearlyWithTheFile) {
     const test::TGrowth growth =
         test::CompareGrowth([&] { MeasureLoad(dir.File("small.seq")); }, [&] { MeasureLoad(dir.File("large.seq")); });
     EXPECT_TRUE(growth.Linear()) << shape.Name << ": " << growth.Small << " s, then " << growth.Large;
-    EXPECT_LT(large.Allocations, 8 * small.Allocations + 64)
+    EXPECT_LT(large.Allocations, kLinearMemoryBound * small.Allocations + 64)
         << shape.Name << ": " << small.Allocations << " allocations, then " << large.Allocations;
-    EXPECT_LT(large.PeakBytes, 8 * small.PeakBytes + kMiB)
+    EXPECT_LT(large.PeakBytes, kLinearMemoryBound * small.PeakBytes + kMiB)
         << shape.Name << ": " << small.PeakBytes << " bytes, then " << large.PeakBytes;
   }
 }
@@ -253,7 +255,7 @@ std::string SparseJoints(int Joints) {
   return text;
 }
 
-// Each operation on four times the joints: work and memory grow in proportion, and so do the
+// Each operation on sixteen times the joints: work and memory grow in proportion, and so do the
 // allocations. The text save is measured with the sample limit lifted, to show the writer itself.
 TEST(HostileInput, EditsAndWritersStayLinearOnManyJointsAtTheirOwnTimes) {
   struct TOperation {
@@ -275,7 +277,7 @@ TEST(HostileInput, EditsAndWritersStayLinearOnManyJointsAtTheirOwnTimes) {
   };
   constexpr int kJoints = 20'000;
   TqzSeqAnim small, large;
-  ASSERT_TRUE(small.LoadTextFromBuffer(SparseJoints(kJoints / 4), "small.seq"));
+  ASSERT_TRUE(small.LoadTextFromBuffer(SparseJoints(kJoints / test::kGrowthFactor), "small.seq"));
   ASSERT_TRUE(large.LoadTextFromBuffer(SparseJoints(kJoints), "large.seq"));
   small.SampleLimit = large.SampleLimit = INT64_MAX;
   for (const TOperation& op : operations) {
@@ -283,9 +285,9 @@ TEST(HostileInput, EditsAndWritersStayLinearOnManyJointsAtTheirOwnTimes) {
     const TLoadCost largeCost = MeasureWork([&] { op.Run(large); });
     const test::TGrowth growth = test::CompareGrowth([&] { op.Run(small); }, [&] { op.Run(large); });
     EXPECT_TRUE(growth.Linear()) << op.Name << ": " << growth.Small << " s, then " << growth.Large;
-    EXPECT_LT(largeCost.PeakBytes, 8 * smallCost.PeakBytes + kMiB)
+    EXPECT_LT(largeCost.PeakBytes, kLinearMemoryBound * smallCost.PeakBytes + kMiB)
         << op.Name << ": " << smallCost.PeakBytes << " bytes, then " << largeCost.PeakBytes;
-    EXPECT_LT(largeCost.Allocations, 8 * smallCost.Allocations + 64)
+    EXPECT_LT(largeCost.Allocations, kLinearMemoryBound * smallCost.Allocations + 64)
         << op.Name << ": " << smallCost.Allocations << " allocations, then " << largeCost.Allocations;
   }
 }

@@ -479,12 +479,13 @@ TEST(SeqTextReader, LoadTextReadsTheFileAndReportsAMissingOne) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Work stays linear in the size of the file: each shape is read at two sizes, and four times the
-// size must not take more than kFourTimesTheSizeBound times as long (a quadratic reader takes 16).
+// Work stays linear in the size of the file: each shape is read at two sizes, and sixteen times
+// the size must not take more than test::kGrowthBound (64) times as long (a quadratic reader
+// takes 256).
 
-// Reading Make(Size / 4) and Make(Size), which must load.
+// Reading Make(Size / test::kGrowthFactor) and Make(Size), which must load.
 void ExpectLinear(const std::function<std::string(int)>& Make, int Size) {
-  const std::string small = Make(Size / 4), large = Make(Size);
+  const std::string small = Make(Size / test::kGrowthFactor), large = Make(Size);
   TqzSeqAnim anim;
   const test::TGrowth growth = test::CompareGrowth([&] { ASSERT_TRUE(anim.LoadTextFromBuffer(small, "a.seq")); },
                                                   [&] { ASSERT_TRUE(anim.LoadTextFromBuffer(large, "a.seq")); });
