@@ -132,7 +132,18 @@ std::string ResolveSaveTarget(const std::string& FileName) {
   }
 }
 
-TAtomicFile::TAtomicFile(const std::string& FileName) : Target(FileName) {
+int TAtomicFileCalls::Sync(int Fd) { return fsync(Fd); }
+
+int TAtomicFileCalls::Rename(int FolderFd, const char* From, const char* To) {
+  return renameat(FolderFd, From, FolderFd, To);
+}
+
+TAtomicFileCalls& SystemFileCalls() {
+  static TAtomicFileCalls calls;
+  return calls;
+}
+
+TAtomicFile::TAtomicFile(const std::string& FileName, TAtomicFileCalls& Calls) : Calls(&Calls), Target(FileName) {
   const fs::path resolved(ResolveSaveTarget(FileName));
   TargetName = resolved.filename().string();
   if (TargetName.empty() || TargetName == "." || TargetName == "..")
@@ -224,13 +235,33 @@ void TAtomicFile::Write(const uint8_t* Data, size_t Size) {
 }
 
 void TAtomicFile::Commit() {
+  // The bytes reach the disk before the rename makes them the target: otherwise a power cut soon
+  // after the save can leave the target empty or cut short, with the old bytes gone. A stream has
+  // nothing to keep.
+  if (!TempName.empty() && Calls->Sync(Fd) != 0) ThrowCannotWrite(errno);
   const int closed = close(Fd);
   const int closeError = errno;
   Fd = -1;
   if (closed != 0 && closeError != EINTR) ThrowCannotWrite(closeError);
-  if (!TempName.empty() && renameat(FolderFd, TempName.c_str(), FolderFd, TargetName.c_str()) != 0)
+  if (TempName.empty()) {
+    Committed = true;
+    return;
+  }
+  if (Calls->Rename(FolderFd, TempName.c_str(), TargetName.c_str()) != 0)
     ThrowFileError("Cannot replace", Target, SystemReason(errno));
   Committed = true;
+  SyncFolder();
+}
+
+void TAtomicFile::SyncFolder() {
+  // The rename lives in the folder: flushed, it survives a power cut too. The folder handle is
+  // O_PATH, which fsync refuses, so the folder is opened again for reading. Whatever fails here
+  // (a folder the process may not read, a file system that cannot flush folders) cannot undo the
+  // rename, and the save stands.
+  const int folder = openat(FolderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return;
+  [[maybe_unused]] const int synced = Calls->Sync(folder);
+  close(folder);
 }
 
 void TAtomicFile::ThrowCannotWrite(int Error) const { ThrowFileError("Cannot write", Target, SystemReason(Error)); }

@@ -15,6 +15,20 @@ namespace kalivor {
 // Raises ESeqError "Cannot create \"FileName\": reason" when the links go round in a loop.
 std::string ResolveSaveTarget(const std::string& FileName);
 
+// The system calls by which TAtomicFile makes a save durable and then visible. The defaults call
+// the system; tests pass their own to see the order of the calls or to make one fail.
+class TAtomicFileCalls {
+ public:
+  virtual ~TAtomicFileCalls() = default;
+  // fsync(2): the file's (or the folder's) bytes reach the disk.
+  virtual int Sync(int Fd);
+  // renameat(2) within one folder.
+  virtual int Rename(int FolderFd, const char* From, const char* To);
+};
+
+// The calls of the system itself.
+TAtomicFileCalls& SystemFileCalls();
+
 // Saves to FileName, or to the file it links to (ResolveSaveTarget). The bytes go to a new
 // temporary file in the target's folder (so the rename cannot cross file systems), which Commit
 // renames over the target once every byte is written; destroyed without a successful Commit it
@@ -30,13 +44,16 @@ std::string ResolveSaveTarget(const std::string& FileName);
 // "Cannot create ...", "Cannot write ..." or "Cannot replace ...".
 class TAtomicFile : public TByteSink {
  public:
-  explicit TAtomicFile(const std::string& FileName);
+  explicit TAtomicFile(const std::string& FileName, TAtomicFileCalls& Calls = SystemFileCalls());
   ~TAtomicFile() override;
   TAtomicFile(const TAtomicFile&) = delete;
   TAtomicFile& operator=(const TAtomicFile&) = delete;
 
   void Write(const uint8_t* Data, size_t Size) override;
-  // Closes the temporary file and renames it over the target.
+  // Flushes the temporary file to the disk, closes it, renames it over the target and flushes the
+  // folder, so that a power cut after Commit leaves the new file and never an empty one. A failed
+  // flush of the file raises "Cannot write ..." and leaves the target as it was; the flush of the
+  // folder is done as far as the system allows.
   void Commit();
 
   // The name of the temporary file in the target's folder; empty for a stream written straight.
@@ -46,9 +63,12 @@ class TAtomicFile : public TByteSink {
   [[noreturn]] void ThrowCannotWrite(int Error) const;
   // Opens the stream or creates the temporary file, in the folder already open.
   void Open();
+  // After the rename: flushes the folder that holds it.
+  void SyncFolder();
   // Closes what is open and removes the temporary file unless it was committed.
   void Discard();
 
+  TAtomicFileCalls* Calls;
   std::string Target;      // as given, for the messages
   std::string TargetName;  // name of the resolved target in its folder
   std::string TempName;

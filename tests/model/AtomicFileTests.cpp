@@ -11,6 +11,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -274,6 +275,73 @@ TEST(AtomicFile, StreamsAreWrittenStraightAndOtherSpecialFilesRefused) {
             "Cannot create \"" + socketName + "\": it is not a regular file");
   EXPECT_TRUE(fs::is_socket(socketName));
   EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"pipe.seq", "socket.seq"}));
+}
+
+// The system's calls, each noted as it is made: "sync file", "sync folder" (told apart by what
+// the handle is) or "rename"; the call numbered FailAt (from 0) fails with EIO instead.
+class TNotedCalls : public TAtomicFileCalls {
+ public:
+  std::vector<std::string> Calls;
+  int FailAt = -1;
+
+  int Sync(int Fd) override {
+    struct stat status {};
+    const bool folder = fstat(Fd, &status) == 0 && S_ISDIR(status.st_mode);
+    if (Failing(folder ? "sync folder" : "sync file")) return -1;
+    return TAtomicFileCalls::Sync(Fd);
+  }
+  int Rename(int FolderFd, const char* From, const char* To) override {
+    if (Failing("rename")) return -1;
+    return TAtomicFileCalls::Rename(FolderFd, From, To);
+  }
+
+ private:
+  bool Failing(const std::string& Call) {
+    Calls.push_back(Call);
+    if (static_cast<int>(Calls.size()) - 1 != FailAt) return false;
+    errno = EIO;
+    return true;
+  }
+};
+
+// A save survives a power cut: the new file's bytes are on the disk before the rename makes it
+// the target (or the target could be replaced by an empty file), and the folder, which holds the
+// rename, is flushed after it. A failed flush of the file leaves the old target as it was.
+TEST(AtomicFile, FlushesTheFileBeforeTheRenameAndTheFolderAfterIt) {
+  TTempDir dir;
+  const std::string target = dir.File("walk.seq");
+  WriteText(target, "old");
+  const auto save = [&](TNotedCalls& Calls) {
+    TAtomicFile file(target, Calls);
+    file.Write(reinterpret_cast<const uint8_t*>("new"), 3);
+    file.Commit();
+  };
+
+  TNotedCalls calls;
+  save(calls);
+  EXPECT_EQ(calls.Calls, (std::vector<std::string>{"sync file", "rename", "sync folder"}));
+  EXPECT_EQ(ReadText(target), "new");
+
+  TNotedCalls failing;
+  failing.FailAt = 0;
+  EXPECT_EQ(ErrorOf([&] { save(failing); }), "Cannot write \"" + target + "\": Input/output error");
+  EXPECT_EQ(failing.Calls, (std::vector<std::string>{"sync file"}));
+  EXPECT_EQ(ReadText(target), "new");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"walk.seq"}));
+
+  // The rename is done once the folder is to be flushed: a failed flush of the folder cannot undo
+  // it, and the save stands.
+  TNotedCalls folderFails;
+  folderFails.FailAt = 2;
+  EXPECT_EQ(ErrorOf([&] { save(folderFails); }), "(no error)");
+  EXPECT_EQ(folderFails.Calls, (std::vector<std::string>{"sync file", "rename", "sync folder"}));
+
+  // A stream has nothing to flush and nothing to rename.
+  TNotedCalls stream;
+  TAtomicFile device("/dev/null", stream);
+  device.Write(reinterpret_cast<const uint8_t*>("x"), 1);
+  device.Commit();
+  EXPECT_TRUE(stream.Calls.empty());
 }
 
 // A child process saves to Target: it writes part of the file, tells the test through Ready, and
