@@ -21,8 +21,9 @@ std::string JointWord(const std::string& Utf8) {
 void WriteLine(std::ostream& Out, const std::string& Path, const TCheckFinding& f) {
   Out << Path << ": " << SeverityName(f.Severity) << ' ' << f.Code << ' '
       << (f.Frame ? std::to_string(*f.Frame) : std::string("-")) << ' '
-      << (f.JointName ? JointWord(CodePageToUtf8(*f.JointName)) : std::string("-")) << ": " << CodePageToUtf8(f.Message)
-      << '\n';
+      << (f.JointName ? JointWord(CodePageToUtf8(*f.JointName)) : std::string("-")) << ": " << CodePageToUtf8(f.Message);
+  if (f.Unlisted > 0) Out << " (" << UnlistedNote(f) << ')';
+  Out << '\n';
 }
 
 void WriteJson(std::ostream& Out, const std::string& Path, const std::vector<TCheckFinding>& Findings) {
@@ -47,6 +48,11 @@ void WriteJson(std::ostream& Out, const std::string& Path, const std::vector<TCh
       json.String(CodePageToUtf8(*f.JointName));
     else
       json.Null();
+    // Only where the check left findings out, so that a short report reads as before.
+    if (f.Unlisted > 0) {
+      json.Key("unlisted");
+      json.Integer(static_cast<int64_t>(f.Unlisted));
+    }
     json.EndObject();
   }
   json.EndArray();

@@ -52,6 +52,17 @@ class TChecker {
  private:
   void Add(const char* Code, ECheckSeverity Severity, std::string Message, std::optional<int32_t> Frame = {},
            int Joint = -1) {
+    // Findings of one code come together, joint by joint: the count restarts with each.
+    if (Code != ListedCode || Joint != ListedJoint) {
+      ListedCode = Code;
+      ListedJoint = Joint;
+      Listed = 0;
+    }
+    if (Listed == kMaxListedFindings) {
+      ++Findings.back().Unlisted;
+      return;
+    }
+    ++Listed;
     TCheckFinding f{Code, Severity, std::move(Message), Frame, Joint, std::nullopt};
     if (Joint >= 0) f.JointName = Anim.JointName(Joint);
     Findings.push_back(std::move(f));
@@ -298,6 +309,10 @@ class TChecker {
   const TCheckOptions& Options;
   std::optional<TKeyIndex> Index;
   std::vector<TCheckFinding> Findings;
+  // The code and joint of the last finding added, and how many of them are listed.
+  std::string_view ListedCode;
+  int ListedJoint = -1;
+  size_t Listed = 0;
 };
 
 }  // namespace
@@ -312,6 +327,11 @@ const char* SeverityName(ECheckSeverity Severity) {
       return "error";
   }
   return "";
+}
+
+std::string UnlistedNote(const TCheckFinding& Finding) {
+  if (Finding.Unlisted == 0) return {};
+  return std::to_string(Finding.Unlisted) + " more like this, not listed";
 }
 
 std::vector<TCheckFinding> CheckAnimation(const TqzSeqAnim& Anim, const TCheckOptions& Options) {

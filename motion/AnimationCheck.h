@@ -34,7 +34,12 @@
 //   last frame and the joint that differs most.
 // - frame-offset (info): the viewer corrects the frame numbers when it opens the file
 //   (NeedsFrameOffsetCorrection).
+//
+// At most kMaxListedFindings findings of one code for one joint (or for none) are listed, the
+// first ones; the last listed counts the others (TCheckFinding::Unlisted), so that a long file full
+// of spikes or gaps gives a report of bounded size.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -50,6 +55,7 @@ inline constexpr double kSpikeMinimumDegrees = 30;
 inline constexpr double kSpikeReturnRatio = 0.5;
 inline constexpr double kGapFactor = 4;
 inline constexpr double kLoopDegrees = 5;
+inline constexpr size_t kMaxListedFindings = 20;
 
 enum class ECheckSeverity { Info, Warning, Error };
 
@@ -66,7 +72,14 @@ struct TCheckFinding {
   // The joint's position and name as the animation spells it, when the finding has a joint.
   int Joint = -1;
   std::optional<std::string> JointName;
+  // On the last listed finding of a code and joint: how many more of that code and joint the check
+  // found and does not list.
+  size_t Unlisted = 0;
 };
+
+// What the user reads after a finding with Unlisted findings: "N more like this, not listed".
+// Empty text for a finding without.
+std::string UnlistedNote(const TCheckFinding& Finding);
 
 struct TCheckOptions {
   // The first frame number as the file had it, before the viewer moved it (frame-offset); when

@@ -74,14 +74,18 @@ void TCheckPanel::Refresh() {
   Shown = anim.IsLoaded() ? CheckAnimation(anim) : std::vector<TCheckFinding>();
   lstFindings->clear();
   int counts[3] = {0, 0, 0};
+  size_t unlisted = 0;
   QList<QTreeWidgetItem*> items;
   for (const TCheckFinding& f : Shown) {
     ++counts[static_cast<int>(f.Severity)];
+    unlisted += f.Unlisted;
+    const QString message = f.Unlisted > 0 ? Utf8(f.Message) + " (" + QString::fromStdString(UnlistedNote(f)) + ")"
+                                           : Utf8(f.Message);
     auto* item = new QTreeWidgetItem({SeverityName(f.Severity), QString::fromStdString(f.Code),
                                       f.Frame ? QString::number(*f.Frame) : QString(),
-                                      f.JointName ? Utf8(*f.JointName) : QString(), Utf8(f.Message)});
+                                      f.JointName ? Utf8(*f.JointName) : QString(), message});
     item->setForeground(kSeverity, QBrush(SeverityColour(f.Severity)));
-    item->setToolTip(kMessage, Utf8(f.Message));
+    item->setToolTip(kMessage, message);
     item->setTextAlignment(kFrame, Qt::AlignRight | Qt::AlignVCenter);
     items.append(item);
   }
@@ -95,8 +99,9 @@ void TCheckPanel::Refresh() {
     lblSummary->setText(Counted(static_cast<int>(Shown.size()), "finding", "findings") + ": " +
                         Counted(counts[static_cast<int>(ECheckSeverity::Error)], "error", "errors") + ", " +
                         Counted(counts[static_cast<int>(ECheckSeverity::Warning)], "warning", "warnings") + ", " +
-                        QString::number(counts[static_cast<int>(ECheckSeverity::Info)]) +
-                        " for information. Double-click one to go to its frame and joint.");
+                        QString::number(counts[static_cast<int>(ECheckSeverity::Info)]) + " for information" +
+                        (unlisted > 0 ? "; " + QString::number(unlisted) + " more not listed" : QString()) +
+                        ". Double-click one to go to its frame and joint.");
 }
 
 void TCheckPanel::GoToFinding(int Row) {

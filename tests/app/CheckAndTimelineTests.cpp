@@ -82,6 +82,30 @@ TEST_F(TToolsInTheWindow, ThePanelListsTheFindingsOfTheAnimation) {
   EXPECT_EQ(w.Document->UndoStack()->count(), 0) << "checking changes nothing";
 }
 
+// A pelvis that turns 90 degrees out and back at each of its 30 keys: 28 spikes, of which the panel
+// lists the first kMaxListedFindings and says how many more there are.
+TEST_F(TToolsInTheWindow, ThePanelSaysHowManyFindingsItDoesNotList) {
+  TSeqBytes file;
+  file.Start(30, 1, "spiky", "pelvis").Name("pelvis").U32(16).U32(30);
+  for (uint32_t f = 1; f <= 30; ++f) {
+    if (f % 2 != 0)
+      file.U32(f).F32(1).F32(0).F32(0).F32(0);
+    else
+      file.U32(f).F32(0.70710677f).F32(0.70710677f).F32(0).F32(0);
+  }
+  Start();
+  OpenFile(WriteBytesFile(Dir.File("spiky.seq"), file.RestingEndGroups().Data()));
+  TCheckPanel& panel = OpenPanel();
+  const int row = RowOf(panel.lstFindings, "rotation-spike");
+  ASSERT_GE(row, 0);
+  const QStringList codes = Column(panel.lstFindings, 1);
+  EXPECT_EQ(codes.count("rotation-spike"), static_cast<int>(kMaxListedFindings));
+  const QTreeWidgetItem* last = panel.lstFindings->topLevelItem(row + static_cast<int>(kMaxListedFindings) - 1);
+  EXPECT_EQ(last->text(2), "21");
+  EXPECT_TRUE(last->text(4).endsWith("(8 more like this, not listed)")) << last->text(4).toStdString();
+  EXPECT_TRUE(panel.lblSummary->text().contains("; 8 more not listed. Double-click")) << panel.lblSummary->text().toStdString();
+}
+
 TEST_F(TToolsInTheWindow, DoubleClickingAFindingChoosesItsFrameAndJoint) {
   TfrmMain& w = Start();
   OpenFile(WriteFlippedHead(Dir.File("flip.seq")));

@@ -95,6 +95,40 @@ TEST_F(CliCheck, JsonHasOneObjectPerFileWithItsFindings) {
   EXPECT_NE(framed.Out.find("\"frame\": 4, \"joint\": \"head\"}"), std::string::npos) << framed.Out;
 }
 
+// A pelvis that turns 90 degrees out and back at every one of Keys frames: Keys - 2 spikes.
+std::vector<uint8_t> SpikyFile(uint32_t Keys) {
+  TSeqBytes file;
+  file.Start(static_cast<uint16_t>(Keys), 1).Name("pelvis").U32(16).U32(Keys);
+  for (uint32_t f = 1; f <= Keys; ++f) {
+    if (f % 2 != 0)
+      file.U32(f).F32(1).F32(0).F32(0).F32(0);
+    else
+      file.U32(f).F32(0.70710677f).F32(0.70710677f).F32(0).F32(0);
+  }
+  return file.RestingEndGroups().Data();
+}
+
+// A long run of one fault lists the first kMaxListedFindings findings; the last says how many
+// more there are, in the line and in the JSON.
+TEST_F(CliCheck, ListsTheFirstFindingsOfACodeAndJointAndCountsTheRest) {
+  WriteBytes(Dir.File("spiky.seq"), SpikyFile(30));
+  const TCliRun run = Run({"check", "spiky.seq"});
+  std::vector<std::string> spikes;
+  for (size_t at = 0, end; (end = run.Out.find('\n', at)) != std::string::npos; at = end + 1)
+    if (run.Out.find(" rotation-spike ", at) < end) spikes.push_back(run.Out.substr(at, end - at));
+  ASSERT_EQ(spikes.size(), 20u) << run.Out;
+  EXPECT_EQ(spikes.front(),
+            "spiky.seq: warning rotation-spike 2 pelvis: the rotation turns 90.0 degrees to this key in 0.033 s and "
+            "90.0 degrees back in 0.033 s (faster than 720 degrees per second)");
+  EXPECT_EQ(spikes.back(),
+            "spiky.seq: warning rotation-spike 21 pelvis: the rotation turns 90.0 degrees to this key in 0.033 s and "
+            "90.0 degrees back in 0.033 s (faster than 720 degrees per second) (8 more like this, not listed)");
+
+  const TCliRun json = Run({"check", "--json", "spiky.seq"});
+  EXPECT_NE(json.Out.find("\"frame\": 21, \"joint\": \"pelvis\", \"unlisted\": 8}"), std::string::npos) << json.Out;
+  EXPECT_EQ(json.Out.find("\"unlisted\"", json.Out.find("\"unlisted\"") + 1), std::string::npos) << json.Out;
+}
+
 TEST_F(CliCheck, ExitCodeFollowsFailOn) {
   struct TCase {
     std::vector<std::string> Args;

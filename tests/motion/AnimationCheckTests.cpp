@@ -219,6 +219,45 @@ TEST(AnimationCheck, RepeatedFaultsOfAJointMakeOneFindingWithTheirCount) {
   EXPECT_NE(flips[0].Message.find("4 pairs"), std::string::npos) << flips[0].Message;
 }
 
+// Findings that come one per key or per gap are listed up to kMaxListedFindings for each code and
+// joint; the last listed counts the others. Joints and codes below the bound list all of theirs.
+TEST(AnimationCheck, ListsABoundedNumberOfFindingsPerCodeAndJointAndCountsTheRest) {
+  constexpr int kPelvisSpikes = 3 * static_cast<int>(kMaxListedFindings) + 7;
+  TqzSeqAnim a;
+  a.FileKind = 1;
+  a.EndGroupCount = 4;
+  a.FindOrAddJoint("pelvis").HasRotation = true;
+  a.FindOrAddJoint("back").HasRotation = true;
+  // The pelvis turns 90 degrees out and back at every key, each a spike (at 1000 frames a second,
+  // even across the longer gaps); the back five times (out at its keys 1, 3 and 5, back at 2 and 4). Gaps of 1 with a gap of 9 after
+  // every third frame make gaps above four times the median, about kPelvisSpikes / 3 of them.
+  a.FramesPerSecond = 1000;
+  int32_t n = 1;
+  for (int k = 0; k < kPelvisSpikes + 2; ++k) {
+    Key(a, n, "pelvis", k % 2 ? About(1, 0, 0, 90) : About(1, 0, 0, 0));
+    Key(a, n, "back", k % 2 && k <= 6 ? About(0, 1, 0, 90) : About(0, 1, 0, 0));
+    n += k % 3 == 2 ? 9 : 1;
+  }
+  const std::vector<TCheckFinding> findings = CheckAnimation(a);
+  const std::vector<TCheckFinding> spikes = OfCode(findings, "rotation-spike");
+  ASSERT_EQ(spikes.size(), kMaxListedFindings + 5);
+  for (size_t i = 0; i < kMaxListedFindings; ++i) EXPECT_EQ(spikes[i].JointName, "pelvis") << i;
+  EXPECT_EQ(spikes[kMaxListedFindings - 1].Unlisted, kPelvisSpikes - kMaxListedFindings);
+  EXPECT_EQ(UnlistedNote(spikes[kMaxListedFindings - 1]), std::to_string(kPelvisSpikes - kMaxListedFindings) + " more like this, not listed");
+  // The first ones are listed, in frame order.
+  EXPECT_EQ(spikes[0].Frame, 2);
+  EXPECT_LT(*spikes[0].Frame, *spikes[kMaxListedFindings - 1].Frame);
+  for (size_t i = kMaxListedFindings; i < spikes.size(); ++i) {
+    EXPECT_EQ(spikes[i].JointName, "back") << i;
+    EXPECT_EQ(spikes[i].Unlisted, 0u) << i;
+  }
+  EXPECT_EQ(UnlistedNote(spikes.back()), "");
+
+  const std::vector<TCheckFinding> gaps = OfCode(findings, "frame-gap");
+  ASSERT_EQ(gaps.size(), kMaxListedFindings);
+  EXPECT_EQ(gaps.back().Unlisted, static_cast<size_t>((kPelvisSpikes + 2 - 1) / 3) - kMaxListedFindings);
+}
+
 // frame-offset looks at the first frame as the file had it, when the caller knows it: the viewer's
 // rebasing has moved it by then.
 TEST(AnimationCheck, FrameOffsetLooksAtTheFirstFrameAsRead) {
