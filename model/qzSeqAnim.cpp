@@ -184,14 +184,32 @@ void TqzSeqAnim::PutFrames(TqzTakenFrames&& Taken) {
   if (Taken.Frames.size() != count || Taken.Samples.size() != Columns.size() ||
       (!Taken.Listings.empty() && Taken.Listings.size() != count))
     throw std::invalid_argument("PutFrames: one record per frame and one timeline per joint are needed");
-  std::vector<TqzSeqFrame> frames;
-  frames.reserve(total);
+  // The frames in their new order, checked before anything changes.
+  bool fits = true, ascending = true;
+  {
+    size_t next = 0, old = 0;
+    int32_t previous = 0;
+    for (size_t p = 0; p < total && fits; ++p) {
+      int32_t number;
+      if (next < count && static_cast<size_t>(Taken.Positions[next]) == p)
+        number = Taken.Frames[next++].FrameNumber;
+      else if (old < Frames.size())
+        number = Frames[old++].FrameNumber;
+      else
+        fits = false;
+      if (fits && p > 0 && !(previous < number)) ascending = false;
+      previous = number;
+    }
+    fits = fits && next == count && old == Frames.size();
+  }
+  if (!fits) throw std::invalid_argument("PutFrames: the positions do not fit the frames");
+  if (!ascending) throw std::invalid_argument("PutFrames: the frames' numbers would not be unique and ascending");
+
   std::vector<TFrameState> states;
   states.reserve(total);
   size_t next = 0, old = 0;
   for (size_t p = 0; p < total; ++p) {
     if (next < count && static_cast<size_t>(Taken.Positions[next]) == p) {
-      frames.push_back(Taken.Frames[next]);
       TFrameState state{-1, JointCount() - 1, false};
       if (!Taken.Listings.empty()) {
         const TqzTakenFrames::TListing& listing = Taken.Listings[next];
@@ -201,17 +219,28 @@ void TqzSeqAnim::PutFrames(TqzTakenFrames&& Taken) {
       }
       states.push_back(state);
       ++next;
-    } else if (old < Frames.size()) {
-      frames.push_back(Frames[old]);
+    } else {
       states.push_back(FrameStates[old++]);
     }
   }
-  if (frames.size() != total || next != count)
-    throw std::invalid_argument("PutFrames: the positions do not fit the frames");
-  for (size_t p = 1; p < total; ++p)
-    if (!(frames[p - 1].FrameNumber < frames[p].FrameNumber))
-      throw std::invalid_argument("PutFrames: the frames' numbers would not be unique and ascending");
-  for (size_t j = 0; j < Columns.size(); ++j) Columns[j].MergeFrames(Taken.Positions, Taken.Samples[j]);
+  // The records are merged from the back into the block of the frames put in, which has room for
+  // all when its maker reserved it (the frame rebuild does): millions of new frames are then not
+  // copied once more.
+  std::vector<TqzSeqFrame> frames = std::move(Taken.Frames);
+  frames.reserve(total);
+  frames.resize(total, TqzSeqFrame(0));
+  // Position p takes the last frame put in that is not yet placed (its index is p or less, so it
+  // is still in place), or the last old frame not yet placed.
+  for (size_t p = total, in = count, kept = Frames.size(); p-- > 0;) {
+    if (in > 0 && static_cast<size_t>(Taken.Positions[in - 1]) == p)
+      frames[p] = frames[--in];
+    else
+      frames[p] = Frames[--kept];
+  }
+  for (size_t j = 0; j < Columns.size(); ++j) {
+    Columns[j].MergeFrames(Taken.Positions, Taken.Samples[j]);
+    Taken.Samples[j] = TqzJointTimeline();
+  }
   Frames = std::move(frames);
   FrameStates = std::move(states);
   for (size_t i = 0; i < count; ++i) {

@@ -35,14 +35,31 @@ TFixedText FixedText(double v, int Decimals) {
   return t;
 }
 
-// The whole file is assembled in one buffer; numbers are formatted without the C locale, so the
-// decimal point is "." whatever the process has set.
+// The file is assembled in a buffer: the whole of it, or, with a sink, a part of about kPartBytes
+// at a time, so that saving millions of rows holds no more than a part. Numbers are formatted
+// without the C locale, so the decimal point is "." whatever the process has set.
 class TTextOut {
  public:
-  void Reserve(size_t Bytes) { Buffer.reserve(Bytes); }
+  static constexpr size_t kPartBytes = size_t{1} << 20;
+
+  TTextOut() = default;
+  explicit TTextOut(TByteSink& Sink) : Sink(&Sink) { Buffer.reserve(kPartBytes + 4096); }
+
+  void Reserve(size_t Bytes) {
+    if (!Sink) Buffer.reserve(Bytes);
+  }
   void Text(std::string_view s) { Buffer.append(s); }
   void Char(char c) { Buffer.push_back(c); }
-  void LineEnd() { Buffer.append("\r\n"); }
+  // Lines end here: a part goes to the sink once it is full.
+  void LineEnd() {
+    Buffer.append("\r\n");
+    if (Sink && Buffer.size() >= kPartBytes) Flush();
+  }
+  void Flush() {
+    if (!Sink || Buffer.empty()) return;
+    Sink->Write(reinterpret_cast<const uint8_t*>(Buffer.data()), Buffer.size());
+    Buffer.clear();
+  }
 
   void Integer(int64_t v) {
     char digits[24];
@@ -55,6 +72,7 @@ class TTextOut {
   std::string Take() { return std::move(Buffer); }
 
  private:
+  TByteSink* Sink = nullptr;
   std::string Buffer;
 };
 
@@ -135,6 +153,111 @@ std::vector<int> WrittenJoints(const TqzSeqAnim& Anim, int32_t TagLimit) {
   return written;
 }
 
+// What Normalise would give, read joint by joint from the animation: nothing is copied, and of the
+// joints only those written are resampled.
+// What refuses a text save, in this order: nothing to save, too many samples, a name the format
+// cannot hold, a time beyond its range. Gives the times of the frames.
+std::vector<int64_t> CheckTextSave(const TqzSeqAnim& Anim, int32_t TagLimit, double Stretch) {
+  if (Anim.FrameCount() == 0 || Anim.JointCount() == 0) throw ESeqError("Could not normalise SEQ");
+  CheckResamplingLimit(Anim);
+  // A name the reader would split, drop or change is refused: the file would not hold the joint.
+  for (const int d : WrittenJoints(Anim, TagLimit)) {
+    const std::string problem = TextNameProblem(Anim.JointName(d));
+    if (!problem.empty())
+      throw ESeqError("The joint name \"" + Anim.JointName(d) + "\" cannot be written in a text SEQ file: " + problem);
+  }
+  const int32_t firstNumber = Anim.FirstFrameNumber();
+  std::vector<int64_t> times(static_cast<size_t>(Anim.FrameCount()));
+  for (int f = 0; f < Anim.FrameCount(); ++f) {
+    times[static_cast<size_t>(f)] = TimeOfFrame(Anim.FrameNumber(f), firstNumber, Anim.FramesPerSecond, Stretch);
+    CheckTimeFits(times[static_cast<size_t>(f)]);
+  }
+  return times;
+}
+
+void WriteText(const TqzSeqAnim& Anim, bool Walking, int32_t TagLimit, double Stretch, TTextOut& out) {
+  const std::vector<int64_t> times = CheckTextSave(Anim, TagLimit, Stretch);
+  const TqzJointList& definitions = Anim.Joints();
+  const std::vector<int> written = WrittenJoints(Anim, TagLimit);
+  const int frameCount = Anim.FrameCount();
+  const int last = frameCount - 1;
+
+  const int pelvisIndex = Anim.JointIndex("pelvis");
+  std::vector<TqzSeqJoint> pelvis;
+  if (std::find(written.begin(), written.end(), pelvisIndex) != written.end())
+    ResamplePelvis(Anim, pelvisIndex, pelvis);
+
+  // Rows: the frames whose resampled sample holds a rotation key. Every joint has one in the
+  // first frame; other than the pelvis, in the frames in between where it had one, and in the
+  // last frame where it had one or got the first frame's pose.
+  std::vector<int> rowCounts(written.size(), 0);
+  size_t estimate = 64;
+  for (size_t c = 0; c < written.size(); ++c) {
+    const int d = written[c];
+    if (d == pelvisIndex) {
+      rowCounts[c] = static_cast<int>(std::count_if(pelvis.begin(), pelvis.end(), [](const TqzSeqJoint& s) { return s.HasRotation; }));
+    } else {
+      const TqzJointTimeline& column = Anim.Timeline(d);
+      int rows = 1;
+      for (int k = column.LowerBound(1); k < column.Count() && column.FramePosition(k) < last; ++k)
+        rows += column.HasRotation(k) ? 1 : 0;
+      if (last > 0 && TJointResampling(Anim, d).At(last).HasRotation) ++rows;
+      rowCounts[c] = rows;
+    }
+    const bool scaled = definitions.At(d).HasScale;
+    estimate += 32 + definitions.Name(d).size() + static_cast<size_t>(rowCounts[c]) * (scaled ? 104 : 72);
+  }
+
+  out.Reserve(estimate);
+  out.Text("AWSQ Version=1 Limbs=");
+  out.Integer(static_cast<int64_t>(written.size()));
+  out.Text(" Duration=");
+  out.Integer(times.back());
+  out.LineEnd();
+
+  for (size_t c = 0; c < written.size(); ++c) {
+    const int d = written[c];
+    const bool scaled = definitions.At(d).HasScale;
+    out.Text(definitions.Name(d));
+    out.Text(" frames=");
+    out.Integer(rowCounts[c]);
+    out.LineEnd();
+
+    if (d == pelvisIndex) {
+      const int32_t firstFrame = Anim.FrameNumber(0);
+      const double firstZ = pelvis.front().Location.z;
+      double slope = 0.0;
+      // With a single frame there is no drift to measure; the slope stays 0.
+      if (Walking && frameCount > 1)
+        slope = (pelvis.back().Location.z - firstZ) / static_cast<double>(int64_t{Anim.FrameNumber(last)} - firstFrame);
+      for (int f = 0; f < frameCount; ++f) {
+        const TqzSeqJoint& s = pelvis[static_cast<size_t>(f)];
+        if (!s.HasRotation) continue;
+        const double lz =
+            Walking ? -((s.Location.z - firstZ) - static_cast<double>(int64_t{Anim.FrameNumber(f)} - firstFrame) * slope) / 10
+                    : -s.Location.z / 10;
+        WriteRow(out, times[static_cast<size_t>(f)], s, lz, scaled);
+      }
+      continue;
+    }
+
+    const TJointResampling resampling(Anim, d);
+    const TqzSeqJoint first = resampling.At(0);
+    WriteRow(out, times[0], first, -first.Location.z / 10, scaled);
+    const TqzJointTimeline& column = Anim.Timeline(d);
+    for (int k = column.LowerBound(1); k < column.Count() && column.FramePosition(k) < last; ++k) {
+      if (!column.HasRotation(k)) continue;
+      const TqzSeqJoint s = column.Sample(k);
+      WriteRow(out, times[static_cast<size_t>(column.FramePosition(k))], s, -s.Location.z / 10, scaled);
+    }
+    if (last > 0) {
+      const TqzSeqJoint s = resampling.At(last);
+      if (s.HasRotation) WriteRow(out, times[static_cast<size_t>(last)], s, -s.Location.z / 10, scaled);
+    }
+  }
+  out.Flush();
+}
+
 }  // namespace
 
 std::string TextNameProblem(std::string_view Name) {
@@ -158,111 +281,19 @@ int TqzSeqAnim::FirstJointTextCannotCarry(int32_t TagLimit) const {
 }
 
 std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double Stretch) const {
-  // What Normalise would give, read joint by joint from this animation: nothing is copied, and
-  // of the joints only those written are resampled.
-  if (FrameCount() == 0 || JointCount() == 0) throw ESeqError("Could not normalise SEQ");
-  CheckResamplingLimit(*this);
-
-  const TqzJointList& definitions = Joints();
-  const std::vector<int> written = WrittenJoints(*this, TagLimit);
-  // A name the reader would split, drop or change is refused: the file would not hold the joint.
-  for (const int d : written) {
-    const std::string problem = TextNameProblem(definitions.Name(d));
-    if (!problem.empty())
-      throw ESeqError("The joint name \"" + definitions.Name(d) + "\" cannot be written in a text SEQ file: " + problem);
-  }
-
-  const int frameCount = FrameCount();
-  const int last = frameCount - 1;
-  const int32_t firstNumber = FirstFrameNumber();
-  std::vector<int64_t> times(static_cast<size_t>(frameCount));
-  for (int f = 0; f < frameCount; ++f) {
-    times[static_cast<size_t>(f)] = TimeOfFrame(FrameNumber(f), firstNumber, FramesPerSecond, Stretch);
-    CheckTimeFits(times[static_cast<size_t>(f)]);
-  }
-
-  const int pelvisIndex = JointIndex("pelvis");
-  std::vector<TqzSeqJoint> pelvis;
-  if (std::find(written.begin(), written.end(), pelvisIndex) != written.end())
-    ResamplePelvis(*this, pelvisIndex, pelvis);
-
-  // Rows: the frames whose resampled sample holds a rotation key. Every joint has one in the
-  // first frame; other than the pelvis, in the frames in between where it had one, and in the
-  // last frame where it had one or got the first frame's pose.
-  std::vector<int> rowCounts(written.size(), 0);
-  size_t estimate = 64;
-  for (size_t c = 0; c < written.size(); ++c) {
-    const int d = written[c];
-    if (d == pelvisIndex) {
-      rowCounts[c] = static_cast<int>(std::count_if(pelvis.begin(), pelvis.end(), [](const TqzSeqJoint& s) { return s.HasRotation; }));
-    } else {
-      const TqzJointTimeline& column = Timeline(d);
-      int rows = 1;
-      for (int k = column.LowerBound(1); k < column.Count() && column.FramePosition(k) < last; ++k)
-        rows += column.HasRotation(k) ? 1 : 0;
-      if (last > 0 && TJointResampling(*this, d).At(last).HasRotation) ++rows;
-      rowCounts[c] = rows;
-    }
-    const bool scaled = definitions.At(d).HasScale;
-    estimate += 32 + definitions.Name(d).size() + static_cast<size_t>(rowCounts[c]) * (scaled ? 104 : 72);
-  }
-
   TTextOut out;
-  out.Reserve(estimate);
-  out.Text("AWSQ Version=1 Limbs=");
-  out.Integer(static_cast<int64_t>(written.size()));
-  out.Text(" Duration=");
-  out.Integer(times.back());
-  out.LineEnd();
-
-  for (size_t c = 0; c < written.size(); ++c) {
-    const int d = written[c];
-    const bool scaled = definitions.At(d).HasScale;
-    out.Text(definitions.Name(d));
-    out.Text(" frames=");
-    out.Integer(rowCounts[c]);
-    out.LineEnd();
-
-    if (d == pelvisIndex) {
-      const int32_t firstFrame = FrameNumber(0);
-      const double firstZ = pelvis.front().Location.z;
-      double slope = 0.0;
-      // With a single frame there is no drift to measure; the slope stays 0.
-      if (Walking && frameCount > 1)
-        slope = (pelvis.back().Location.z - firstZ) / static_cast<double>(int64_t{FrameNumber(last)} - firstFrame);
-      for (int f = 0; f < frameCount; ++f) {
-        const TqzSeqJoint& s = pelvis[static_cast<size_t>(f)];
-        if (!s.HasRotation) continue;
-        const double lz =
-            Walking ? -((s.Location.z - firstZ) - static_cast<double>(int64_t{FrameNumber(f)} - firstFrame) * slope) / 10
-                    : -s.Location.z / 10;
-        WriteRow(out, times[static_cast<size_t>(f)], s, lz, scaled);
-      }
-      continue;
-    }
-
-    const TJointResampling resampling(*this, d);
-    const TqzSeqJoint first = resampling.At(0);
-    WriteRow(out, times[0], first, -first.Location.z / 10, scaled);
-    const TqzJointTimeline& column = Timeline(d);
-    for (int k = column.LowerBound(1); k < column.Count() && column.FramePosition(k) < last; ++k) {
-      if (!column.HasRotation(k)) continue;
-      const TqzSeqJoint s = column.Sample(k);
-      WriteRow(out, times[static_cast<size_t>(column.FramePosition(k))], s, -s.Location.z / 10, scaled);
-    }
-    if (last > 0) {
-      const TqzSeqJoint s = resampling.At(last);
-      if (s.HasRotation) WriteRow(out, times[static_cast<size_t>(last)], s, -s.Location.z / 10, scaled);
-    }
-  }
+  WriteText(*this, Walking, TagLimit, Stretch, out);
   return out.Take();
 }
 
+
 void TqzSeqAnim::SaveText(bool Walking, int32_t TagLimit, double Stretch, const std::string& FileName) {
-  const std::string text = SaveTextToString(Walking, TagLimit, Stretch);
-  // Nothing touches the disk before the text is complete: a failed conversion leaves no trace.
+  // The text goes to the temporary file part by part: a failure at any point (a name the format
+  // cannot hold, a time beyond its range, a full disk) removes it and leaves the target as it was.
+  CheckTextSave(*this, TagLimit, Stretch);
   TAtomicFile file(FileName);
-  file.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  TTextOut out(file);
+  WriteText(*this, Walking, TagLimit, Stretch, out);
   file.Commit();
 }
 

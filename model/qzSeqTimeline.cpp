@@ -25,6 +25,12 @@ void InsertValues(std::vector<T, A>& Values, size_t At, size_t Width, const T* S
   Values.insert(Values.begin() + static_cast<std::ptrdiff_t>(At * Width), Source, Source + Width);
 }
 
+// Empties a column and gives its block back (assigning {} would keep the block).
+template <class TColumn>
+void Release(TColumn& Column) {
+  TColumn().swap(Column);
+}
+
 template <class T, class A>
 void EraseValues(std::vector<T, A>& Values, size_t At, size_t Width) {
   const auto first = Values.begin() + static_cast<std::ptrdiff_t>(At * Width);
@@ -322,23 +328,103 @@ void TqzJointTimeline::SplitFrames(const std::vector<int32_t>& Taken, TqzJointTi
 }
 
 void TqzJointTimeline::MergeFrames(const std::vector<int32_t>& Inserted, const TqzJointTimeline& Piece) {
-  TTimelineBuilder merged;
-  merged.Reserve(static_cast<size_t>(Size + Piece.Count()));
-  // Frame p of this timeline becomes the p-th position that Inserted leaves free.
+  const size_t total = static_cast<size_t>(Size) + static_cast<size_t>(Piece.Count());
+  // Where each sample of the result comes from (k of this timeline, or -1 - k of Piece), and its
+  // frame. Frame p of this timeline becomes the p-th position that Inserted leaves free.
+  std::vector<int32_t> from, frames;
+  from.reserve(total);
+  frames.reserve(total);
   size_t before = 0;  // inserted positions at or before the sample's new frame
   int next = 0;       // the next sample of Piece
+  const auto fromPiece = [&](int32_t Frame) {
+    from.push_back(-1 - next++);
+    frames.push_back(Frame);
+  };
   for (int k = 0; k < Size; ++k) {
     const int32_t frame = FramePosition(k);
     while (before < Inserted.size() && Inserted[before] <= frame + static_cast<int32_t>(before)) {
-      for (; next < Piece.Count() && Piece.FramePosition(next) == static_cast<int>(before); ++next)
-        merged.Add(Inserted[before], Piece, next);
+      while (next < Piece.Count() && Piece.FramePosition(next) == static_cast<int>(before)) fromPiece(Inserted[before]);
       ++before;
     }
-    merged.Add(frame + static_cast<int32_t>(before), *this, k);
+    from.push_back(k);
+    frames.push_back(frame + static_cast<int32_t>(before));
   }
-  for (; next < Piece.Count(); ++next)
-    merged.Add(Inserted[static_cast<size_t>(Piece.FramePosition(next))], Piece, next);
-  merged.Finish(*this);
+  while (next < Piece.Count()) fromPiece(Inserted[static_cast<size_t>(Piece.FramePosition(next))]);
+
+  // Each column is merged in the width the two timelines hold it in (doubles when either holds
+  // doubles), then narrowed or dropped as Adopt would: a merge of millions of samples holds no more
+  // than the merged column beside the two timelines.
+  const auto merge = [&](auto& Merged, size_t Width, auto&& Value) {
+    Merged.resize(Width * total);
+    for (size_t i = 0; i < total; ++i) {
+      const bool own = from[i] >= 0;
+      const auto k = static_cast<size_t>(own ? from[i] : -1 - from[i]);
+      for (size_t c = 0; c < Width; ++c) Merged[Width * i + c] = Value(own ? *this : Piece, k, c);
+    }
+  };
+  const bool doubleRotations = DoubleRotations || Piece.DoubleRotations;
+  std::vector<double> doubles;
+  decltype(SingleValues) singles;
+  if (doubleRotations) {
+    merge(doubles, 4, [](const TqzJointTimeline& t, size_t k, size_t c) {
+      return t.DoubleRotations ? t.DoubleValues[4 * k + c] : static_cast<double>(t.SingleValues[4 * k + c]);
+    });
+    // Checked before the singles are made: usually some value is not exact, and they are not made.
+    float single = 0;
+    if (std::all_of(doubles.begin(), doubles.end(), [&](double v) { return ExactSingle(v, single); })) {
+      singles.resize(doubles.size());
+      std::copy(doubles.begin(), doubles.end(), singles.begin());
+      Release(doubles);
+    }
+  } else {
+    merge(singles, 4, [](const TqzJointTimeline& t, size_t k, size_t c) { return t.SingleValues[4 * k + c]; });
+  }
+  decltype(FlagBits) flags(total);
+  for (size_t i = 0; i < total; ++i)
+    flags[i] = from[i] >= 0 ? FlagBits[static_cast<size_t>(from[i])] : Piece.FlagBits[static_cast<size_t>(-1 - from[i])];
+
+  const auto location = [](const TqzJointTimeline& t, size_t k, size_t c) {
+    return !t.Locations.empty() ? t.Locations[3 * k + c]
+                                : !t.SingleLocations.empty() ? static_cast<double>(t.SingleLocations[3 * k + c]) : 0.0;
+  };
+  std::vector<double> doubleLocations;
+  std::vector<float> singleLocations;
+  if (!Locations.empty() || !Piece.Locations.empty()) {
+    merge(doubleLocations, 3, location);
+    if (std::all_of(doubleLocations.begin(), doubleLocations.end(), IsPositiveZero)) {
+      Release(doubleLocations);
+    } else {
+      float single = 0;
+      if (std::all_of(doubleLocations.begin(), doubleLocations.end(), [&](double v) { return ExactSingle(v, single); })) {
+        singleLocations.assign(doubleLocations.begin(), doubleLocations.end());
+        Release(doubleLocations);
+      }
+    }
+  } else if (!SingleLocations.empty() || !Piece.SingleLocations.empty()) {
+    merge(singleLocations, 3, [](const TqzJointTimeline& t, size_t k, size_t c) {
+      return t.SingleLocations.empty() ? 0.0f : t.SingleLocations[3 * k + c];
+    });
+    if (std::all_of(singleLocations.begin(), singleLocations.end(), [](float v) { return std::bit_cast<uint32_t>(v) == 0; }))
+      Release(singleLocations);
+  }
+  std::vector<double> scales;
+  if (!Scales.empty() || !Piece.Scales.empty()) {
+    merge(scales, 3, [](const TqzJointTimeline& t, size_t k, size_t c) { return t.Scales.empty() ? 1.0 : t.Scales[3 * k + c]; });
+    if (std::all_of(scales.begin(), scales.end(), IsOne)) Release(scales);
+  }
+  // As Adopt: positions 0 to total - 1 take no room.
+  if (total == 0 || (frames.front() == 0 && frames.back() == static_cast<int32_t>(total) - 1)) Release(frames);
+  Release(from);
+  Clear();
+  Size = static_cast<int>(total);
+  Positions = std::move(frames);
+  DoubleRotations = !doubles.empty();
+  DoubleValues = std::move(doubles);
+  SingleValues = std::move(singles);
+  FlagBits = std::move(flags);
+  SingleLocations = std::move(singleLocations);
+  Locations = std::move(doubleLocations);
+  Scales = std::move(scales);
 }
 
 void TqzJointTimeline::PermuteFrames(const std::vector<int32_t>& NewFrame) {

@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "motion/TimelineEdits.h"
@@ -21,13 +22,13 @@ bool TCropEdit::Apply(TqzSeqAnim& Anim) {
   std::vector<TPlannedFrame> plan;
   const bool addFirst = first < First && Anim.FramePosition(First) < 0;
   const bool addLast = last > Last && Anim.FramePosition(Last) < 0 && !(addFirst && First == Last);
-  if (addFirst) plan.push_back({First, static_cast<double>(First), -1});
+  if (addFirst) plan.push_back({First, -1, static_cast<double>(First)});
   for (int p = 0; p < frames; ++p) {
     const int32_t n = Anim.FrameNumber(p);
-    if (n >= First && n <= Last) plan.push_back({n, static_cast<double>(n), p});
+    if (n >= First && n <= Last) plan.push_back({n, p, static_cast<double>(n)});
   }
-  if (addLast) plan.push_back({Last, static_cast<double>(Last), -1});
-  Rebuild.Apply(Anim, plan, false);
+  if (addLast) plan.push_back({Last, -1, static_cast<double>(Last)});
+  Rebuild.Apply(Anim, std::move(plan), false);
   return true;
 }
 

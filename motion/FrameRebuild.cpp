@@ -14,10 +14,7 @@ namespace {
 class TKeyNeeds {
  public:
   TKeyNeeds(const TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Plan, const std::vector<int>& CarriedTo)
-      : Anim(Anim), Plan(Plan), CarriedTo(CarriedTo), Stamps(Plan.size(), 0) {
-    Sources.reserve(Plan.size());
-    for (const TPlannedFrame& p : Plan) Sources.push_back(p.Source);
-  }
+      : Anim(Anim), Plan(Plan), CarriedTo(CarriedTo), Stamps(Plan.size(), 0) {}
 
   // Starts a channel whose keys stand in the frames numbered KeyFrames; Outputs gets the planned
   // frames that need a key, ascending.
@@ -36,10 +33,11 @@ class TKeyNeeds {
     for (const int32_t number : KeyFrames) {
       const int old = Anim.FramePosition(number);
       if (old >= 0 && CarriedTo[static_cast<size_t>(old)] >= 0) continue;
-      const auto after = std::upper_bound(Sources.begin(), Sources.end(), static_cast<double>(number));
-      const size_t next = static_cast<size_t>(after - Sources.begin());
+      const auto after = std::upper_bound(Plan.begin(), Plan.end(), static_cast<double>(number),
+                                          [](double t, const TPlannedFrame& p) { return t < p.Source; });
+      const size_t next = static_cast<size_t>(after - Plan.begin());
       if (next > 0) mark(next - 1);
-      if (next < Plan.size() && (next == 0 || Sources[next - 1] != number)) mark(next);
+      if (next < Plan.size() && (next == 0 || Plan[next - 1].Source != number)) mark(next);
     }
     std::sort(Outputs.begin(), Outputs.end());
   }
@@ -48,14 +46,13 @@ class TKeyNeeds {
   const TqzSeqAnim& Anim;
   const std::vector<TPlannedFrame>& Plan;
   const std::vector<int>& CarriedTo;
-  std::vector<double> Sources;
   std::vector<uint32_t> Stamps;
   uint32_t Stamp = 0;
 };
 
 }  // namespace
 
-void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Plan, bool KeysAtEveryNewFrame) {
+void TFrameRebuild::Apply(TqzSeqAnim& Anim, std::vector<TPlannedFrame> Plan, bool KeysAtEveryNewFrame) {
   const int oldCount = Anim.FrameCount();
   const int jointCount = Anim.JointCount();
   const size_t planned = Plan.size();
@@ -72,16 +69,21 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Pl
     }
   }
 
-  const TChannelSampler sampler(Anim);
-  TKeyNeeds needs(Anim, Plan, carriedTo);
-  std::vector<int> outputs;
-
-  // What the new frames hold, and what the carried frames get, all read from the animation as it is.
+  // What the new frames hold, and what the carried frames get, all read from the animation as it
+  // is. The new frames' records are made in place, in a block with room for the carried ones too,
+  // into which PutFrames then merges them without a copy; the carried frames' records are copies
+  // of the old frames, as many as the animation had at most.
   TqzTakenFrames made;
   made.Samples.resize(static_cast<size_t>(jointCount));
-  made.Frames.reserve(static_cast<size_t>(added));
+  made.Positions.reserve(static_cast<size_t>(added));
+  made.Frames.reserve(planned);
+  std::vector<TqzSeqFrame> carriedFrames;
+  carriedFrames.reserve(static_cast<size_t>(carried));
   for (size_t o = 0; o < planned; ++o) {
-    if (Plan[o].Old >= 0) continue;
+    if (Plan[o].Old >= 0) {
+      carriedFrames.push_back(*Anim.FrameAt(Plan[o].Old));
+      continue;
+    }
     made.Positions.push_back(static_cast<int32_t>(o));
     made.Frames.emplace_back(Plan[o].Number);
   }
@@ -91,60 +93,62 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Pl
     TqzSeqJoint Value;
   };
   std::vector<TCarriedSample> carriedSamples;
-  std::vector<std::pair<int, TqzSeqFrame>> carriedRecords;
 
-  // Per joint, the planned frames that get a sample, with the sample being made.
-  std::vector<TqzSeqJoint> pending(planned);
-  std::vector<int> pendingStamp(planned, -1);
-  std::vector<int> touched;
-  for (int j = 0; j < jointCount; ++j) {
-    touched.clear();
-    for (const EJointChannel channel : kJointChannels) {
-      needs.Find(sampler.JointKeyFrames(j, channel), KeysAtEveryNewFrame, outputs);
+  std::vector<uint8_t> carriedTouched(static_cast<size_t>(carried), 0);
+  {
+    // The sampling, in a scope of its own: its lists go before the frames are put in.
+    const TChannelSampler sampler(Anim);
+    TKeyNeeds needs(Anim, Plan, carriedTo);
+    std::vector<int> outputs;
+    // Per joint: the channels that each planned frame needs a key of (a bit per channel, cleared as
+    // the sample is made), and the planned frames that get a sample, each made whole in turn.
+    std::vector<uint8_t> channelsNeeded(planned, 0);
+    std::vector<int> touched;
+    for (int j = 0; j < jointCount; ++j) {
+      touched.clear();
+      for (size_t c = 0; c < kJointChannels.size(); ++c) {
+        needs.Find(sampler.JointKeyFrames(j, kJointChannels[c]), KeysAtEveryNewFrame, outputs);
+        for (const int o : outputs) {
+          uint8_t& bits = channelsNeeded[static_cast<size_t>(o)];
+          if (bits == 0) touched.push_back(o);
+          bits = static_cast<uint8_t>(bits | (1u << c));
+        }
+      }
+      std::sort(touched.begin(), touched.end());
+      TqzJointTimeline& column = made.Samples[static_cast<size_t>(j)];
+      for (const int o : touched) {
+        const TPlannedFrame& plan = Plan[static_cast<size_t>(o)];
+        uint8_t& bits = channelsNeeded[static_cast<size_t>(o)];
+        TqzSeqJoint sample = plan.Old >= 0 ? Anim.Sample(plan.Old, j).value_or(TqzSeqJoint()) : TqzSeqJoint();
+        for (size_t c = 0; c < kJointChannels.size(); ++c) {
+          if (!(bits & (1u << c))) continue;
+          if (plan.Old >= 0 && IsJointKey(kJointChannels[c], sample)) continue;
+          sampler.SetJointKey(j, kJointChannels[c], plan.Source, sample);
+        }
+        bits = 0;
+        if (plan.Old >= 0)
+          carriedSamples.push_back({indexOf[static_cast<size_t>(o)], j, sample});
+        else
+          column.Append(indexOf[static_cast<size_t>(o)], sample);
+      }
+      // No room is reserved before: the samples' width (singles or doubles) shows only as they
+      // come. Room beyond them would be held by every joint's samples until they are merged.
+      column.ShrinkToFit();
+    }
+
+    for (int channel = 0; channel < kFigureChannelCount; ++channel) {
+      needs.Find(sampler.FigureKeyFrames(channel), KeysAtEveryNewFrame, outputs);
       for (const int o : outputs) {
         const TPlannedFrame& plan = Plan[static_cast<size_t>(o)];
-        TqzSeqJoint& sample = pending[static_cast<size_t>(o)];
-        if (pendingStamp[static_cast<size_t>(o)] != j) {
-          pendingStamp[static_cast<size_t>(o)] = j;
-          touched.push_back(o);
-          sample = plan.Old >= 0 ? Anim.Sample(plan.Old, j).value_or(TqzSeqJoint()) : TqzSeqJoint();
-        }
-        if (plan.Old >= 0 && IsJointKey(channel, sample)) continue;
-        sampler.SetJointKey(j, channel, plan.Source, sample);
+        const auto index = static_cast<size_t>(indexOf[static_cast<size_t>(o)]);
+        TqzSeqFrame& record = plan.Old >= 0 ? carriedFrames[index] : made.Frames[index];
+        if (plan.Old >= 0 && IsFigureKey(channel, record)) continue;
+        sampler.SetFigureKey(channel, plan.Source, record);
+        if (plan.Old >= 0) carriedTouched[index] = 1;
       }
     }
-    std::sort(touched.begin(), touched.end());
-    TqzJointTimeline& column = made.Samples[static_cast<size_t>(j)];
-    for (const int o : touched) {
-      const TqzSeqJoint& sample = pending[static_cast<size_t>(o)];
-      if (Plan[static_cast<size_t>(o)].Old >= 0)
-        carriedSamples.push_back({indexOf[static_cast<size_t>(o)], j, sample});
-      else
-        column.Append(indexOf[static_cast<size_t>(o)], sample);
-    }
   }
-
-  std::vector<TqzSeqFrame> records;
-  records.reserve(planned);
-  for (const TPlannedFrame& plan : Plan)
-    records.push_back(plan.Old >= 0 ? *Anim.FrameAt(plan.Old) : TqzSeqFrame(plan.Number));
-  std::vector<uint8_t> recordTouched(planned, 0);
-  for (int channel = 0; channel < kFigureChannelCount; ++channel) {
-    needs.Find(sampler.FigureKeyFrames(channel), KeysAtEveryNewFrame, outputs);
-    for (const int o : outputs) {
-      TqzSeqFrame& record = records[static_cast<size_t>(o)];
-      const TPlannedFrame& plan = Plan[static_cast<size_t>(o)];
-      if (plan.Old >= 0 && IsFigureKey(channel, record)) continue;
-      sampler.SetFigureKey(channel, plan.Source, record);
-      recordTouched[static_cast<size_t>(o)] = 1;
-    }
-  }
-  for (size_t o = 0; o < planned; ++o) {
-    if (Plan[o].Old < 0)
-      made.Frames[static_cast<size_t>(indexOf[o])] = records[o];
-    else if (recordTouched[o])
-      carriedRecords.emplace_back(indexOf[o], records[o]);
-  }
+  std::vector<int>().swap(indexOf);
 
   // The changes, in an order that Revert retraces backwards.
   std::vector<int32_t> dropped;
@@ -160,13 +164,15 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Pl
     numbers.push_back(plan.Number);
     renumbered = renumbered || plan.Number != Anim.FrameNumber(static_cast<int>(numbers.size()) - 1);
   }
+  std::vector<TPlannedFrame>().swap(Plan);
   OldNumbers.clear();
   if (renumbered) {
     for (int c = 0; c < carried; ++c) OldNumbers.push_back(Anim.FrameNumber(c));
     Anim.RenumberFrames(numbers);
   }
   for (const TCarriedSample& s : carriedSamples) Changes.SetSample(Anim, s.Carried, s.Joint, s.Value);
-  for (const auto& [c, record] : carriedRecords) Changes.SetChannels(Anim, c, record);
+  for (int c = 0; c < carried; ++c)
+    if (carriedTouched[static_cast<size_t>(c)]) Changes.SetChannels(Anim, c, carriedFrames[static_cast<size_t>(c)]);
   Added = made.Positions;
   if (!Added.empty()) Anim.PutFrames(std::move(made));
 }

@@ -23,15 +23,18 @@ namespace kalivor {
 
 struct TPlannedFrame {
   int32_t Number;
+  int32_t Old;    // the position of the old frame carried over as it is, or -1 for a new frame
   double Source;  // a frame number of the animation before the change, fractions allowed
-  int Old;        // the position of the old frame carried over as it is, or -1 for a new frame
 };
 
 class TFrameRebuild {
  public:
   // Gives Anim the frames of Plan: numbers and source times ascending, the carried old frames in
-  // ascending order, each standing at its planned frame's source time.
-  void Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Plan, bool KeysAtEveryNewFrame);
+  // ascending order, each standing at its planned frame's source time. Beside the animation it
+  // makes, it holds a few bytes per planned frame (and keeps the positions of the new frames for
+  // Revert), so that a plan of millions of frames costs what its frames and samples cost; the plan
+  // itself goes before the frames go in.
+  void Apply(TqzSeqAnim& Anim, std::vector<TPlannedFrame> Plan, bool KeysAtEveryNewFrame);
   // Puts Anim back as it was before the last Apply, and forgets what was kept.
   void Revert(TqzSeqAnim& Anim);
   bool Changed() const {

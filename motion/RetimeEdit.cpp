@@ -1,6 +1,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/qzSeqNumbers.h"
@@ -57,7 +58,7 @@ bool TRetimeEdit::Apply(TqzSeqAnim& Anim) {
     int old = -1;
     if (source == std::floor(source) && source >= INT32_MIN && source <= INT32_MAX)
       old = Anim.FramePosition(static_cast<int32_t>(source));
-    plan.push_back({static_cast<int32_t>(number), source, old});
+    plan.push_back({static_cast<int32_t>(number), old, source});
   };
   if (Rate > 0) {
     // Bounded by the span itself, not by the rounded number: a step beyond the 64-bit range (a rate
@@ -78,7 +79,7 @@ bool TRetimeEdit::Apply(TqzSeqAnim& Anim) {
     }
   }
   add(lastNumber);
-  Rebuild.Apply(Anim, plan, true);
+  Rebuild.Apply(Anim, std::move(plan), true);
   return true;
 }
 
