@@ -6,8 +6,9 @@
 // each. Linear work at sixteen times the size takes about sixteen times as long; work that grows
 // with the square takes 256 times. The bound between them, 64, leaves a factor of four on either
 // side: caches that hold the small work but not the large, and a loaded machine that evicts them,
-// stretch linear work (up to 46 times was measured, with ten compilations on two cores), and a
-// quadratic part stays well above it (a search of the joints per joint read: 180 to 270 times).
+// stretch linear work (up to 34 times was measured on two cores, quiet or running two
+// compilations or two busy loops beside the tests), and a quadratic part stays well above it (a
+// search of the joints for each joint read: 180 to 270 times).
 //
 // Where the work can be counted (allocations, bytes held), tests count it instead; time is only
 // the witness for work that leaves no other trace, such as a search repeated for every element.
