@@ -206,9 +206,15 @@ class TChecker {
   }
 
   void TextUnsafeNames() {
+    // A binary file holds any name: only a text save of it would fail, so the file itself is sound.
+    const bool binary = Anim.FileKind == 1;
     for (int j = 0; j < Anim.JointCount(); ++j) {
       const std::string problem = TextNameProblem(Anim.JointName(j));
-      if (!problem.empty())
+      if (problem.empty()) continue;
+      if (binary)
+        Add("text-unsafe-name", ECheckSeverity::Warning,
+            "a text save stops at this name, which a text SEQ file cannot carry: " + problem, std::nullopt, j);
+      else
         Add("text-unsafe-name", ECheckSeverity::Error, "a text SEQ file cannot carry this name: " + problem,
             std::nullopt, j);
     }

@@ -21,7 +21,9 @@
 //   is no joint tag at all (a save with tags 1 to 30 or 1 to 42 drops it).
 // - case-duplicate (warning): a joint that the file spelt in two letter cases, which the reader
 //   merged (TqzSeqAnim::MergedSpellings).
-// - text-unsafe-name (error): a joint name that a text SEQ file cannot carry (TextNameProblem).
+// - text-unsafe-name: a joint name that a text SEQ file cannot carry (TextNameProblem): an error,
+//   except in a binary file (FileKind 1), which holds the name; there it is a warning that a text
+//   save would stop at it.
 // - missing-pelvis (warning): no joint is named pelvis (the figure's location has no joint to go to
 //   in a text file).
 // - first-frame-not-set (info): the initial position is unset (TqzSeqAnim::InitialPositionUnset,

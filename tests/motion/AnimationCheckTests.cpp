@@ -116,7 +116,7 @@ const TCheckCase kCases[] = {
      "back"},
     {"a joint spelt one way", "case-duplicate", [](TqzSeqAnim& a) { a.FindOrAddJoint("BACK"); }, false},
     {"a blank in a name", "text-unsafe-name", [](TqzSeqAnim& a) { a.FindOrAddJoint("left hand"); }, true,
-     ECheckSeverity::Error, std::nullopt, "left hand"},
+     ECheckSeverity::Warning, std::nullopt, "left hand"},
     {"an underscore in a name", "text-unsafe-name", [](TqzSeqAnim& a) { a.FindOrAddJoint("left_hand"); }, false},
     {"the pelvis renamed", "missing-pelvis", [](TqzSeqAnim& a) { a.RenameJoint("pelvis", "hips"); }, true,
      ECheckSeverity::Warning},
@@ -205,6 +205,40 @@ TEST(AnimationCheck, EachCodeHasAFixtureThatTriggersItAndOneThatDoesNot) {
                          "frame-offset"};
   for (const char* code : codes) EXPECT_EQ(covered[code], (std::set<bool>{false, true})) << code;
   EXPECT_EQ(covered.size(), std::size(codes));
+}
+
+// A binary file holds any name: a name that a text file cannot carry only stops a text save of
+// it, a warning; the same name in a text animation (or one of no kind yet) is an error.
+TEST(AnimationCheck, TextUnsafeNameIsAnErrorOnlyOutsideABinaryFile) {
+  struct TCase {
+    int FileKind;
+    const char* Name;
+    ECheckSeverity Severity;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {1, "left hand", ECheckSeverity::Warning,
+       "a text save stops at this name, which a text SEQ file cannot carry: it holds a blank"},
+      {1, "a=b", ECheckSeverity::Warning,
+       "a text save stops at this name, which a text SEQ file cannot carry: it holds \"=\", which separates a key "
+       "from its value"},
+      {2, "left hand", ECheckSeverity::Error, "a text SEQ file cannot carry this name: it holds a blank"},
+      {2, "a=b", ECheckSeverity::Error,
+       "a text SEQ file cannot carry this name: it holds \"=\", which separates a key from its value"},
+      {0, "left hand", ECheckSeverity::Error, "a text SEQ file cannot carry this name: it holds a blank"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.FileKind) + " " + c.Name);
+    TqzSeqAnim a;
+    MakeClean(a);
+    a.FileKind = c.FileKind;
+    a.FindOrAddJoint(c.Name);
+    const std::vector<TCheckFinding> found = OfCode(CheckAnimation(a), "text-unsafe-name");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Severity, c.Severity);
+    EXPECT_EQ(found[0].Message, c.Message);
+    EXPECT_EQ(found[0].JointName, c.Name);
+  }
 }
 
 // Findings that concern many keys of a joint come once per joint, with the count.
