@@ -48,7 +48,10 @@ TRange RangeOf(const TCurveSource* Source, ECurveGroup Group, TCurveChannels Cha
     any = true;
   }
   if (!any) return Group == ECurveGroup::Euler ? TRange{-180, 180} : TRange{-1, 1};
-  const double middle = (low + high) / 2, half = std::max(high - low, least) / 2 * 1.08;
+  const double middle = (low + high) / 2;
+  // Far from 0 a span of Least is below the spacing of the doubles (at 1e17 they are 16 apart):
+  // the span grows with the values, so that the bottom and the top stay two values.
+  const double half = std::max({high - low, least, std::fabs(middle) * 1e-12}) / 2 * 1.08;
   return {middle - half, middle + half};
 }
 
@@ -64,16 +67,17 @@ QString ChannelLabel(ECurveChannel Channel) {
   return QString::fromLatin1(name.data(), static_cast<int>(name.size()));
 }
 
-void PaintGrid(QPainter& Painter, const QRectF& Area, const TCurveLane& Lane) {
+void PaintGrid(QPainter& Painter, const QRectF& Area, const TCurveLane& Lane, TCurvesPaintStats& Stats) {
   const QRectF& rect = Lane.Rect;
   const int lines = std::max(2, static_cast<int>(rect.height() / kGridPixels));
   const double step = GridStep(Lane.High - Lane.Low, lines);
   const QFontMetricsF metrics(Painter.font());
-  for (double v = std::ceil(Lane.Low / step) * step; v <= Lane.High; v += step) {
+  for (const double v : GridValues(Lane.Low, Lane.High, step, lines)) {
     const double y = TCurvesPainter::YOf(Lane, v);
     const bool zero = std::fabs(v) < step / 2;
     Painter.setPen(QPen(zero ? TCurveColours::ZeroLine() : TCurveColours::Grid(), 1));
     Painter.drawLine(QPointF(rect.left(), y), QPointF(rect.right(), y));
+    ++Stats.GridLines;
     const QString label = GridLabel(v, step);
     Painter.setPen(TCurveColours::Text());
     const double textY = std::clamp(y + metrics.ascent() / 2 - 1, rect.top() + metrics.ascent(), rect.bottom());
@@ -255,15 +259,20 @@ void PaintCurves(QPainter& Painter, TCurveCache& Cache, const TCurveSource& Sour
   }
 }
 
-void PaintTimeAxis(QPainter& Painter, const QRectF& Area, const TTimeAxis& Axis, double Top) {
+void PaintTimeAxis(QPainter& Painter, const QRectF& Area, const TTimeAxis& Axis, double Top, TCurvesPaintStats& Stats) {
   const QFontMetricsF metrics(Painter.font());
-  const double labelWidth = metrics.horizontalAdvance("-0000000") + 8;
-  const double step = GridStep(Axis.To - Axis.From, std::max(1, static_cast<int>(Axis.Width / labelWidth)), 1);
+  // Room for the widest label: whole frame numbers, so those of the ends are the longest.
+  const double labelWidth = std::max({metrics.horizontalAdvance("-0000000"), metrics.horizontalAdvance(GridLabel(Axis.From, 1)),
+                                      metrics.horizontalAdvance(GridLabel(Axis.To, 1))}) +
+                            8;
+  const int ticks = std::max(1, static_cast<int>(Axis.Width / labelWidth));
+  const double step = GridStep(Axis.To - Axis.From, ticks, 1);
   Painter.setRenderHint(QPainter::Antialiasing, false);
-  for (double t = std::ceil(Axis.From / step) * step; t <= Axis.To; t += step) {
+  for (const double t : GridValues(Axis.From, Axis.To, step, ticks)) {
     const double x = std::round(Axis.XOf(t)) + 0.5;
     Painter.setPen(TCurveColours::KeyTick());
     Painter.drawLine(QPointF(x, Top), QPointF(x, Top + 4));
+    ++Stats.TimeTicks;
     const QString label = GridLabel(t, step);
     const double width = metrics.horizontalAdvance(label);
     const double left = std::clamp(x - width / 2, Area.left(), Area.right() - width);
@@ -341,12 +350,14 @@ TCurvesPaintStats TCurvesPainter::Paint(QPainter& Painter, const QRectF& Area, d
   Painter.fillRect(Area, TCurveColours::Background());
   const std::vector<TCurveLane> lanes = Lanes(Area, Cache, Scene);
   const TTimeAxis axis = AxisFor(Area, From, To);
-  if (!(To > From) || lanes.empty()) {
+  // A window wider than a double can measure has no scale to draw the frames by.
+  if (!(To > From) || !std::isfinite(To - From) || lanes.empty()) {
     Painter.setPen(TCurveColours::Text());
     Painter.drawText(Area, Qt::AlignCenter,
                      !Cache.Keys() || Cache.Keys()->FrameNumbers().empty() ? QString("No animation")
                      : Scene.Channels.Empty()                            ? QString("No channel chosen")
-                                                                         : QString("No joint selected"));
+                     : lanes.empty()                                     ? QString("No joint selected")
+                                                                         : QString("No frames in this time window"));
     Painter.restore();
     return stats;
   }
@@ -368,7 +379,7 @@ TCurvesPaintStats TCurvesPainter::Paint(QPainter& Painter, const QRectF& Area, d
     Painter.setPen(TCurveColours::Grid().darker(115));
     Painter.setBrush(Qt::NoBrush);
     Painter.drawRect(lane.Rect);
-    PaintGrid(Painter, Area, lane);
+    PaintGrid(Painter, Area, lane, stats);
     Painter.setClipRect(lane.Rect.adjusted(0, 0, 1, 1));
     PaintCurves(Painter, Cache, source, lane, axis, columns, shown, stats);
     PaintKeyMarks(Painter, Cache, source, lane, axis, columns, shown, stats);
@@ -378,7 +389,7 @@ TCurvesPaintStats TCurvesPainter::Paint(QPainter& Painter, const QRectF& Area, d
     PaintLegend(Painter, Cache, lane, Scene.Channels, lane.Joint >= 0 && lane.Joint == Scene.HighlightedJoint, negated);
   }
   Painter.setClipRect(Area);
-  PaintTimeAxis(Painter, Area, axis, lanes.back().Rect.bottom() + 1);
+  PaintTimeAxis(Painter, Area, axis, lanes.back().Rect.bottom() + 1, stats);
 
   if (std::isfinite(Scene.Playhead) && Scene.Playhead >= From && Scene.Playhead <= To) {
     const double x = axis.XOf(Scene.Playhead);

@@ -57,6 +57,9 @@ struct TCurvesPaintStats {
   // Key markers and ticks, and the markers of keys drawn negated among them.
   int KeyMarks = 0;
   int NegatedMarks = 0;
+  // Lines of the lanes' value grids (all lanes) and ticks of the time axis.
+  int GridLines = 0;
+  int TimeTicks = 0;
 };
 
 struct TCurveColours {
@@ -88,7 +91,8 @@ class TCurvesPainter {
   static double YOf(const TCurveLane& Lane, double Value);
 
   // Paints the curves of Scene over the times From to To (To > From) into Area. Cache holds the
-  // key index; nothing but a message is drawn without one.
+  // key index; nothing but a message is drawn without one, or when To - From is not a finite
+  // span. The grid and the time axis draw a bounded number of lines whatever the values.
   static TCurvesPaintStats Paint(QPainter& Painter, const QRectF& Area, double From, double To, TCurveCache& Cache,
                                  const TCurvesScene& Scene);
 };

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace kalivor {
 
 struct TTimeAxis {
@@ -36,8 +38,16 @@ TTimeRange FittedTimeRange(double First, double Last, double LeastSpan);
 // most MaxLines grid lines; at least Minimum (1 for frame numbers). Span > 0, MaxLines >= 1.
 double GridStep(double Span, int MaxLines, double Minimum = 0);
 
-// A grid label: Value rounded to the step's decimals, without trailing zeros or "-0", with "." as
-// the decimal point whatever the locale.
+// The values of a grid from Low to High: the multiples of Step from the first at or above Low,
+// each distinct and at most High, in ascending order. At most MaxLines + 2 of them whatever the
+// numbers: where Step is below the spacing of the doubles there, the multiples that round to one
+// value give one line, and the count stays bounded. Empty when Step is not above 0, a bound is not
+// finite, or High is below Low.
+std::vector<double> GridValues(double Low, double High, double Step, int MaxLines);
+
+// A grid label: Value rounded to the step's decimals, without "-0", with "." as the decimal point
+// whatever the locale. From 1e15 on, where no decimals are left, the shortest text that reads back
+// to the value ("1e+17", "100000000000000032"), so that a label stays short.
 QString GridLabel(double Value, double Step);
 
 }  // namespace kalivor

@@ -205,5 +205,50 @@ TEST(CurvesPainter, NothingToShowIsSaid) {
   EXPECT_GT(PixelsWhere(picture.Image, picture.Image.rect(), [](QColor c) { return c.lightness() < 100; }).Count, 20);
 }
 
+// Whatever the values and the window, the value grid and the time axis draw a bounded number of
+// lines: values so large that a step of the grid does not move them, windows narrower than the
+// spacing of the doubles there, or wider than any double can span.
+TEST(CurvesPainter, GridLinesAndTimeTicksAreBoundedWhateverTheRange) {
+  struct TCase {
+    const char* Shape;
+    double Location;  // the figure's location x in every frame
+    double From, To;
+    int MinLines, MinTicks;
+  };
+  const TCase cases[] = {
+      {"ordinary values and window", 2, 1, 60, 2, 2},
+      {"a location of 1e17 in every frame", 1e17, 1, 60, 2, 2},
+      {"a location of -1e17 in every frame", -1e17, 1, 60, 2, 2},
+      {"the largest single-precision location", 3.4e38, 1, 60, 2, 2},
+      {"a tiny location", 1e-30, 1, 60, 2, 2},
+      {"a window of 32 frames at 1e17", 2, 1e17, 100000000000000032.0, 2, 1},
+      {"a window one double wide at 1e17", 2, 1e17, std::nextafter(1e17, 2e17), 2, 1},
+      {"a window of a billionth of a frame", 2, 1, 1 + 1e-9, 2, 1},
+      {"a window of 1e290 frames at 1e300", 2, 1e300, 1e300 + 1e290, 2, 1},
+      // Wider than a double can measure: nothing to scale the frames by.
+      {"a window from -1e308 to 1e308", 2, -1e308, 1e308, 0, 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shape);
+    TqzSeqAnim anim;
+    test::BuildKeyedEveryFrame(anim, 60, [](int) { return TQuaternion{0, 0, 0, 1}; },
+                               [&c](int) { return c.Location; });
+    TFigureMotion motion;
+    motion.Rebuild(anim);
+    TCurvesScene scene;
+    scene.Joints = {0};
+    scene.Channels = TCurveChannels();
+    scene.Channels.Set(ECurveChannel::LocationX, true);
+    const TPicture picture = Paint(motion, scene, c.From, c.To);
+    // A line at least every 28 pixels of the lane's height; a tick label at least 30 pixels wide.
+    const int mostLines = static_cast<int>(picture.Lanes.at(0).Rect.height() / 28) + 2;
+    const int mostTicks = static_cast<int>(picture.Axis.Width / 30) + 2;
+    EXPECT_GE(picture.Stats.GridLines, c.MinLines);
+    EXPECT_LE(picture.Stats.GridLines, mostLines);
+    EXPECT_GE(picture.Stats.TimeTicks, c.MinTicks);
+    EXPECT_LE(picture.Stats.TimeTicks, mostTicks);
+  }
+}
+
 }  // namespace
 }  // namespace kalivor
