@@ -20,8 +20,13 @@ TSheetLayout SheetLayoutFor(int Count) {
 
 QString FrameCaption(double Frame) {
   char text[32];
-  // Fixed notation: the shortest text in general notation writes frame 100000 as "1e+05".
-  const auto result = std::to_chars(text, text + sizeof text, Frame, std::chars_format::fixed);
+  // Fixed notation: the shortest text in general notation writes frame 100000 as "1e+05". From
+  // 1e15 on, whose digits would not fit (nor be read), the shortest text, with an exponent: at
+  // most 24 characters, so the text is always whole.
+  const auto result = std::fabs(Frame) < 1e15 || !std::isfinite(Frame)
+                          ? std::to_chars(text, text + sizeof text, Frame, std::chars_format::fixed)
+                          : std::to_chars(text, text + sizeof text, Frame);
+  if (result.ec != std::errc()) return QString();
   return QString::fromLatin1(text, static_cast<int>(result.ptr - text));
 }
 

@@ -22,7 +22,8 @@ struct TSheetLayout {
 // As square as the count allows: ceil(sqrt(Count)) columns, filled row by row. Count >= 1.
 TSheetLayout SheetLayoutFor(int Count);
 
-// A frame number as a caption: the shortest decimal text, never an exponent ("12", "12.5", "100000").
+// A frame number as a caption: the shortest decimal text, without an exponent below 1e15 ("12",
+// "12.5", "100000"), with one from there ("1e+33").
 QString FrameCaption(double Frame);
 
 // One cell of Cell pixels per time, row by row, each pose seen from View. The camera is fitted once

@@ -179,6 +179,16 @@ TEST(PoseSheet, FrameCaptionsWriteWholeNumbersInFull) {
   for (const auto& [frame, caption] : cases) EXPECT_EQ(FrameCaption(frame).toStdString(), caption) << caption;
 }
 
+// Numbers whose digits do not fit a caption are written with an exponent, never cut short or
+// left to whatever the buffer held.
+TEST(PoseSheet, FrameCaptionsOfHugeNumbersAreShortAndExact) {
+  const std::pair<double, const char*> cases[] = {
+      {1e33, "1e+33"}, {2e33, "2e+33"}, {-1e308, "-1e+308"}, {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {123456789012345678901234567890.0, "1.2345678901234568e+29"},
+  };
+  for (const auto& [frame, caption] : cases) EXPECT_EQ(FrameCaption(frame).toStdString(), caption) << caption;
+}
+
 TEST(PoseSheet, LayoutIsAsSquareAsTheCountAllows) {
   struct TCase {
     int Count, Columns, Rows;
