@@ -52,6 +52,13 @@ class TTextOut {
 
   void Fixed(double v, int Decimals) { Buffer.append(FixedText(v, Decimals).View()); }
 
+  size_t Size() const { return Buffer.size(); }
+  // Appends once more what was written from Offset on.
+  void RepeatFrom(size_t Offset) {
+    const std::string again = Buffer.substr(Offset);
+    Buffer.append(again);
+  }
+
   std::string Take() { return std::move(Buffer); }
 
  private:
@@ -204,7 +211,7 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
       rowCounts[c] = rows;
     }
     const bool scaled = definitions.At(d).HasScale;
-    estimate += 32 + definitions.Name(d).size() + static_cast<size_t>(rowCounts[c]) * (scaled ? 104 : 72);
+    estimate += 32 + definitions.Name(d).size() + static_cast<size_t>(std::max(rowCounts[c], 2)) * (scaled ? 104 : 72);
   }
 
   TTextOut out;
@@ -218,10 +225,15 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
   for (size_t c = 0; c < written.size(); ++c) {
     const int d = written[c];
     const bool scaled = definitions.At(d).HasScale;
+    // The reader skips a joint line that declares fewer than two rows, and the rows after it: a
+    // lone row (an animation of one frame, a joint keyed once) is written twice. Rows of one time
+    // make one sample, so the file reads back as the one key it holds.
+    const bool lone = rowCounts[c] == 1;
     out.Text(definitions.Name(d));
     out.Text(" frames=");
-    out.Integer(rowCounts[c]);
+    out.Integer(lone ? 2 : rowCounts[c]);
     out.LineEnd();
+    const size_t rows = out.Size();
 
     if (d == pelvisIndex) {
       const int32_t firstFrame = FrameNumber(0);
@@ -238,6 +250,7 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
                     : -s.Location.z / 10;
         WriteRow(out, times[static_cast<size_t>(f)], s, lz, scaled);
       }
+      if (lone) out.RepeatFrom(rows);
       continue;
     }
 
@@ -254,6 +267,7 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
       const TqzSeqJoint s = resampling.At(last);
       if (s.HasRotation) WriteRow(out, times[static_cast<size_t>(last)], s, -s.Location.z / 10, scaled);
     }
+    if (lone) out.RepeatFrom(rows);
   }
   return out.Take();
 }

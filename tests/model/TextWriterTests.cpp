@@ -6,8 +6,10 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -221,8 +223,10 @@ TEST(SeqTextWriter, RotationsAreWrittenAsMirroredAxisAndAngle) {
     TqzSeqAnim a;
     StartText(a);
     Key(a, 0, "back", c.Rotation);
+    // One frame: its row twice, as the reader takes no block of one row.
     const auto rows = Blocks(a.SaveTextToString(false, -1, 1.0))["back"];
-    ASSERT_EQ(rows.size(), 1u) << c.What;
+    ASSERT_EQ(rows.size(), 2u) << c.What;
+    EXPECT_EQ(rows[1], rows[0]) << c.What;
     const auto& r = rows[0];
     EXPECT_EQ(r[1] + " " + r[2] + " " + r[3] + " " + r[4], c.Written) << c.What;
   }
@@ -249,7 +253,8 @@ TEST(SeqTextWriter, LocationsAreDividedByTenWithZMirrored) {
     Key(a, 0, "back");
     ChangeSample(a, 0, "back", [&](TqzSeqJoint& s) { s.Location = c.Location; });
     const auto rows = Blocks(a.SaveTextToString(false, -1, 1.0))["back"];
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], rows[0]);
     EXPECT_EQ(rows[0][5] + " " + rows[0][6] + " " + rows[0][7], c.Written) << c.Written;
   }
 }
@@ -330,9 +335,9 @@ const TWalkingCase kWalkingCases[] = {
     {"walking", {0, 15, 30}, {0, 160, 300}, true, {"0.0000", "-1.0000", "0.0000"}},
     {"standing", {0, 15, 30}, {0, 160, 300}, false, {"0.0000", "-16.0000", "-30.0000"}},
     {"walking from an offset", {10, 20, 40}, {50, 50, 80}, true, {"0.0000", "1.0000", "0.0000"}},
-    // One frame has no drift to remove: the slope is taken as 0.
-    {"walking, one frame", {0}, {250}, true, {"0.0000"}},
-    {"standing, one frame", {0}, {250}, false, {"-25.0000"}},
+    // One frame has no drift to remove: the slope is taken as 0. Its row is written twice.
+    {"walking, one frame", {0}, {250}, true, {"0.0000", "0.0000"}},
+    {"standing, one frame", {0}, {250}, false, {"-25.0000", "-25.0000"}},
 };
 
 TEST(SeqTextWriter, WalkingRemovesThePelvisDriftAlongZ) {
@@ -350,6 +355,75 @@ TEST(SeqTextWriter, WalkingRemovesThePelvisDriftAlongZ) {
     for (size_t i = 0; i < c.PelvisZ.size(); ++i) {
       EXPECT_EQ(blocks["Pelvis"][i][7], c.PelvisZ[i]) << c.What << ", row " << i;
       EXPECT_EQ(blocks["back"][i][7], "-10.0000") << c.What << ": other joints keep their z";
+    }
+  }
+}
+
+// The reader takes a joint's block only when it declares two rows or more: a file of one frame
+// would not read at all, and a joint of one row would be lost. A lone row is written twice (rows
+// of one time make one sample), so the file reads back as the animation it is.
+TEST(SeqTextWriter, ABlockOfOneRowReadsBack) {
+  struct TCase {
+    const char* Shape;
+    std::function<void(TqzSeqAnim&)> Build;
+    int Frames;  // read back
+  };
+  const TCase cases[] = {
+      {"one frame, the pelvis alone",
+       [](TqzSeqAnim& a) {
+         Key(a, 0, "pelvis", About(1, 0, 0, 30));
+         FigureAt(a, 0, 10, 20, 30);
+       },
+       1},
+      {"one frame, three joints",
+       [](TqzSeqAnim& a) {
+         Key(a, 0, "pelvis");
+         Key(a, 0, "back", About(0, 1, 0, 20));
+         Key(a, 0, "neck", About(0, 0, 1, -40));
+       },
+       1},
+      {"one frame of a binary animation, at frame 7",
+       [](TqzSeqAnim& a) {
+         a.FileKind = 1;
+         a.FramesPerSecond = 30;
+         Key(a, 7, "pelvis");
+         Key(a, 7, "lfshoulder", About(0.6, 0.8, 0, 50));
+       },
+       1},
+      {"a joint keyed in the first frame, with a location alone in between",
+       [](TqzSeqAnim& a) {
+         Key(a, 0, "pelvis");
+         Key(a, 80, "pelvis", About(1, 0, 0, 90));
+         Key(a, 0, "back", About(0, 1, 0, 20));
+         ChangeSample(a, 40, "back", [](TqzSeqJoint& s) {
+           s.Location = TVec3{10, 20, 30};
+           s.HasLocationX = s.HasLocationY = s.HasLocationZ = true;
+         });
+       },
+       3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shape);
+    TqzSeqAnim a;
+    StartText(a);
+    c.Build(a);
+    const std::string text = a.SaveTextToString(false, -1, 1.0);
+    TqzSeqAnim back;
+    bool loaded = false;
+    EXPECT_NO_THROW(loaded = back.LoadTextFromBuffer(text, "back.seq")) << text;
+    if (!loaded) continue;
+    EXPECT_EQ(back.FrameCount(), c.Frames) << text;
+    EXPECT_EQ(back.JointCount(), a.JointCount()) << text;
+    for (int j = 0; j < a.JointCount(); ++j) {
+      const std::string& name = a.JointName(j);
+      const std::optional<TqzSeqJoint> written = a.FindFrameJoint(a.FirstFrameNumber(), name);
+      const std::optional<TqzSeqJoint> read = back.FindFrameJoint(0, name);
+      EXPECT_TRUE(written && read) << name;
+      if (!written || !read) continue;
+      EXPECT_TRUE(read->HasRotation) << name;
+      const TQuaternion& p = written->Rotation;
+      const TQuaternion& q = read->Rotation;
+      EXPECT_NEAR(std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w), 1.0, 1e-6) << name;
     }
   }
 }
