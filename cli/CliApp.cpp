@@ -156,7 +156,9 @@ class TConvertCommand {
         ->check(Unlisted(CLI::IsMember({"binary", "text", "bvh"})));
     CLI::Option* output =
         Command->add_option("-o,--output", Options.Output, "Output file (one input only)")->type_name("OUT");
-    Command->add_option("--out-dir", Options.OutputDir, "Folder for the outputs; each keeps its input's name")
+    Command->add_option("--out-dir", Options.OutputDir,
+                        "Folder for the outputs; each keeps its input's name, with the extension of its kind (.seq, "
+                        ".bvh)")
         ->type_name("DIR")
         ->check(Unlisted(CLI::ExistingDirectory))
         ->excludes(output);

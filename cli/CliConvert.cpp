@@ -133,7 +133,7 @@ void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit) {
 }
 
 int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& Err, bool ShowProgress) {
-  const std::vector<TConvertOutput> outputs = PlanOutputs(Options.Inputs, Options.Output, Options.OutputDir);
+  const std::vector<TConvertOutput> outputs = PlanOutputs(Options.Inputs, Options.Output, Options.OutputDir, Options.To);
   const int total = static_cast<int>(Options.Inputs.size());
   TSkeleton skeleton = DefaultSkeleton();
   if (!Options.SkeletonFile.empty()) {

@@ -59,7 +59,7 @@ struct TConvertOptions {
   std::vector<std::string> Inputs;
   EOutputKind To = EOutputKind::Binary;
   std::string Output;     // -o: the one output of a single input
-  std::string OutputDir;  // --out-dir: outputs keep their inputs' names
+  std::string OutputDir;  // --out-dir: outputs keep their inputs' names, with the extension of their kind
   bool Force = false;
   // Text output, with the stretching dialog's defaults.
   double Stretch = 1.0;

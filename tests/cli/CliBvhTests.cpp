@@ -246,8 +246,10 @@ TEST_F(CliBvh, FilesThatFailAreReportedAndOthersGoOn) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, "1 converted, 1 failed\n");
   EXPECT_NE(run.Err.find("bad.bvh: line 5: OFFSET expects a number, not \"}\"\n"), std::string::npos) << run.Err;
-  EXPECT_FALSE(fs::exists(Dir.File("out/bad.bvh")));
-  EXPECT_TRUE(fs::exists(Dir.File("out/tpose.bvh")));
+  // Each output takes the extension of its kind.
+  EXPECT_FALSE(fs::exists(Dir.File("out/bad.seq")));
+  EXPECT_TRUE(fs::exists(Dir.File("out/tpose.seq")));
+  EXPECT_FALSE(fs::exists(Dir.File("out/tpose.bvh")));
 
   const TCliRun skeleton = Run({"convert", "wave.seq", "--to", "bvh", "-o", "o.bvh", "--skeleton", "missing.txt"});
   EXPECT_EQ(skeleton.ExitCode, 1);
