@@ -14,6 +14,7 @@
 #include "cli/CliInfo.h"
 #include "cli/CliPose.h"
 #include "cli/CliRender.h"
+#include "cli/CliReport.h"
 #include "cli/RenderCompanion.h"
 #include "model/PlainText.h"
 #include "model/qzSeqNumbers.h"
@@ -86,7 +87,7 @@ double NumberOf(const std::string& Text) {
 constexpr auto kEveryOccurrence = CLI::MultiOptionPolicy::TakeAll;
 
 int UsageFailure(std::ostream& Err, const std::string& Message) {
-  Err << Message << "\nRun with --help for more information.\n";
+  Err << AsUtf8(Message) << "\nRun with --help for more information.\n";
   return kExitUsage;
 }
 

@@ -3,12 +3,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "cli/CliLoad.h"
 #include "cli/CliOutputs.h"
 #include "cli/CliReport.h"
 #include "model/PlainText.h"
+#include "model/qzCodePage.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
 #include "motion/BvhReader.h"
@@ -23,6 +25,20 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Quoted(std::string_view Name) { return "\"" + std::string(Name) + "\""; }
+
+// A name given on the command line (UTF-8) as the animation stores its names, in Windows-1252;
+// text that is no UTF-8 is taken as it is (bytes of that code page already). Nothing for a
+// character that the code page cannot hold, which no joint's name has.
+std::optional<std::string> StoredName(const std::string& Name) {
+  if (!IsValidUtf8(Name)) return Name;
+  std::string bytes;
+  if (!Utf8ToCodePage(Name, bytes)) return std::nullopt;
+  return bytes;
+}
+
+std::string NoCodePageRoom(const std::string& Option, const std::string& Name) {
+  return Option + ": " + Quoted(Name) + " holds a character that the names of a SEQ file (Windows-1252) cannot hold";
+}
 
 std::string JoinedNames(const std::vector<std::string>& Names) {
   std::string text;
@@ -80,7 +96,8 @@ void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Ske
       // A name the text format cannot hold: say how to convert the file all the same.
       const int joint = Anim.FirstJointTextCannotCarry(Options.TagLimit);
       if (joint < 0 || !std::string_view(e.what()).starts_with("The joint name ")) throw;
-      throw ESeqError(std::string(e.what()) + "; --rename \"" + Anim.JointName(joint) +
+      // In UTF-8, as the command line gives --rename the name back.
+      throw ESeqError(CodePageToUtf8(e.what()) + "; --rename \"" + CodePageToUtf8(Anim.JointName(joint)) +
                       "\" NEW gives it a name that a text file can hold");
     }
     return;
@@ -98,17 +115,26 @@ void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit) {
       Anim.InvertQuatXZ();
       return;
     case EEditKind::Rename: {
+      // Messages quote the names as they were given.
       const std::string newName = TrimBlanks(Edit.NewName);
-      if (Anim.RenameJoint(Edit.Name, newName)) return;
-      if (Anim.JointIndex(Edit.Name) < 0) throw ESeqError("--rename: no joint is named " + Quoted(Edit.Name));
+      const std::optional<std::string> from = StoredName(Edit.Name), to = StoredName(newName);
+      if (!from || Anim.JointIndex(*from) < 0) throw ESeqError("--rename: no joint is named " + Quoted(Edit.Name));
+      if (!to) throw ESeqError(NoCodePageRoom("--rename", newName));
+      if (Anim.RenameJoint(*from, *to)) return;
       throw ESeqError("--rename: a joint named " + Quoted(newName) + " exists already");
     }
-    case EEditKind::Delete:
-      if (!Anim.DeleteJoint(Edit.Name)) throw ESeqError("--delete: no joint is named " + Quoted(Edit.Name));
+    case EEditKind::Delete: {
+      const std::optional<std::string> name = StoredName(Edit.Name);
+      if (!name || !Anim.DeleteJoint(*name)) throw ESeqError("--delete: no joint is named " + Quoted(Edit.Name));
       return;
-    case EEditKind::Root:
-      Anim.RootName = TrimBlanks(Edit.Name);
+    }
+    case EEditKind::Root: {
+      const std::string root = TrimBlanks(Edit.Name);
+      const std::optional<std::string> stored = StoredName(root);
+      if (!stored) throw ESeqError(NoCodePageRoom("--root", root));
+      Anim.RootName = *stored;
       return;
+    }
     case EEditKind::Rescale:
       Anim.Rescale(Edit.X, Edit.Y, Edit.Z);
       return;

@@ -1,6 +1,7 @@
 #include "model/qzSeqNumbers.h"
 
 #include <charconv>
+#include <cmath>
 #include <system_error>
 
 namespace kalivor {
@@ -98,6 +99,16 @@ std::string FormatShortest(double Value) {
   char buffer[64];
   const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, Value);
   return ec == std::errc() ? std::string(buffer, end) : std::string();
+}
+
+std::string FormatForMessage(double Value, int Decimals) {
+  if (!(std::fabs(Value) < 1e15)) return FormatShortest(Value);
+  std::string text = FormatFixed(Value, Decimals);
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  return text;
 }
 
 }  // namespace kalivor

@@ -25,4 +25,9 @@ std::string FormatFixed(double Value, int Decimals);
 // The shortest text that reads back as Value ("0.001", "720", "1e+20").
 std::string FormatShortest(double Value);
 
+// A number for a message, in a few characters whatever its size: FormatFixed with Decimals and
+// its trailing zeros (and point) dropped below 1e15, FormatShortest from there ("1e+308", not
+// its 309 digits).
+std::string FormatForMessage(double Value, int Decimals);
+
 }  // namespace kalivor

@@ -10,13 +10,8 @@ namespace kalivor {
 
 namespace {
 
-// Six decimals at most, trailing zeros dropped.
-std::string Number(double v) {
-  std::string text = FormatFixed(v, 6);
-  while (text.size() > 1 && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
-}
+// Six decimals at most, trailing zeros dropped; an exponent for the huge ones.
+std::string Number(double v) { return FormatForMessage(v, 6); }
 
 }  // namespace
 
