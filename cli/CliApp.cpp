@@ -379,6 +379,7 @@ struct TRenderCommand {
         "render", "Draw the figure at one frame, or a contact sheet of several, into a PNG file (no display needed).");
     AddMotionOptions(*Command, Options.Motion);
     Command->add_option("-o,--output", Options.Output, "PNG file to write")->required()->type_name("OUT.png");
+    Command->add_flag("--force", Options.Force, "Replace an existing output (never the animation or the skeleton)");
     Command->add_option("--frames", Options.Frames,
                         "One frame F (default: the first), or a contact sheet of A, A+STEP, ... up to B with the "
                         "frame numbers (A:B means STEP 1)")
