@@ -40,7 +40,7 @@ void CheckFile(const TBvhFile& File) {
   FuzzCheck(channels == File.ChannelCount && channels > 0, "a channel count that the joints do not give");
   FuzzCheck(File.Values.size() == static_cast<size_t>(File.FrameCount) * static_cast<size_t>(File.ChannelCount),
             "numbers that the frames do not give");
-  FuzzCheck(File.FrameTime > 0 && std::isfinite(File.FrameTime), "a frame time that is not a number above 0");
+  FuzzCheck(IsSaneBvhFrameTime(File.FrameTime) && std::isfinite(File.FrameRate()), "a frame time whose rate is not sane");
 }
 
 bool Import(const TBvhFile& File, uint8_t Kind, const TBvhImportOptions& Given, TqzSeqAnim& Anim) {
