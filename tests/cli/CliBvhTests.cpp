@@ -256,6 +256,16 @@ TEST_F(CliBvh, FilesThatFailAreReportedAndOthersGoOn) {
   EXPECT_FALSE(fs::exists(Dir.File("o.bvh")));
 }
 
+// A skeleton length that centimetres cannot hold fails the export: no file is written.
+TEST_F(CliBvh, ExportOfLengthsBeyondNumbersFails) {
+  WriteText(Dir.File("huge.txt"), "pelvis: : 0, 1.00, 0\nback: pelvis: 0, 1e307, 0\nneck: back: 0, 0.42, 0\n");
+  const TCliRun run = Run({"convert", "wave.seq", "--to", "bvh", "-o", "o.bvh", "--skeleton", "huge.txt"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "0 converted, 1 failed\n");
+  EXPECT_EQ(run.Err, "wave.seq: the offset of \"back\" is too large for a BVH file\n");
+  EXPECT_FALSE(fs::exists(Dir.File("o.bvh")));
+}
+
 // A joint name that a BVH file cannot hold fails the export, and the old file stays.
 TEST_F(CliBvh, ExportThatCannotBeWrittenKeepsTheOldFile) {
   WriteBytes(Dir.File("blank.seq"), TSeqBytes().Start(1, 2).Track("pelvis", {{1, 1, 0, 0, 0}}).Track(" tail", {{1, 1, 0, 0, 0}}).U32(0).Data());

@@ -158,6 +158,55 @@ TEST(BvhExport, RefusesWhatItCannotWrite) {
   }
 }
 
+// A length of the skeleton that is finite in metres may not be in centimetres (1e307 m times 100):
+// the export refuses it, as the reader refuses "inf", and names where it stands.
+TEST(BvhExport, RefusesLengthsItCannotWriteAsNumbers) {
+  struct TCase {
+    const char* What;
+    TVec3 Pelvis, Hip, Knee;
+    std::vector<const char*> Joints;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"an offset", {0, 1, 0}, {1e307, -0.05, 0}, {0, -0.44, 0}, {"pelvis", "lfhip", "lfknee"},
+       "the offset of \"lfhip\" is too large for a BVH file"},
+      {"an End Site", {0, 1, 0}, {0.09, -0.05, 0}, {0, -1e307, 0}, {"pelvis", "lfhip"},
+       "the End Site of \"lfhip\" is too large for a BVH file"},
+      {"the root's position", {0, 1e307, 0}, {0.09, -0.05, 0}, {0, -0.44, 0}, {"pelvis", "lfhip", "lfknee"},
+       "frame 1: the position of \"pelvis\" is too large for a BVH file"},
+      {"within range", {0, 1e305, 0}, {1e305, -0.05, 0}, {0, -1e305, 0}, {"pelvis", "lfhip", "lfknee"}, ""},
+  };
+  for (const TCase& c : cases) {
+    TSkeleton skeleton;
+    skeleton.AddJoint("pelvis", {}, c.Pelvis);
+    skeleton.AddJoint("lfhip", {"pelvis"}, c.Hip);
+    skeleton.AddJoint("lfknee", {"lfhip"}, c.Knee);
+    TqzSeqAnim anim;
+    anim.FileKind = 1;
+    anim.FramesPerSecond = 30;
+    for (const char* joint : c.Joints) Key(anim, 1, joint, {});
+    Key(anim, 2, c.Joints[0], {});
+    TFigureMotion motion;
+    motion.SetSkeleton(skeleton);
+    motion.Rebuild(anim);
+    if (c.Message.empty()) {
+      const std::string text = BvhText(motion, {});
+      EXPECT_EQ(text.find("inf"), std::string::npos) << c.What;
+      EXPECT_EQ(ReadBvh(text).FrameCount, 2) << c.What;
+      continue;
+    }
+    try {
+      BvhText(motion, {});
+      ADD_FAILURE() << c.What << ": no error";
+    } catch (const ESeqError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message) << c.What;
+    }
+    test::TTempDir dir;
+    EXPECT_THROW(SaveBvh(motion, {}, dir.File("out.bvh")), ESeqError) << c.What;
+    EXPECT_TRUE(dir.Entries().empty()) << c.What << ": no file written";
+  }
+}
+
 TEST(BvhExport, SavesAtomically) {
   test::TTempDir dir;
   const std::string path = dir.File("out.bvh");
