@@ -38,12 +38,16 @@ std::vector<std::string> ImportNotes(const TBvhImportReport& Report) {
     return std::string(number);
   };
   std::vector<std::string> notes;
+  // Why the unit: the skeleton's own offsets, or the hip height.
+  const std::string unitReason = Report.Unit == EBvhUnit::Given ? ""
+                                 : Report.SkeletonOffsets      ? " (the skeleton's offsets)"
+                                                               : " (hip height " + shown(Report.HipHeight) + ")";
   notes.push_back(std::string(BvhNamesText(Report.Names)) + " names" + (Report.NamesDetected ? " (detected)" : "") + ", " +
-                  BvhUnitText(Report.Unit) +
-                  (Report.Unit == EBvhUnit::Given ? "" : " (hip height " + shown(Report.HipHeight) + ")") + ", " +
-                  std::to_string(Report.FramesRead) + " frames at " + shown(Report.FrameRate) + " per second" +
-                  (Report.Resampled ? " resampled to " + std::to_string(Report.FramesWritten) + " at 30" : "") + ", " +
-                  std::to_string(Report.Joints.size()) + " joints");
+                  BvhUnitText(Report.Unit) + unitReason + ", " + std::to_string(Report.FramesRead) + " frames at " +
+                  shown(Report.FrameRate) + " per second" +
+                  (Report.Resampled ? " resampled to " + std::to_string(Report.FramesWritten) + " at " + shown(Report.ResampledRate)
+                                    : "") +
+                  ", " + std::to_string(Report.Joints.size()) + " joints");
   if (!Report.Folded.empty()) notes.push_back("folded into their parents: " + JoinedNames(Report.Folded));
   return notes;
 }

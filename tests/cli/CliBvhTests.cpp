@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -150,7 +151,7 @@ TEST_F(CliBvh, SeqToBvhAndBackThroughTheTool) {
   ASSERT_EQ(Run({"convert", "wave.seq", "--to", "bvh", "-o", "wave.bvh"}).ExitCode, 0);
   const TCliRun back = Run({"convert", "wave.bvh", "--to", "binary", "-o", "back.seq"});
   ASSERT_EQ(back.ExitCode, 0) << back.Err;
-  EXPECT_EQ(back.Err, "wave.bvh: seq names (detected), centimetres (hip height 100), 61 frames at 30 per second, 8 joints\n");
+  EXPECT_EQ(back.Err, "wave.bvh: seq names (detected), centimetres (the skeleton's offsets), 61 frames at 30 per second, 8 joints\n");
   TqzSeqAnim anim;
   ASSERT_TRUE(anim.LoadFromFile(Dir.File("back.seq")));
   EXPECT_EQ(anim.FrameCount(), 61);
@@ -210,6 +211,61 @@ TEST_F(CliBvh, TimelineEditsApplyToImportsAndExports) {
       EXPECT_NE(expected, LibraryImport(c.Input, options, text));
       EXPECT_EQ(ReadBytes(Dir.File(output)), expected);
     }
+  }
+}
+
+// A BVH of a hips and a spine joint: Frames frames at FrameTime, the lengths times Factor, the hips
+// moving 1 cm a frame.
+std::string SmallBvh(const std::string& FrameTime, int Frames, double Factor) {
+  auto number = [](double Value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", Value);
+    return std::string(text);
+  };
+  std::string text = "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                     "  JOINT Spine\n  {\n    OFFSET 0 " + number(10 * Factor) + " 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                     "    End Site\n    {\n      OFFSET 0 " + number(20 * Factor) + " 0\n    }\n  }\n}\n"
+                     "MOTION\nFrames: " + std::to_string(Frames) + "\nFrame Time: " + FrameTime + "\n";
+  for (int k = 0; k < Frames; ++k) text += number(k * Factor) + " " + number(95 * Factor) + " 0 0 0 0 0 0 0\n";
+  return text;
+}
+
+// What the import chose is in its note, and what it refuses fails the file (exit 1, no output).
+TEST_F(CliBvh, ImportNotesAndRefusals) {
+  struct TCase {
+    const char* What;
+    std::string Bvh;
+    std::vector<std::string> Options;
+    int ExitCode;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {"a rate above 1000 to text", SmallBvh("0.0005", 10, 1), {"--to", "text"}, 0,
+       "in.bvh: generic names (detected), centimetres (hip height 95), 10 frames at 2000 per second resampled to 5 at "
+       "1000, 2 joints\n"},
+      {"a rate of 1000 to text", SmallBvh("0.001", 10, 1), {"--to", "text"}, 0,
+       "in.bvh: generic names (detected), centimetres (hip height 95), 10 frames at 1000 per second, 2 joints\n"},
+      {"a rate above 30 to binary", SmallBvh("0.0005", 200, 1), {"--to", "binary"}, 0,
+       "in.bvh: generic names (detected), centimetres (hip height 95), 200 frames at 2000 per second resampled to 3 at "
+       "30, 2 joints\n"},
+      {"positions beyond single precision before the scale", SmallBvh("0.033333", 2, 1e40), {"--to", "binary", "--bvh-scale", "1e-42"}, 0,
+       "in.bvh: generic names (detected), --bvh-scale, 2 frames at 30 per second, 2 joints\n"},
+      {"positions beyond single precision after the scale", SmallBvh("0.033333", 2, 1e40), {"--to", "binary"}, 1,
+       "in.bvh: frame 1: the position of \"Hips\" is out of range\n"},
+      {"a Frame Time whose rate is infinite", SmallBvh("1e-310", 2, 1), {"--to", "binary"}, 1,
+       "in.bvh: line 18: Frame Time: expects a number of seconds from 0.000001 to 1000000, not \"1e-310\"\n"},
+      {"a Frame Time of months", SmallBvh("1e7", 2, 1), {"--to", "text"}, 1,
+       "in.bvh: line 18: Frame Time: expects a number of seconds from 0.000001 to 1000000, not \"1e7\"\n"},
+  };
+  for (const TCase& c : cases) {
+    WriteText(Dir.File("in.bvh"), c.Bvh);
+    fs::remove(Dir.File("out.seq"));
+    std::vector<std::string> args{"convert", "in.bvh", "-o", "out.seq"};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    const TCliRun run = Run(args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << c.What;
+    EXPECT_EQ(run.Err, c.Err) << c.What;
+    EXPECT_EQ(fs::exists(Dir.File("out.seq")), c.ExitCode == 0) << c.What;
   }
 }
 

@@ -240,6 +240,52 @@ TEST(BvhRoundTrip, ThroughABinaryFile) {
   EXPECT_LE(r.PositionError, kPositionTolerance);
 }
 
+// A BVH that Kalivor wrote keeps its size, however few its joints: its offsets are the skeleton's in
+// centimetres, which the import recognises before it guesses from a hip height (a pelvis with one
+// leg down to the knee has legs of 49 cm, an arm alone none at all).
+TEST(BvhRoundTrip, SmallFiguresKeepTheirSize) {
+  struct TCase {
+    std::vector<std::string> Joints;
+    float Height;  // the figure's location y in every frame
+  };
+  const TCase cases[] = {
+      {{"pelvis", "lfhip", "lfknee"}, 0},
+      {{"pelvis", "lfhip", "lfknee"}, -0.78f},
+      {{"pelvis", "back", "neck"}, 0},
+      {{"pelvis", "back", "neck"}, -0.5f},
+      {{"rtshoulder", "rtelbow", "rtwrist"}, 0},
+      {{"lfknee", "lfankle", "lftoes"}, -0.2f},
+      {{"pelvis"}, 0},
+      {{"head", "lfeye", "rteye"}, -0.9f},
+      {{"tail", "tail2", "tail3"}, 0.3f},
+  };
+  for (const TCase& c : cases) {
+    std::string what;
+    for (const std::string& joint : c.Joints) what += joint + " ";
+    what += std::to_string(c.Height);
+    for (const uint8_t kind : {1, 2}) {
+      TqzSeqAnim anim;
+      anim.FileKind = 1;
+      anim.FramesPerSecond = 30;
+      for (size_t j = 0; j < c.Joints.size(); ++j) {
+        Key(anim, 1, c.Joints[j], {});
+        Key(anim, 5, c.Joints[j], QuatFromEuler({EAxis::Z, EAxis::X, EAxis::Y}, {0.1 * static_cast<double>(j + 1), 0.2, -0.3}));
+      }
+      for (const int32_t frame : {1, 5}) {
+        TqzSeqFrame& record = anim.FindOrAddFrame(frame);
+        record.LocationY = c.Height;
+        record.HasLocationY = true;
+      }
+      const TRoundTrip r = RoundTrip(anim, {}, kind);
+      EXPECT_EQ(r.Report.Unit, EBvhUnit::Centimetres) << what << " (hip height " << r.Report.HipHeight << ")";
+      EXPECT_EQ(r.Report.Scale, 0.01) << what;
+      EXPECT_LE(r.RotationError, kRotationTolerance) << what;
+      EXPECT_LE(r.PositionError, kPositionTolerance) << what;
+      EXPECT_EQ(r.Report.CorrectedJoints, 0) << what;
+    }
+  }
+}
+
 TEST(BvhRoundTrip, UnplacedJointsAreWrittenAndFoldedOnImport) {
   TqzSeqAnim anim;
   anim.FileKind = 1;
