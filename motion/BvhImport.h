@@ -40,8 +40,8 @@
 // rotations, linear for the location) when the BVH has another rate; a text animation gets every
 // BVH frame at its time in milliseconds (rounded) when the BVH has at most 1000 frames per second,
 // and is resampled likewise at 1000 per second (frames 0, 1, 2, ... ms) above that, where two frames
-// could fall on one millisecond. Every frame holds a rotation key of every joint and the four end groups (location
-// x, y, z and an identity rotation of the figure).
+// could fall on one millisecond. Every frame holds a rotation key of every joint and the four end
+// groups (location x, y, z and an identity rotation of the figure).
 
 #include <cstdint>
 #include <optional>
