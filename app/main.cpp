@@ -6,9 +6,9 @@
 
 #include "app/document/AnimationDocument.h"
 #include "app/preview/PlaybackClock.h"
-#include "app/qzQtDialogs.h"
-#include "app/untMain.h"
-#include "model/qzSeqAtomicFile.h"
+#include "app/dialogs/QtDialogs.h"
+#include "app/window/MainWindow.h"
+#include "model/AtomicFile.h"
 
 namespace {
 

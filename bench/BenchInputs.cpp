@@ -9,8 +9,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "geometry/GeometryLong.h"
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/Quaternion.h"
+#include "geometry/JointTags.h"
 
 namespace kalivor::bench {
 

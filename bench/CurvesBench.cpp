@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/curves/CurveCache.h"
-#include "app/curves/CurvesPainter.h"
-#include "app/curves/DopeSheetPainter.h"
+#include "draw/CurveCache.h"
+#include "draw/CurvesPainter.h"
+#include "draw/DopeSheetPainter.h"
 #include "bench/BenchInputs.h"
 #include "motion/FigureMotion.h"
 

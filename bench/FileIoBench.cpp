@@ -9,7 +9,7 @@
 
 #include "bench/BenchCounters.h"
 #include "bench/BenchInputs.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::bench {
 

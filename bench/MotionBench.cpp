@@ -8,8 +8,8 @@
 
 #include <vector>
 
-#include "app/preview/PreviewCamera.h"
-#include "app/preview/SkeletonPainter.h"
+#include "draw/PreviewCamera.h"
+#include "draw/SkeletonPainter.h"
 #include "bench/BenchCounters.h"
 #include "bench/BenchInputs.h"
 #include "motion/FigureMotion.h"

@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "bench/BenchInputs.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/KeyIndexBuilder.h"
 
 namespace kalivor::bench {

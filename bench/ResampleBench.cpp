@@ -4,7 +4,7 @@
 
 #include "bench/BenchCounters.h"
 #include "bench/BenchInputs.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::bench {
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace {
 

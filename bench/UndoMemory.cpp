@@ -13,8 +13,8 @@
 #include <string>
 
 #include "bench/BenchInputs.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/SeqAnimation.h"
+#include "model/EditInverses.h"
 #include "motion/TimelineEdits.h"
 #include "support/AllocationCounter.h"
 

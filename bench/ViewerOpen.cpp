@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/qzQtDialogs.h"
-#include "app/untMain.h"
+#include "app/dialogs/QtDialogs.h"
+#include "app/window/MainWindow.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "cli/CliRender.h"
 #include "cli/RenderCompanion.h"
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 

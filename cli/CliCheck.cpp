@@ -5,8 +5,8 @@
 #include "cli/CliLoad.h"
 #include "cli/CliReport.h"
 #include "cli/JsonWriter.h"
-#include "model/qzCodePage.h"
-#include "model/qzSeq.h"
+#include "model/CodePage.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::cli {
 

@@ -2,7 +2,7 @@
 
 #include "cli/CliReport.h"
 #include "model/PlainText.h"
-#include "model/qzCodePage.h"
+#include "model/CodePage.h"
 
 namespace kalivor::cli {
 

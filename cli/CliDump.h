@@ -7,7 +7,7 @@
 
 #include "cli/CliLoad.h"
 #include "cli/JsonWriter.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::cli {
 

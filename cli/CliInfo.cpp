@@ -5,7 +5,7 @@
 #include "cli/CliReport.h"
 #include "cli/JsonWriter.h"
 #include "model/PlainText.h"
-#include "model/qzCodePage.h"
+#include "model/CodePage.h"
 
 namespace kalivor::cli {
 

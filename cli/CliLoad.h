@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::cli {
 

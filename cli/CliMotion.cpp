@@ -4,7 +4,7 @@
 #include "cli/CliLoad.h"
 #include "cli/CliReport.h"
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 #include "motion/SkeletonFile.h"
 
 namespace kalivor::cli {

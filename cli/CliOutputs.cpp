@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "cli/CliConvert.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqAtomicFile.h"
+#include "model/SeqAnimation.h"
+#include "model/AtomicFile.h"
 
 namespace kalivor::cli {
 

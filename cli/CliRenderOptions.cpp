@@ -7,7 +7,7 @@
 
 #include "cli/CliConvert.h"
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 
 namespace kalivor::cli {
 

@@ -1,4 +1,4 @@
-#include "app/curves/CurveCache.h"
+#include "draw/CurveCache.h"
 
 namespace kalivor {
 

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/curves/CurveDecimation.h"
-#include "app/curves/CurveSources.h"
+#include "draw/CurveDecimation.h"
+#include "draw/CurveSources.h"
 #include "motion/KeyIndex.h"
 
 namespace kalivor {

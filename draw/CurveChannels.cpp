@@ -1,4 +1,4 @@
-#include "app/curves/CurveChannels.h"
+#include "draw/CurveChannels.h"
 
 #include <array>
 

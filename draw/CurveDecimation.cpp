@@ -1,4 +1,4 @@
-#include "app/curves/CurveDecimation.h"
+#include "draw/CurveDecimation.h"
 
 #include <algorithm>
 #include <cmath>

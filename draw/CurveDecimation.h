@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "app/curves/CurveSources.h"
+#include "draw/CurveSources.h"
 
 namespace kalivor {
 

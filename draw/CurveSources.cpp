@@ -1,9 +1,9 @@
-#include "app/curves/CurveSources.h"
+#include "draw/CurveSources.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/GeometryLong.h"
+#include "geometry/Quaternion.h"
 #include "motion/QuatAlgebra.h"
 
 namespace kalivor {

@@ -13,8 +13,8 @@
 #include <span>
 #include <vector>
 
-#include "app/curves/CurveChannels.h"
-#include "geometry/GeometryLong.h"
+#include "draw/CurveChannels.h"
+#include "geometry/Quaternion.h"
 #include "motion/EulerAngles.h"
 #include "motion/KeyIndex.h"
 

@@ -1,4 +1,4 @@
-#include "app/curves/CurvesPainter.h"
+#include "draw/CurvesPainter.h"
 
 #include <QFontMetricsF>
 #include <QLineF>
@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/curves/CurveDecimation.h"
-#include "model/qzCodePage.h"
+#include "draw/CurveDecimation.h"
+#include "model/CodePage.h"
 
 namespace kalivor {
 

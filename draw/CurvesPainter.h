@@ -21,9 +21,9 @@
 #include <limits>
 #include <vector>
 
-#include "app/curves/CurveCache.h"
-#include "app/curves/CurveChannels.h"
-#include "app/curves/TimeAxis.h"
+#include "draw/CurveCache.h"
+#include "draw/CurveChannels.h"
+#include "draw/TimeAxis.h"
 
 namespace kalivor {
 

@@ -1,4 +1,4 @@
-#include "app/curves/DopeSheetPainter.h"
+#include "draw/DopeSheetPainter.h"
 
 #include <QFontMetricsF>
 
@@ -6,9 +6,9 @@
 #include <cmath>
 #include <span>
 
-#include "app/curves/CurvesPainter.h"
-#include "app/curves/JointLocationKeys.h"
-#include "model/qzCodePage.h"
+#include "draw/CurvesPainter.h"
+#include "draw/JointLocationKeys.h"
+#include "model/CodePage.h"
 
 namespace kalivor {
 

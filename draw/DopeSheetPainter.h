@@ -15,7 +15,7 @@
 
 #include <limits>
 
-#include "app/curves/TimeAxis.h"
+#include "draw/TimeAxis.h"
 #include "motion/KeyIndex.h"
 
 namespace kalivor {

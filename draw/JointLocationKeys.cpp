@@ -1,6 +1,6 @@
-#include "app/curves/JointLocationKeys.h"
+#include "draw/JointLocationKeys.h"
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

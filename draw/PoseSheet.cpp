@@ -1,4 +1,4 @@
-#include "app/preview/PoseSheet.h"
+#include "draw/PoseSheet.h"
 
 #include <QPainter>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/preview/SkeletonPainter.h"
+#include "draw/SkeletonPainter.h"
 
 namespace kalivor {
 

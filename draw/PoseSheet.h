@@ -9,7 +9,7 @@
 
 #include <span>
 
-#include "app/preview/PreviewCamera.h"
+#include "draw/PreviewCamera.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor {

@@ -1,4 +1,4 @@
-#include "app/preview/PreviewCamera.h"
+#include "draw/PreviewCamera.h"
 
 #include <algorithm>
 #include <cmath>

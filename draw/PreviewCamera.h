@@ -12,7 +12,7 @@
 #include <optional>
 #include <span>
 
-#include "geometry/GeometryLong.h"
+#include "geometry/Quaternion.h"
 
 namespace kalivor {
 

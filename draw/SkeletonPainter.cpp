@@ -1,4 +1,4 @@
-#include "app/preview/SkeletonPainter.h"
+#include "draw/SkeletonPainter.h"
 
 #include <QFont>
 #include <QPen>

@@ -9,7 +9,7 @@
 #include <QRectF>
 #include <QString>
 
-#include "app/preview/PreviewCamera.h"
+#include "draw/PreviewCamera.h"
 #include "motion/Figure.h"
 #include "motion/PoseEvaluator.h"
 

@@ -1,4 +1,4 @@
-#include "app/curves/TimeAxis.h"
+#include "draw/TimeAxis.h"
 
 #include <algorithm>
 #include <charconv>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::fuzz {
 

@@ -1,4 +1,4 @@
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
 
 #include <algorithm>
 

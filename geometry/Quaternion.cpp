@@ -1,4 +1,4 @@
-#include "geometry/GeometryLong.h"
+#include "geometry/Quaternion.h"
 
 #include <cmath>
 

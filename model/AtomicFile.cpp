@@ -1,4 +1,4 @@
-#include "model/qzSeqAtomicFile.h"
+#include "model/AtomicFile.h"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -13,7 +13,7 @@
 #include <random>
 #include <system_error>
 
-#include "model/qzSeqFileRead.h"
+#include "model/FileRead.h"
 
 namespace kalivor {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

@@ -1,4 +1,4 @@
-#include "model/qzCodePage.h"
+#include "model/CodePage.h"
 
 #include <cstdint>
 #include <utility>

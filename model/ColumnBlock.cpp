@@ -1,4 +1,4 @@
-#include "model/qzSeqColumnBlock.h"
+#include "model/ColumnBlock.h"
 
 #include <sys/mman.h>
 

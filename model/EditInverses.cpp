@@ -1,6 +1,6 @@
 // The undoable edits, through the container's public operations.
 
-#include "model/qzSeqEditInverses.h"
+#include "model/EditInverses.h"
 
 #include <cstring>
 

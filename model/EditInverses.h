@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

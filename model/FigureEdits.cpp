@@ -1,7 +1,7 @@
 // Edits of the figure-level channels: rescaling the figure's distances and making the first
 // frame's location and rotation the starting pose.
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

@@ -1,4 +1,4 @@
-#include "model/qzSeqFileRead.h"
+#include "model/FileRead.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <system_error>
 #include <utility>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

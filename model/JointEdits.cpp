@@ -1,7 +1,7 @@
 // Edits of whole joints across every frame: quaternion sign inversion, deletion and renaming.
 
-#include "model/qzSeq.h"
-#include "model/qzSeqStoreAccess.h"
+#include "model/SeqAnimation.h"
+#include "model/StoreAccess.h"
 
 namespace kalivor {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqExactSingle.h"
+#include "model/SeqAnimation.h"
+#include "model/ExactSingle.h"
 
 namespace kalivor {
 

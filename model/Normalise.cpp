@@ -2,9 +2,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqResample.h"
-#include "model/qzSeqStoreAccess.h"
+#include "model/SeqAnimation.h"
+#include "model/Resample.h"
+#include "model/StoreAccess.h"
 
 namespace kalivor {
 

@@ -1,4 +1,4 @@
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 
 #include <charconv>
 #include <system_error>

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

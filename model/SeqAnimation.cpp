@@ -2,8 +2,8 @@
 #include <stdexcept>
 #include <utility>
 
-#include "geometry/qzAWRWXConstants.h"
-#include "model/qzSeq.h"
+#include "geometry/JointTags.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

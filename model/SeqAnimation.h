@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "geometry/GeometryLong.h"
-#include "model/qzSeqColumnBlock.h"
+#include "geometry/Quaternion.h"
+#include "model/ColumnBlock.h"
 
 namespace kalivor {
 

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqBinaryFormat.h"
-#include "model/qzSeqExactSingle.h"
-#include "model/qzSeqFileRead.h"
-#include "model/qzSeqStoreAccess.h"
+#include "model/SeqAnimation.h"
+#include "model/SeqBinaryFormat.h"
+#include "model/ExactSingle.h"
+#include "model/FileRead.h"
+#include "model/StoreAccess.h"
 
 namespace kalivor {
 

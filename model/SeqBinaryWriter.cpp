@@ -8,9 +8,9 @@
 #include <span>
 #include <type_traits>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqAtomicFile.h"
-#include "model/qzSeqBinaryFormat.h"
+#include "model/SeqAnimation.h"
+#include "model/AtomicFile.h"
+#include "model/SeqBinaryFormat.h"
 
 namespace kalivor {
 

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqFileRead.h"
+#include "model/SeqAnimation.h"
+#include "model/FileRead.h"
 
 namespace kalivor {
 

@@ -3,8 +3,8 @@
 #include <limits>
 #include <cstdio>
 
-#include "geometry/qzAWRWXConstants.h"
-#include "model/qzSeq.h"
+#include "geometry/JointTags.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqFileRead.h"
-#include "model/qzSeqNumbers.h"
-#include "model/qzSeqStoreAccess.h"
+#include "model/SeqAnimation.h"
+#include "model/FileRead.h"
+#include "model/NumberText.h"
+#include "model/StoreAccess.h"
 
 namespace kalivor {
 

@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/qzAWRWXConstants.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqAtomicFile.h"
-#include "model/qzSeqResample.h"
+#include "geometry/JointTags.h"
+#include "model/SeqAnimation.h"
+#include "model/AtomicFile.h"
+#include "model/Resample.h"
 
 namespace kalivor {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "geometry/qzAWRWXConstants.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqNumbers.h"
+#include "geometry/JointTags.h"
+#include "model/SeqAnimation.h"
+#include "model/NumberText.h"
 #include "motion/KeyIndexBuilder.h"
 #include "motion/PoseEvaluator.h"
 #include "motion/QuatAlgebra.h"

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "geometry/GeometryLong.h"
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/Quaternion.h"
+#include "geometry/JointTags.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 #include "motion/EulerAngles.h"

@@ -41,7 +41,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhFile.h"
 #include "motion/BvhNames.h"
 #include "motion/Skeleton.h"

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "geometry/GeometryLong.h"
-#include "model/qzSeq.h"
+#include "geometry/Quaternion.h"
+#include "model/SeqAnimation.h"
 #include "motion/KeyIndex.h"
 
 namespace kalivor {

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
 #include "motion/TimelineEdits.h"
 
 namespace kalivor {

@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/SampleChanges.h"
 
 namespace kalivor {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
 #include "motion/TimelineEdits.h"
 
 namespace kalivor {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 #include "motion/TimelineEdits.h"
 
 namespace kalivor {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
 #include "motion/QuatAlgebra.h"
 
 namespace kalivor {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/SeqAnimation.h"
+#include "model/EditInverses.h"
 #include "motion/FrameRebuild.h"
 #include "motion/SampleChanges.h"
 

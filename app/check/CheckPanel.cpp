@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/document/AnimationDocument.h"
-#include "model/qzCodePage.h"
-#include "model/qzSeq.h"
+#include "model/CodePage.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "app/curves/CurvesPainter.h"
+#include "draw/CurvesPainter.h"
 #include "app/curves/CurvesTimeWindow.h"
 #include "app/curves/CurvesView.h"
 #include "app/curves/DopeSheetView.h"

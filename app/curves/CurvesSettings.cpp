@@ -1,6 +1,6 @@
 #include "app/curves/CurvesSettings.h"
 
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 
 namespace kalivor {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "app/curves/CurveChannels.h"
+#include "draw/CurveChannels.h"
 
 namespace kalivor {
 

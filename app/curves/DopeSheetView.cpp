@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/curves/CurvesPainter.h"
+#include "draw/CurvesPainter.h"
 #include "app/curves/CurvesTimeWindow.h"
 #include "app/curves/CurvesView.h"
 #include "app/preview/JointSelection.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 // Everything modal that the viewer shows goes through TqzDialogs: the program passes the Qt
-// implementation (qzQtDialogs.h), the tests a scripted one that records each text and answers
+// implementation (QtDialogs.h), the tests a scripted one that records each text and answers
 // as planned. The window receives it in its constructor.
 
 #include <QString>

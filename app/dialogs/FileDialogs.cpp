@@ -1,4 +1,4 @@
-#include "app/Data1.h"
+#include "app/dialogs/FileDialogs.h"
 
 namespace kalivor {
 

@@ -1,11 +1,11 @@
 #pragma once
 
 // The holder of the viewer's two file dialogs. Their settings persist between uses; the dialogs
-// themselves are shown through the modal layer (qzDialogs.h).
+// themselves are shown through the modal layer (Dialogs.h).
 
 #include <QObject>
 
-#include "app/qzDialogs.h"
+#include "app/dialogs/Dialogs.h"
 
 namespace kalivor {
 

@@ -1,4 +1,4 @@
-#include "app/qzQtDialogs.h"
+#include "app/dialogs/QtDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QSpacerItem>
 
-#include "app/qzControls.h"
+#include "app/widgets/CaptionLabel.h"
 
 namespace kalivor {
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/qzDialogs.h"
+#include "app/dialogs/Dialogs.h"
 
 class QInputDialog;
 

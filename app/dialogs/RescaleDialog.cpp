@@ -1,11 +1,11 @@
-#include "app/untRescale.h"
+#include "app/dialogs/RescaleDialog.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <algorithm>
 
-#include "app/qzControls.h"
+#include "app/widgets/CaptionLabel.h"
 
 namespace kalivor {
 

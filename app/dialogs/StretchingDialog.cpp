@@ -1,4 +1,4 @@
-#include "app/untStretching.h"
+#include "app/dialogs/StretchingDialog.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -7,9 +7,9 @@
 
 #include <stdexcept>
 
-#include "app/qzControls.h"
-#include "app/qzDialogs.h"
-#include "app/qzTextFormat.h"
+#include "app/widgets/CaptionLabel.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/widgets/NumberFormat.h"
 
 namespace kalivor {
 

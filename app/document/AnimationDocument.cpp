@@ -9,8 +9,8 @@
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
 #include "app/undo/SeqEditCommand.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/SeqAnimation.h"
+#include "model/EditInverses.h"
 
 namespace kalivor {
 

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 
 namespace kalivor {
 

@@ -12,7 +12,7 @@
 #include "app/preview/JointSelection.h"
 #include "app/preview/PlaybackClock.h"
 #include "app/preview/Playhead.h"
-#include "app/preview/PoseSheet.h"
+#include "draw/PoseSheet.h"
 #include "app/preview/Timeline.h"
 #include "motion/FigureMotion.h"
 

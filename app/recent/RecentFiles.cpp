@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 
 namespace kalivor {
 

@@ -1,11 +1,11 @@
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 
 #include <fstream>
 #include <utility>
 
-#include "app/qzTextFormat.h"
-#include "model/qzSeqAtomicFile.h"
-#include "model/qzSeqNumbers.h"
+#include "app/widgets/NumberFormat.h"
+#include "model/AtomicFile.h"
+#include "model/NumberText.h"
 
 namespace kalivor {
 

@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 
 namespace kalivor {
 

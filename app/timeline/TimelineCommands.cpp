@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/document/AnimationDocument.h"
-#include "app/qzDialogs.h"
+#include "app/dialogs/Dialogs.h"
 #include "app/timeline/RetimeDialog.h"
 #include "model/PlainText.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqNumbers.h"
+#include "model/SeqAnimation.h"
+#include "model/NumberText.h"
 #include "motion/TimelineEdits.h"
 
 namespace kalivor {

@@ -1,4 +1,4 @@
-#include "app/qzControls.h"
+#include "app/widgets/CaptionLabel.h"
 
 #include <QButtonGroup>
 #include <QColor>

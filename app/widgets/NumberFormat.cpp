@@ -1,8 +1,8 @@
-#include "app/qzTextFormat.h"
+#include "app/widgets/NumberFormat.h"
 
 #include <charconv>
 
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 
 namespace kalivor {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "model/PlainText.h"  // TrimBlanks, shared with the command-line tool
-#include "model/qzSeqNumbers.h"  // FormatFixed, shared with the core
+#include "model/NumberText.h"  // FormatFixed, shared with the core
 
 namespace kalivor {
 

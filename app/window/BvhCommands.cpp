@@ -6,12 +6,12 @@
 
 #include <exception>
 
-#include "app/Data1.h"
+#include "app/dialogs/FileDialogs.h"
 #include "app/document/AnimationDocument.h"
 #include "app/document/DocumentMotion.h"
 #include "app/preview/SkeletonView.h"
-#include "app/qzDialogs.h"
-#include "app/untMain.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/window/MainWindow.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
 

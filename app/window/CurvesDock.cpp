@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "app/curves/CurvesPanel.h"
-#include "app/untMain.h"
+#include "app/window/MainWindow.h"
 
 namespace kalivor {
 

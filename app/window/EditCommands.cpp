@@ -11,17 +11,17 @@
 #include <exception>
 #include <memory>
 
-#include "app/Data1.h"
+#include "app/dialogs/FileDialogs.h"
 #include "app/document/AnimationDocument.h"
-#include "app/qzDialogs.h"
-#include "app/qzTextFormat.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/widgets/NumberFormat.h"
 #include "app/recent/RecentFiles.h"
-#include "app/untMain.h"
-#include "app/untRescale.h"
-#include "app/untStretching.h"
-#include "model/qzCodePage.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "app/window/MainWindow.h"
+#include "app/dialogs/RescaleDialog.h"
+#include "app/dialogs/StretchingDialog.h"
+#include "model/CodePage.h"
+#include "model/SeqAnimation.h"
+#include "model/EditInverses.h"
 
 namespace kalivor {
 

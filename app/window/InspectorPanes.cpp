@@ -10,12 +10,12 @@
 #include <optional>
 
 #include "app/document/AnimationDocument.h"
-#include "app/qzControls.h"
-#include "model/qzCodePage.h"
-#include "app/qzTextFormat.h"
-#include "app/untMain.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqNumbers.h"
+#include "app/widgets/CaptionLabel.h"
+#include "model/CodePage.h"
+#include "app/widgets/NumberFormat.h"
+#include "app/window/MainWindow.h"
+#include "model/SeqAnimation.h"
+#include "model/NumberText.h"
 
 namespace kalivor {
 

@@ -1,9 +1,9 @@
 // The main window as a whole: its controls and menus, start-up, the settings file, the exit
 // question, the question about unsaved changes and the end-groups question. The panes and the
-// commands are in untMainOpen.cpp, untMainJointPane.cpp and untMainCommands.cpp, the preview in
-// untMainPreview.cpp.
+// commands are in OpenCommands.cpp, InspectorPanes.cpp and EditCommands.cpp, the preview in
+// PreviewLayout.cpp.
 
-#include "app/untMain.h"
+#include "app/window/MainWindow.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -34,15 +34,15 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/Data1.h"
+#include "app/dialogs/FileDialogs.h"
 #include "app/document/AnimationDocument.h"
-#include "app/qzControls.h"
-#include "app/qzDialogs.h"
-#include "app/qzIniFile.h"
+#include "app/widgets/CaptionLabel.h"
+#include "app/dialogs/Dialogs.h"
+#include "app/settings/IniFile.h"
 #include "app/recent/RecentFiles.h"
-#include "app/untRescale.h"
-#include "app/untStretching.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/RescaleDialog.h"
+#include "app/dialogs/StretchingDialog.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
@@ -300,7 +300,7 @@ void TfrmMain::CreateMenus() {
 }
 
 void TfrmMain::FormCreate() {
-  // Numbers are formatted and parsed without the C library's locale (see qzTextFormat.h), and
+  // Numbers are formatted and parsed without the C library's locale (see app/widgets/NumberFormat.h), and
   // main() puts LC_NUMERIC back to "C" after Qt has set it from the environment.
   SeqTypeRight = lblSEQType->x() + lblSEQType->width();
 

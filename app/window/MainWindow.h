@@ -23,7 +23,7 @@
 #include "app/curves/CurvesSettings.h"
 #include "app/preview/PlaybackClock.h"
 #include "app/preview/PreviewSettings.h"
-#include "app/qzDialogs.h"
+#include "app/dialogs/Dialogs.h"
 
 class QAction;
 class QCloseEvent;
@@ -263,7 +263,7 @@ class TfrmMain : public QMainWindow {
   // The preview.
   // Shows or hides the preview; without it the window has its fixed size of old.
   void ShowPreview(bool Shown);
-  // The curves dock (untMainCurves.cpp): shown while the preview is and View > Curves is checked.
+  // The curves dock (CurvesDock.cpp): shown while the preview is and View > Curves is checked.
   void CreateCurves();
   void ShowCurves(bool Shown);
   // Lays the window out again at once.
@@ -281,7 +281,7 @@ class TfrmMain : public QMainWindow {
   bool LoadSkeleton(const QString& Path);
   // The playhead moved: the frame list catches up when it was left behind during playback.
   void PlayheadMoved();
-  // Whether the frame list and the inspector may show the current frame now (see untMainPreview).
+  // Whether the frame list and the inspector may show the current frame now (see PreviewLayout.cpp).
   bool ListMayFollow();
   void ReadPreviewSettings(const TqzIniFile& Ini);
   void WritePreviewSettings(TqzIniFile& Ini);

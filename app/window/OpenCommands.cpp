@@ -12,15 +12,15 @@
 
 #include <exception>
 
-#include "app/Data1.h"
+#include "app/dialogs/FileDialogs.h"
 #include "app/document/AnimationDocument.h"
-#include "app/qzControls.h"
-#include "app/qzDialogs.h"
+#include "app/widgets/CaptionLabel.h"
+#include "app/dialogs/Dialogs.h"
 #include "app/recent/RecentFiles.h"
-#include "app/untMain.h"
+#include "app/window/MainWindow.h"
 #include "model/PlainText.h"
-#include "model/qzCodePage.h"
-#include "model/qzSeq.h"
+#include "model/CodePage.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhReader.h"
 
 namespace kalivor {

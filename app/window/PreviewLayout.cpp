@@ -29,8 +29,8 @@
 #include "app/preview/Playhead.h"
 #include "app/preview/SkeletonView.h"
 #include "app/preview/TransportBar.h"
-#include "app/qzIniFile.h"
-#include "app/untMain.h"
+#include "app/settings/IniFile.h"
+#include "app/window/MainWindow.h"
 #include "motion/SkeletonFile.h"
 
 namespace kalivor {

@@ -7,8 +7,8 @@
 #include "app/check/CheckPanel.h"
 #include "app/document/AnimationDocument.h"
 #include "app/timeline/TimelineCommands.h"
-#include "app/untMain.h"
-#include "model/qzSeq.h"
+#include "app/window/MainWindow.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

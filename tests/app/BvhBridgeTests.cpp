@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "ViewerFixture.h"
-#include "app/Data1.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/FileDialogs.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/FigureMotion.h"
 

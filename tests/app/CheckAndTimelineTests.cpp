@@ -18,7 +18,7 @@
 #include "app/document/AnimationDocument.h"
 #include "app/timeline/RetimeDialog.h"
 #include "app/timeline/TimelineCommands.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/AnimDump.h"
 #include "support/SeqBinaryBytes.h"
 

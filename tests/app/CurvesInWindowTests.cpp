@@ -20,7 +20,7 @@
 #include "app/curves/CurvesPanel.h"
 #include "app/curves/CurvesTimeWindow.h"
 #include "app/curves/CurvesView.h"
-#include "app/curves/DopeSheetPainter.h"
+#include "draw/DopeSheetPainter.h"
 #include "app/curves/DopeSheetView.h"
 #include "app/document/AnimationDocument.h"
 #include "app/preview/JointSelection.h"

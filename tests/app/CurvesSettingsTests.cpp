@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/curves/CurvesSettings.h"
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {

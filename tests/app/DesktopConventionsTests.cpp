@@ -16,9 +16,9 @@
 #include <filesystem>
 
 #include "ViewerFixture.h"
-#include "app/qzQtDialogs.h"
-#include "app/untStretching.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/QtDialogs.h"
+#include "app/dialogs/StretchingDialog.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::test {
 namespace {

@@ -11,8 +11,8 @@
 #include "app/document/AnimationDocument.h"
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/SeqAnimation.h"
+#include "model/EditInverses.h"
 #include "support/SampleEdit.h"
 
 namespace kalivor {

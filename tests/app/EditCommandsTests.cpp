@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "ViewerFixture.h"
-#include "app/untRescale.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/RescaleDialog.h"
+#include "model/SeqAnimation.h"
 #include "support/SeqBinaryBytes.h"
 
 namespace kalivor::test {

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/qzIniFile.h"
-#include "model/qzSeq.h"
+#include "app/settings/IniFile.h"
+#include "model/SeqAnimation.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {

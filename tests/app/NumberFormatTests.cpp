@@ -5,8 +5,8 @@
 #include <string>
 
 #include "ScriptedDialogs.h"
-#include "app/qzTextFormat.h"
-#include "app/untMain.h"
+#include "app/widgets/NumberFormat.h"
+#include "app/window/MainWindow.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {

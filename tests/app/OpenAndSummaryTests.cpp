@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "ViewerFixture.h"
-#include "app/Data1.h"
+#include "app/dialogs/FileDialogs.h"
 #include "support/SeqBinaryBytes.h"
 
 namespace kalivor::test {

@@ -25,8 +25,8 @@
 #include "app/preview/Playhead.h"
 #include "app/preview/SkeletonView.h"
 #include "app/preview/TransportBar.h"
-#include "app/untRescale.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/RescaleDialog.h"
+#include "model/SeqAnimation.h"
 #include "support/SampleEdit.h"
 
 namespace kalivor::test {

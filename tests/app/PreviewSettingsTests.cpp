@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/preview/PreviewSettings.h"
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {

@@ -8,9 +8,9 @@
 #include <filesystem>
 
 #include "ViewerFixture.h"
-#include "app/Data1.h"
-#include "app/untStretching.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/FileDialogs.h"
+#include "app/dialogs/StretchingDialog.h"
+#include "model/SeqAnimation.h"
 #include "support/SeqBinaryBytes.h"
 
 namespace kalivor::test {

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/qzDialogs.h"
+#include "app/dialogs/Dialogs.h"
 
 // Readable QStrings in GoogleTest's failure messages.
 void PrintTo(const QString& Text, std::ostream* Out);

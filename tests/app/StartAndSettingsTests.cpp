@@ -9,8 +9,8 @@
 #include <clocale>
 
 #include "ViewerFixture.h"
-#include "app/Data1.h"
-#include "app/untRescale.h"
+#include "app/dialogs/FileDialogs.h"
+#include "app/dialogs/RescaleDialog.h"
 
 namespace kalivor::test {
 namespace {

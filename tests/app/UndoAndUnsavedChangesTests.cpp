@@ -18,9 +18,9 @@
 
 #include "ViewerFixture.h"
 #include "app/document/AnimationDocument.h"
-#include "app/untRescale.h"
-#include "app/untStretching.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/RescaleDialog.h"
+#include "app/dialogs/StretchingDialog.h"
+#include "model/SeqAnimation.h"
 #include "support/AnimDump.h"
 #include "support/SeqBinaryBytes.h"
 

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::test {
 

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "ScriptedDialogs.h"
-#include "app/qzControls.h"
-#include "app/untMain.h"
+#include "app/widgets/CaptionLabel.h"
+#include "app/window/MainWindow.h"
 #include "support/TestSupport.h"
 
 namespace kalivor::test {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "CliRun.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
 #include "motion/FigureMotion.h"

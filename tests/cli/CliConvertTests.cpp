@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "CliRun.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/TimelineEdits.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"

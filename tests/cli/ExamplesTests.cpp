@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CliRun.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/TestSupport.h"
 
 namespace kalivor::test {

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/curves/CurveChannels.h"
+#include "draw/CurveChannels.h"
 
 namespace kalivor {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "CurveFixtures.h"
-#include "app/curves/CurveDecimation.h"
-#include "app/curves/CurveSources.h"
+#include "draw/CurveDecimation.h"
+#include "draw/CurveSources.h"
 #include "motion/FigureMotion.h"
 #include "support/SampleEdit.h"
 

@@ -10,9 +10,9 @@
 
 #include "CurveFixtures.h"
 #include "PreviewFixtures.h"
-#include "app/curves/CurveCache.h"
-#include "app/curves/CurveDecimation.h"
-#include "app/curves/CurveSources.h"
+#include "draw/CurveCache.h"
+#include "draw/CurveDecimation.h"
+#include "draw/CurveSources.h"
 #include "motion/EulerAngles.h"
 #include "motion/FigureMotion.h"
 #include "support/RotationExpect.h"

@@ -11,7 +11,7 @@
 
 #include "CurveFixtures.h"
 #include "PreviewFixtures.h"
-#include "app/curves/CurvesPainter.h"
+#include "draw/CurvesPainter.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor {

@@ -11,9 +11,9 @@
 
 #include "CurveFixtures.h"
 #include "PreviewFixtures.h"
-#include "app/curves/CurvesPainter.h"
-#include "app/curves/DopeSheetPainter.h"
-#include "app/curves/JointLocationKeys.h"
+#include "draw/CurvesPainter.h"
+#include "draw/DopeSheetPainter.h"
+#include "draw/JointLocationKeys.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor {

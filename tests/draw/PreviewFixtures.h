@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::test {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "PreviewFixtures.h"
-#include "app/preview/PoseSheet.h"
-#include "app/preview/PreviewCamera.h"
-#include "app/preview/SkeletonPainter.h"
+#include "draw/PoseSheet.h"
+#include "draw/PreviewCamera.h"
+#include "draw/SkeletonPainter.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor {

@@ -4,8 +4,8 @@
 #include <limits>
 #include <random>
 
-#include "geometry/GeometryLong.h"
-#include "model/qzSeq.h"
+#include "geometry/Quaternion.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 namespace {

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqAtomicFile.h"
+#include "model/SeqAnimation.h"
+#include "model/AtomicFile.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/Growth.h"
 #include "support/SampleEdit.h"
 #include "support/SeqBinaryBytes.h"

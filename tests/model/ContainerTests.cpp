@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 namespace {

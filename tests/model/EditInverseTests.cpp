@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/SeqAnimation.h"
+#include "model/EditInverses.h"
 #include "motion/TimelineEdits.h"
 #include "support/AllocationCounter.h"
 #include "support/AnimDump.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/AnimDump.h"
 #include "support/SampleEdit.h"
 

@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqFileRead.h"
+#include "model/SeqAnimation.h"
+#include "model/FileRead.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/AllocationCounter.h"
 #include "support/Growth.h"
 #include "support/SeqBinaryBytes.h"

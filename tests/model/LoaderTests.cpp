@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/AnimDump.h"
 #include "support/SampleEdit.h"
 

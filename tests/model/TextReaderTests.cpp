@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/Growth.h"
 #include "support/SampleEdit.h"
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {

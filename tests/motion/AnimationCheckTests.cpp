@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/AnimationCheck.h"
 #include "support/SampleEdit.h"
 

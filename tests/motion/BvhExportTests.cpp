@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 #include "motion/FigureMotion.h"

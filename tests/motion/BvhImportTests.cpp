@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhImport.h"
 #include "motion/BvhReader.h"
 #include "motion/FigureMotion.h"

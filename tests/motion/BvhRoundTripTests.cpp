@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/qzAWRWXConstants.h"
-#include "model/qzSeq.h"
+#include "geometry/JointTags.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
 #include "motion/BvhReader.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/FigureMotion.h"
 #include "support/RotationExpect.h"
 #include "support/SampleEdit.h"

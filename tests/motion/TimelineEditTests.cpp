@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/AnimationCheck.h"
 #include "motion/BvhImport.h"
 #include "motion/ChannelSampler.h"

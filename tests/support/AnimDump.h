@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::test {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::test {
 

@@ -8,7 +8,7 @@
 #include "PreviewFixtures.h"
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
-#include "app/preview/SkeletonPainter.h"
+#include "draw/SkeletonPainter.h"
 #include "app/preview/SkeletonView.h"
 #include "motion/FigureMotion.h"
 
