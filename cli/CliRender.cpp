@@ -12,17 +12,17 @@
 #include <memory>
 #include <optional>
 
+#include "cli/CliConvert.h"
+#include "cli/CliReport.h"
 #include "draw/CurveCache.h"
 #include "draw/CurveChannels.h"
 #include "draw/CurvesPainter.h"
-#include "draw/TimeAxis.h"
 #include "draw/PoseSheet.h"
-#include "cli/CliConvert.h"
-#include "cli/CliReport.h"
+#include "draw/TimeAxis.h"
 #include "model/AtomicFile.h"
-#include "model/PlainText.h"
 #include "model/CodePage.h"
 #include "model/NumberText.h"
+#include "model/PlainText.h"
 
 namespace kalivor::cli {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/CliConvert.h"
-#include "model/PlainText.h"
 #include "model/NumberText.h"
+#include "model/PlainText.h"
 
 namespace kalivor::cli {
 

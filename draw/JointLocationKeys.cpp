@@ -4,11 +4,11 @@
 
 namespace kalivor {
 
-void TJointLocationKeys::Rebuild(const TqzSeqAnim& Anim) {
+void TJointLocationKeys::Rebuild(const TSeqAnimation& Anim) {
   constexpr uint8_t kLocationFlags = kSampleHasLocation | kSampleHasLocationX | kSampleHasLocationY | kSampleHasLocationZ;
   ByJoint.assign(static_cast<size_t>(Anim.JointCount()), {});
   for (int j = 0; j < Anim.JointCount(); ++j) {
-    const TqzJointTimeline& samples = Anim.Timeline(j);
+    const TJointTimeline& samples = Anim.Timeline(j);
     std::vector<int32_t>& frames = ByJoint[static_cast<size_t>(j)];
     for (int k = 0; k < samples.Count(); ++k)
       if (samples.Flags(k) & kLocationFlags) frames.push_back(Anim.FrameNumber(samples.FramePosition(k)));

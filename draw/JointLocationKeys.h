@@ -10,14 +10,14 @@
 
 namespace kalivor {
 
-class TqzSeqAnim;
+class TSeqAnimation;
 
 class TJointLocationKeys {
  public:
   TJointLocationKeys() = default;
-  explicit TJointLocationKeys(const TqzSeqAnim& Anim) { Rebuild(Anim); }
+  explicit TJointLocationKeys(const TSeqAnimation& Anim) { Rebuild(Anim); }
 
-  void Rebuild(const TqzSeqAnim& Anim);
+  void Rebuild(const TSeqAnimation& Anim);
   // By the joint's position in the animation; empty for a position out of range.
   std::span<const int32_t> Frames(int Joint) const;
   int JointCount() const { return static_cast<int>(ByJoint.size()); }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "geometry/NameFolding.h"
+
 namespace kalivor {
 
 const std::array<std::string_view, JointTagCount> JointTagNames = {
@@ -11,19 +13,6 @@ const std::array<std::string_view, JointTagCount> JointTagNames = {
     "lftoes",    "neck2",      "tail",    "tail2",    "tail3",     "tail4",      "obj",
     "obj2",      "obj3",       "hair",    "hair2",    "hair3",     "hair4",      "rtbreast",
     "lfbreast",  "rteye",      "lfeye",   "lips",     "nose",      "rtear",      "lfear"};
-
-std::string AsciiFolded(std::string_view Name) {
-  std::string folded(Name);
-  for (char& c : folded) c = FoldAsciiLetter(c);
-  return folded;
-}
-
-bool SameAsciiFolded(std::string_view A, std::string_view B) {
-  if (A.size() != B.size()) return false;
-  for (size_t i = 0; i < A.size(); ++i)
-    if (FoldAsciiLetter(A[i]) != FoldAsciiLetter(B[i])) return false;
-  return true;
-}
 
 bool IsJointTagMember(std::string_view Name, int N) {
   const int count = std::clamp(N, 0, JointTagCount);

@@ -11,25 +11,6 @@ double ArcCos(double c) { return std::atan2(std::sqrt(1.0 - c * c), c); }
 
 }  // namespace
 
-TVec3 Vec3Make(double x, double y, double z) { return TVec3{x, y, z}; }
-
-TVec3 Vec3Scale(const TVec3& v, double factor) { return TVec3{v.x * factor, v.y * factor, v.z * factor}; }
-
-double Vec3Length(const TVec3& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
-
-double Vec3SquaredLength(const TVec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
-
-void Vec3Normalise(TVec3& v) {
-  const double len = Vec3Length(v);
-  if (len > 0) {
-    v.x /= len;
-    v.y /= len;
-    v.z /= len;
-  } else {
-    v = TVec3{0, 0, 1};
-  }
-}
-
 TQuaternion QuatIdentity() { return TQuaternion{0, 0, 0, 1}; }
 
 double QuatModulus(const TQuaternion& q) {
@@ -108,18 +89,6 @@ TQuaternion QuatSlerp(const TQuaternion& source, const TQuaternion& dest, double
                 scale0 * source.z + scale1 * to.z, scale0 * source.w + scale1 * to.w};
   QuatNormalise(r);
   return r;
-}
-
-double DegToRad(double x) { return x * kDegToRadFactor; }
-
-double RadToDeg(double x) { return x * kRadToDegFactor; }
-
-double WrapAngle(double value, double period) {
-  if (value == 0 || std::isnan(value)) return 0;
-  double v = value - period * std::trunc(value / period);
-  // Bounded: a remainder below -period cannot occur, but NaN or an infinite period must not spin.
-  for (int i = 0; v < 0 && i < 4; ++i) v += period;
-  return v;
 }
 
 }  // namespace kalivor

@@ -12,15 +12,15 @@ bool SameBits(float A, float B) { return std::memcmp(&A, &B, sizeof A) == 0; }
 
 }  // namespace
 
-bool TInvertQuatXZEdit::Apply(TqzSeqAnim& Anim) {
+bool TInvertQuatXZEdit::Apply(TSeqAnimation& Anim) {
   Count = Anim.InvertQuatXZ();
   return true;
 }
 
 // Negation only flips the sign bit, so a second inversion gives back every bit (zeros and NaNs too).
-void TInvertQuatXZEdit::Revert(TqzSeqAnim& Anim) { Anim.InvertQuatXZ(); }
+void TInvertQuatXZEdit::Revert(TSeqAnimation& Anim) { Anim.InvertQuatXZ(); }
 
-bool TRenameJointEdit::Apply(TqzSeqAnim& Anim) {
+bool TRenameJointEdit::Apply(TSeqAnimation& Anim) {
   Spellings.clear();
   Differs = false;
   const int definition = Anim.JointIndex(Old);
@@ -38,33 +38,33 @@ bool TRenameJointEdit::Apply(TqzSeqAnim& Anim) {
   return true;
 }
 
-void TRenameJointEdit::Revert(TqzSeqAnim& Anim) {
+void TRenameJointEdit::Revert(TSeqAnimation& Anim) {
   Anim.RenameJoint(New, OldSpelling);
   const int definition = Anim.JointIndex(OldSpelling);
   for (const auto& [frame, spelling] : Spellings) Anim.SetSampleSpelling(frame, definition, spelling);
   Spellings = {};
 }
 
-bool TRenameRootEdit::Apply(TqzSeqAnim& Anim) {
+bool TRenameRootEdit::Apply(TSeqAnimation& Anim) {
   OldName = Anim.RootName;
   Anim.RootName = NewName;
   return true;
 }
 
-void TRenameRootEdit::Revert(TqzSeqAnim& Anim) {
+void TRenameRootEdit::Revert(TSeqAnimation& Anim) {
   Anim.RootName = OldName;
   OldName = std::string();
 }
 
-bool TRescaleEdit::Apply(TqzSeqAnim& Anim) {
+bool TRescaleEdit::Apply(TSeqAnimation& Anim) {
   const int frames = Anim.FrameCount();
   size_t keyed = 0;
   for (int p = 0; p < frames; ++p)
-    if (const TqzSeqFrame* f = Anim.FrameAt(p)) keyed += f->HasLocationX + f->HasLocationY + f->HasLocationZ;
+    if (const TSeqFrame* f = Anim.FrameAt(p)) keyed += f->HasLocationX + f->HasLocationY + f->HasLocationZ;
   Previous.clear();
   Previous.reserve(keyed);
   for (int p = 0; p < frames; ++p) {
-    const TqzSeqFrame* f = Anim.FrameAt(p);
+    const TSeqFrame* f = Anim.FrameAt(p);
     if (!f) continue;
     if (f->HasLocationX) Previous.push_back(f->LocationX);
     if (f->HasLocationY) Previous.push_back(f->LocationY);
@@ -74,7 +74,7 @@ bool TRescaleEdit::Apply(TqzSeqAnim& Anim) {
   Differs = false;
   size_t k = 0;
   for (int p = 0; p < frames && !Differs; ++p) {
-    const TqzSeqFrame* f = Anim.FrameAt(p);
+    const TSeqFrame* f = Anim.FrameAt(p);
     if (!f) continue;
     if (f->HasLocationX && !SameBits(f->LocationX, Previous[k++])) Differs = true;
     if (f->HasLocationY && !SameBits(f->LocationY, Previous[k++])) Differs = true;
@@ -83,11 +83,11 @@ bool TRescaleEdit::Apply(TqzSeqAnim& Anim) {
   return true;
 }
 
-void TRescaleEdit::Revert(TqzSeqAnim& Anim) {
+void TRescaleEdit::Revert(TSeqAnimation& Anim) {
   size_t k = 0;
   const int frames = Anim.FrameCount();
   for (int p = 0; p < frames; ++p) {
-    TqzSeqFrame* f = Anim.FrameAt(p);
+    TSeqFrame* f = Anim.FrameAt(p);
     if (!f) continue;
     if (f->HasLocationX) f->LocationX = Previous[k++];
     if (f->HasLocationY) f->LocationY = Previous[k++];
@@ -96,8 +96,8 @@ void TRescaleEdit::Revert(TqzSeqAnim& Anim) {
   Previous = {};
 }
 
-bool TSetFirstFrameEdit::Apply(TqzSeqAnim& Anim) {
-  const TqzSeqFrame* f = Anim.FirstFrame();
+bool TSetFirstFrameEdit::Apply(TSeqAnimation& Anim) {
+  const TSeqFrame* f = Anim.FirstFrame();
   if (!f) return false;
   HadLocationX = f->HasLocationX;
   HadLocationY = f->HasLocationY;
@@ -107,8 +107,8 @@ bool TSetFirstFrameEdit::Apply(TqzSeqAnim& Anim) {
   return Anim.SetFirstFrame();
 }
 
-void TSetFirstFrameEdit::Revert(TqzSeqAnim& Anim) {
-  if (TqzSeqFrame* f = Anim.FirstFrame()) {
+void TSetFirstFrameEdit::Revert(TSeqAnimation& Anim) {
+  if (TSeqFrame* f = Anim.FirstFrame()) {
     f->HasLocationX = HadLocationX;
     f->HasLocationY = HadLocationY;
     f->HasLocationZ = HadLocationZ;
@@ -121,11 +121,11 @@ bool TSetFirstFrameEdit::Changed() const {
   return !(HadLocationX && HadLocationY && HadLocationZ && HadRotation) || PreviousEndGroupCount < 4;
 }
 
-bool TDeleteJointEdit::Apply(TqzSeqAnim& Anim) {
+bool TDeleteJointEdit::Apply(TSeqAnimation& Anim) {
   Removed = Anim.TakeJoint(Name);
   return Removed.Position >= 0;
 }
 
-void TDeleteJointEdit::Revert(TqzSeqAnim& Anim) { Anim.RestoreJoint(std::move(Removed)); }
+void TDeleteJointEdit::Revert(TSeqAnimation& Anim) { Anim.RestoreJoint(std::move(Removed)); }
 
 }  // namespace kalivor

@@ -22,9 +22,9 @@ class TSeqEdit {
  public:
   virtual ~TSeqEdit() = default;
   // Makes the change. False when the edit is refused (the animation unchanged, nothing kept).
-  virtual bool Apply(TqzSeqAnim& Anim) = 0;
+  virtual bool Apply(TSeqAnimation& Anim) = 0;
   // Puts the animation back as it was before the last successful Apply and frees what was kept.
-  virtual void Revert(TqzSeqAnim& Anim) = 0;
+  virtual void Revert(TSeqAnimation& Anim) = 0;
   // After a successful Apply: whether any byte of the animation differs from before (a rename to
   // the same spelling or an inversion without samples changes nothing).
   virtual bool Changed() const = 0;
@@ -33,8 +33,8 @@ class TSeqEdit {
 // InvertQuatXZ: its own inverse.
 class TInvertQuatXZEdit final : public TSeqEdit {
  public:
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override;
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override;
   bool Changed() const override { return Count > 0; }
   // Samples changed by the last Apply.
   int32_t Inverted() const { return Count; }
@@ -48,8 +48,8 @@ class TInvertQuatXZEdit final : public TSeqEdit {
 class TRenameJointEdit final : public TSeqEdit {
  public:
   TRenameJointEdit(std::string Old, std::string New) : Old(std::move(Old)), New(std::move(New)) {}
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override;
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override;
   bool Changed() const override { return Differs; }
 
  private:
@@ -64,23 +64,23 @@ class TRenameJointEdit final : public TSeqEdit {
 class TDeleteJointEdit final : public TSeqEdit {
  public:
   explicit TDeleteJointEdit(std::string Name) : Name(std::move(Name)) {}
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override;
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override;
   bool Changed() const override { return true; }
   // Position of the deleted definition (valid after Apply).
   int Position() const { return Removed.Position; }
 
  private:
   std::string Name;
-  TqzRemovedJoint Removed;
+  TRemovedJoint Removed;
 };
 
 // RootName := NewName. Keeps the previous name.
 class TRenameRootEdit final : public TSeqEdit {
  public:
   explicit TRenameRootEdit(std::string NewName) : NewName(std::move(NewName)) {}
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override;
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override;
   bool Changed() const override { return OldName != NewName; }
 
  private:
@@ -92,8 +92,8 @@ class TRenameRootEdit final : public TSeqEdit {
 class TRescaleEdit final : public TSeqEdit {
  public:
   TRescaleEdit(double X, double Y, double Z) : X(X), Y(Y), Z(Z) {}
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override;
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override;
   bool Changed() const override { return Differs; }
 
  private:
@@ -106,8 +106,8 @@ class TRescaleEdit final : public TSeqEdit {
 // SetFirstFrame. Keeps the first frame's four key flags and the end-group count it changed.
 class TSetFirstFrameEdit final : public TSeqEdit {
  public:
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override;
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override;
   bool Changed() const override;
 
  private:

@@ -5,10 +5,10 @@
 
 namespace kalivor {
 
-void TqzSeqAnim::Rescale(double X, double Y, double Z) {
+void TSeqAnimation::Rescale(double X, double Y, double Z) {
   const int frames = FrameCount();
   for (int p = 0; p < frames; ++p) {
-    TqzSeqFrame* f = FrameAt(p);
+    TSeqFrame* f = FrameAt(p);
     if (!f) continue;
     if (f->HasLocationX) f->LocationX = ToSingle(f->LocationX * X);
     if (f->HasLocationY) f->LocationY = ToSingle(f->LocationY * Y);
@@ -16,8 +16,8 @@ void TqzSeqAnim::Rescale(double X, double Y, double Z) {
   }
 }
 
-bool TqzSeqAnim::SetFirstFrame() {
-  TqzSeqFrame* f = FirstFrame();
+bool TSeqAnimation::SetFirstFrame() {
+  TSeqFrame* f = FirstFrame();
   if (!f) return false;
   f->HasLocationX = true;
   f->HasLocationY = true;
@@ -27,8 +27,8 @@ bool TqzSeqAnim::SetFirstFrame() {
   return true;
 }
 
-bool TqzSeqAnim::InitialPositionUnset() const {
-  const TqzSeqFrame* f = FirstFrame();
+bool TSeqAnimation::InitialPositionUnset() const {
+  const TSeqFrame* f = FirstFrame();
   return FileKind == 1 && (EndGroupCount > 0 || HasPelvisJoint()) && f &&
          !(f->HasLocationX && f->HasLocationY && f->HasLocationZ && f->HasRotation);
 }

@@ -5,24 +5,24 @@
 
 namespace kalivor {
 
-int32_t TqzSeqAnim::InvertQuatXZ() {
+int32_t TSeqAnimation::InvertQuatXZ() {
   int64_t count = 0;
   for (int d = 0; d < JointCount(); ++d) {
-    TqzJointTimeline& column = Column(d);
+    TJointTimeline& column = Column(d);
     column.NegateRotationsXZ();
     count += column.Count();
   }
   return static_cast<int32_t>(count);
 }
 
-bool TqzSeqAnim::DeleteJoint(std::string_view Name) {
+bool TSeqAnimation::DeleteJoint(std::string_view Name) {
   const int i = JointIndex(Name);
   if (i < 0) return false;
   TakeJoint(i);
   return true;
 }
 
-bool TqzSeqAnim::RenameJoint(std::string_view Old, std::string_view New) {
+bool TSeqAnimation::RenameJoint(std::string_view Old, std::string_view New) {
   const bool same = SameJointName(Old, New);
   const int joint = JointIndex(Old);
   const bool taken = !same && JointIndex(New) >= 0;

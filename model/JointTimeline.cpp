@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/SeqAnimation.h"
 #include "model/ExactSingle.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
@@ -42,7 +42,7 @@ class TTimelineBuilder {
     Scales.reserve(3 * Count);
     Flags.reserve(Count);
   }
-  void Add(int32_t Frame, const TqzJointTimeline& From, int k) {
+  void Add(int32_t Frame, const TJointTimeline& From, int k) {
     Positions.push_back(Frame);
     const TQuaternion q = From.Rotation(k);
     Rotations.insert(Rotations.end(), {q.x, q.y, q.z, q.w});
@@ -52,7 +52,7 @@ class TTimelineBuilder {
     Scales.insert(Scales.end(), {s.x, s.y, s.z});
     Flags.push_back(static_cast<uint8_t>(From.Flags(k) | (From.ListedLast(k) ? kListedLastBit : 0)));
   }
-  void Finish(TqzJointTimeline& Out) {
+  void Finish(TJointTimeline& Out) {
     Out.Adopt(std::move(Positions), std::move(Rotations), std::move(Locations), std::move(Scales), std::move(Flags));
   }
 
@@ -65,38 +65,38 @@ class TTimelineBuilder {
 
 }  // namespace
 
-int TqzJointTimeline::LowerBound(int Frame) const {
+int TJointTimeline::LowerBound(int Frame) const {
   if (Positions.empty()) return std::clamp(Frame, 0, Size);
   return static_cast<int>(std::lower_bound(Positions.begin(), Positions.end(), Frame) - Positions.begin());
 }
 
-int TqzJointTimeline::Find(int Frame) const {
+int TJointTimeline::Find(int Frame) const {
   if (Positions.empty()) return Frame >= 0 && Frame < Size ? Frame : -1;
   const int k = LowerBound(Frame);
   return k < Size && Positions[static_cast<size_t>(k)] == Frame ? k : -1;
 }
 
-TQuaternion TqzJointTimeline::Rotation(int k) const {
+TQuaternion TJointTimeline::Rotation(int k) const {
   const size_t i = 4 * static_cast<size_t>(k);
   if (DoubleRotations) return {DoubleValues[i], DoubleValues[i + 1], DoubleValues[i + 2], DoubleValues[i + 3]};
   return {SingleValues[i], SingleValues[i + 1], SingleValues[i + 2], SingleValues[i + 3]};
 }
 
-TVec3 TqzJointTimeline::Location(int k) const {
+TVec3 TJointTimeline::Location(int k) const {
   const size_t i = 3 * static_cast<size_t>(k);
   if (!Locations.empty()) return {Locations[i], Locations[i + 1], Locations[i + 2]};
   if (!SingleLocations.empty()) return {SingleLocations[i], SingleLocations[i + 1], SingleLocations[i + 2]};
   return {0, 0, 0};
 }
 
-TVec3 TqzJointTimeline::Scale(int k) const {
+TVec3 TJointTimeline::Scale(int k) const {
   if (Scales.empty()) return {1, 1, 1};
   const size_t i = 3 * static_cast<size_t>(k);
   return {Scales[i], Scales[i + 1], Scales[i + 2]};
 }
 
-TqzSeqJoint TqzJointTimeline::Sample(int k) const {
-  TqzSeqJoint s;
+TSeqJoint TJointTimeline::Sample(int k) const {
+  TSeqJoint s;
   s.Rotation = Rotation(k);
   s.Location = Location(k);
   s.Scale = Scale(k);
@@ -104,16 +104,16 @@ TqzSeqJoint TqzJointTimeline::Sample(int k) const {
   return s;
 }
 
-size_t TqzJointTimeline::HeldBytes() const {
+size_t TJointTimeline::HeldBytes() const {
   return Positions.capacity() * sizeof(int32_t) + SingleValues.capacity() * sizeof(float) +
          DoubleValues.capacity() * sizeof(double) + Locations.capacity() * sizeof(double) +
          SingleLocations.capacity() * sizeof(float) +
          Scales.capacity() * sizeof(double) + FlagBits.capacity();
 }
 
-void TqzJointTimeline::Clear() { *this = TqzJointTimeline(); }
+void TJointTimeline::Clear() { *this = TJointTimeline(); }
 
-void TqzJointTimeline::Reserve(int Count) {
+void TJointTimeline::Reserve(int Count) {
   const auto n = static_cast<size_t>(Count);
   if (!Positions.empty()) Positions.reserve(n);
   (DoubleRotations ? DoubleValues.reserve(4 * n) : SingleValues.reserve(4 * n));
@@ -123,7 +123,7 @@ void TqzJointTimeline::Reserve(int Count) {
   FlagBits.reserve(n);
 }
 
-void TqzJointTimeline::ShrinkToFit() {
+void TJointTimeline::ShrinkToFit() {
   Positions.shrink_to_fit();
   SingleValues.shrink_to_fit();
   DoubleValues.shrink_to_fit();
@@ -133,34 +133,34 @@ void TqzJointTimeline::ShrinkToFit() {
   FlagBits.shrink_to_fit();
 }
 
-void TqzJointTimeline::MakeDouble() {
+void TJointTimeline::MakeDouble() {
   if (DoubleRotations) return;
   DoubleValues.assign(SingleValues.begin(), SingleValues.end());
   SingleValues = decltype(SingleValues)();
   DoubleRotations = true;
 }
 
-void TqzJointTimeline::MakeSparse() {
+void TJointTimeline::MakeSparse() {
   if (!Positions.empty() || Size == 0) return;
   Positions.resize(static_cast<size_t>(Size));
   for (int k = 0; k < Size; ++k) Positions[static_cast<size_t>(k)] = k;
 }
 
-void TqzJointTimeline::MakeLocations() {
+void TJointTimeline::MakeLocations() {
   if (!HoldsLocations()) SingleLocations.assign(3 * static_cast<size_t>(Size), 0.0f);
 }
 
-void TqzJointTimeline::MakeDoubleLocations() {
+void TJointTimeline::MakeDoubleLocations() {
   if (!Locations.empty()) return;
   Locations.assign(SingleLocations.begin(), SingleLocations.end());
   SingleLocations = std::vector<float>();
 }
 
-void TqzJointTimeline::MakeScales() {
+void TJointTimeline::MakeScales() {
   if (Scales.empty()) Scales.assign(3 * static_cast<size_t>(Size), 1.0);
 }
 
-void TqzJointTimeline::StoreRotation(size_t k, const TQuaternion& q) {
+void TJointTimeline::StoreRotation(size_t k, const TQuaternion& q) {
   const size_t i = 4 * k;
   if (!DoubleRotations) {
     float x, y, z, w;
@@ -179,9 +179,9 @@ void TqzJointTimeline::StoreRotation(size_t k, const TQuaternion& q) {
   DoubleValues[i + 3] = q.w;
 }
 
-void TqzJointTimeline::SetRotation(int k, const TQuaternion& q) { StoreRotation(static_cast<size_t>(k), q); }
+void TJointTimeline::SetRotation(int k, const TQuaternion& q) { StoreRotation(static_cast<size_t>(k), q); }
 
-void TqzJointTimeline::SetLocation(int k, const TVec3& v) {
+void TJointTimeline::SetLocation(int k, const TVec3& v) {
   if (!HoldsLocations()) {
     if (IsDefaultLocation(v)) return;
     MakeLocations();
@@ -202,7 +202,7 @@ void TqzJointTimeline::SetLocation(int k, const TVec3& v) {
   Locations[i + 2] = v.z;
 }
 
-void TqzJointTimeline::SetScale(int k, const TVec3& v) {
+void TJointTimeline::SetScale(int k, const TVec3& v) {
   if (Scales.empty()) {
     if (IsDefaultScale(v)) return;
     MakeScales();
@@ -213,14 +213,14 @@ void TqzJointTimeline::SetScale(int k, const TVec3& v) {
   Scales[i + 2] = v.z;
 }
 
-void TqzJointTimeline::Set(int k, const TqzSeqJoint& Value) {
+void TJointTimeline::Set(int k, const TSeqJoint& Value) {
   SetRotation(k, Value.Rotation);
   SetLocation(k, Value.Location);
   SetScale(k, Value.Scale);
   SetFlags(k, SampleFlags(Value));
 }
 
-void TqzJointTimeline::Insert(int k, int Frame, const TqzSeqJoint& Value) {
+void TJointTimeline::Insert(int k, int Frame, const TSeqJoint& Value) {
   const auto at = static_cast<size_t>(k);
   // Only a sample added after the last one, in the next frame, keeps samples in frames 0, 1, 2...
   if (!(Positions.empty() && k == Size && Frame == Size)) {
@@ -244,9 +244,9 @@ void TqzJointTimeline::Insert(int k, int Frame, const TqzSeqJoint& Value) {
   Set(k, Value);
 }
 
-void TqzJointTimeline::Append(int Frame, const TqzSeqJoint& Value) { Insert(Size, Frame, Value); }
+void TJointTimeline::Append(int Frame, const TSeqJoint& Value) { Insert(Size, Frame, Value); }
 
-void TqzJointTimeline::Erase(int k) {
+void TJointTimeline::Erase(int k) {
   const auto at = static_cast<size_t>(k);
   // A sample taken from the middle leaves a gap in the frames: positions are needed from then on.
   if (Positions.empty() && k != Size - 1) MakeSparse();
@@ -263,7 +263,7 @@ void TqzJointTimeline::Erase(int k) {
   if (Size == 0) Positions.clear();
 }
 
-void TqzJointTimeline::MakeDenseUnset(int Frames, const std::shared_ptr<TColumnBlock>& Block) {
+void TJointTimeline::MakeDenseUnset(int Frames, const std::shared_ptr<TColumnBlock>& Block) {
   Clear();
   Size = Frames;
   SingleValues = decltype(SingleValues)(TColumnAllocator<float>(Block));
@@ -272,19 +272,19 @@ void TqzJointTimeline::MakeDenseUnset(int Frames, const std::shared_ptr<TColumnB
   FlagBits.assign(static_cast<size_t>(Frames), 0);
 }
 
-bool TqzJointTimeline::InSharedBlock() const {
+bool TJointTimeline::InSharedBlock() const {
   const auto allocator = SingleValues.get_allocator();
   return allocator.UsesBlock() && !SingleValues.empty() && allocator.SharedBlock()->Holds(SingleValues.data());
 }
 
-void TqzJointTimeline::ShiftFrames(int At, int Delta) {
+void TJointTimeline::ShiftFrames(int At, int Delta) {
   const int k = LowerBound(At);
   if (k == Size) return;
   MakeSparse();
   for (size_t i = static_cast<size_t>(k); i < Positions.size(); ++i) Positions[i] += Delta;
 }
 
-void TqzJointTimeline::RemoveFrame(int Frame) {
+void TJointTimeline::RemoveFrame(int Frame) {
   const int k = Find(Frame);
   if (k >= 0) Erase(k);
   ShiftFrames(Frame + 1, -1);
@@ -293,7 +293,7 @@ void TqzJointTimeline::RemoveFrame(int Frame) {
     Positions = std::vector<int32_t>();
 }
 
-void TqzJointTimeline::NegateRotationsXZ() {
+void TJointTimeline::NegateRotationsXZ() {
   // Negation only flips the sign bit, of a single as of the double it widens to.
   const auto negate = [](auto& Values) {
     for (size_t i = 0; i + 3 < Values.size(); i += 4) {
@@ -305,7 +305,7 @@ void TqzJointTimeline::NegateRotationsXZ() {
   negate(DoubleValues);
 }
 
-void TqzJointTimeline::SplitFrames(const std::vector<int32_t>& Taken, TqzJointTimeline& Out) {
+void TJointTimeline::SplitFrames(const std::vector<int32_t>& Taken, TJointTimeline& Out) {
   TTimelineBuilder kept, taken;
   kept.Reserve(static_cast<size_t>(Size));
   size_t before = 0;  // taken frames before the sample's frame
@@ -321,7 +321,7 @@ void TqzJointTimeline::SplitFrames(const std::vector<int32_t>& Taken, TqzJointTi
   kept.Finish(*this);
 }
 
-void TqzJointTimeline::MergeFrames(const std::vector<int32_t>& Inserted, const TqzJointTimeline& Piece) {
+void TJointTimeline::MergeFrames(const std::vector<int32_t>& Inserted, const TJointTimeline& Piece) {
   TTimelineBuilder merged;
   merged.Reserve(static_cast<size_t>(Size + Piece.Count()));
   // Frame p of this timeline becomes the p-th position that Inserted leaves free.
@@ -341,7 +341,7 @@ void TqzJointTimeline::MergeFrames(const std::vector<int32_t>& Inserted, const T
   merged.Finish(*this);
 }
 
-void TqzJointTimeline::PermuteFrames(const std::vector<int32_t>& NewFrame) {
+void TJointTimeline::PermuteFrames(const std::vector<int32_t>& NewFrame) {
   if (Size == 0) return;
   std::vector<int32_t> frames(static_cast<size_t>(Size));
   for (int k = 0; k < Size; ++k) frames[static_cast<size_t>(k)] = NewFrame[static_cast<size_t>(FramePosition(k))];
@@ -367,7 +367,7 @@ void TqzJointTimeline::PermuteFrames(const std::vector<int32_t>& NewFrame) {
   Positions = positions.front() == 0 && positions.back() == Size - 1 ? std::vector<int32_t>() : std::move(positions);
 }
 
-void TqzJointTimeline::Adopt(std::vector<int32_t> FramePositions, std::vector<double> Rotations,
+void TJointTimeline::Adopt(std::vector<int32_t> FramePositions, std::vector<double> Rotations,
                              std::vector<double> SampleLocations, std::vector<double> SampleScales,
                              std::vector<uint8_t> Flags) {
   Clear();

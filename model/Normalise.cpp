@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/SeqAnimation.h"
 #include "model/Resample.h"
+#include "model/SeqAnimation.h"
 #include "model/StoreAccess.h"
 
 namespace kalivor {
@@ -16,31 +16,31 @@ namespace {
 
 struct TLocationChannel {
   double TVec3::*Component;
-  bool TqzSeqJoint::*Flag;
-  bool& Key(TqzSeqJoint& s) const { return s.*Flag; }
-  void Blend(const TqzSeqJoint& p, const TqzSeqJoint& n, double t, TqzSeqJoint& s) const {
+  bool TSeqJoint::*Flag;
+  bool& Key(TSeqJoint& s) const { return s.*Flag; }
+  void Blend(const TSeqJoint& p, const TSeqJoint& n, double t, TSeqJoint& s) const {
     const double a = p.Location.*Component, b = n.Location.*Component;
     s.Location.*Component = a + (b - a) * t;
   }
-  void Hold(const TqzSeqJoint& p, TqzSeqJoint& s) const { s.Location.*Component = p.Location.*Component; }
+  void Hold(const TSeqJoint& p, TSeqJoint& s) const { s.Location.*Component = p.Location.*Component; }
 };
 
 struct TRotationChannel {
-  bool& Key(TqzSeqJoint& s) const { return s.HasRotation; }
-  void Blend(const TqzSeqJoint& p, const TqzSeqJoint& n, double t, TqzSeqJoint& s) const {
+  bool& Key(TSeqJoint& s) const { return s.HasRotation; }
+  void Blend(const TSeqJoint& p, const TSeqJoint& n, double t, TSeqJoint& s) const {
     TQuaternion from = p.Rotation, to = n.Rotation;
     QuatNormalise(from);
     QuatNormalise(to);
     s.SetRotation(QuatSlerp(from, to, t));
   }
   // The previous key as it is, not normalised.
-  void Hold(const TqzSeqJoint& p, TqzSeqJoint& s) const { s.SetRotation(p.Rotation); }
+  void Hold(const TSeqJoint& p, TSeqJoint& s) const { s.SetRotation(p.Rotation); }
 };
 
 // Scales are read through the getters, so a filled scale is never exactly 0.
 struct TScaleChannel {
-  bool& Key(TqzSeqJoint& s) const { return s.HasScale; }
-  void Blend(const TqzSeqJoint& p, const TqzSeqJoint& n, double t, TqzSeqJoint& s) const {
+  bool& Key(TSeqJoint& s) const { return s.HasScale; }
+  void Blend(const TSeqJoint& p, const TSeqJoint& n, double t, TSeqJoint& s) const {
     const double x = (n.GetScaleX() - p.GetScaleX()) * t + p.GetScaleX();
     const double y = (n.GetScaleY() - p.GetScaleY()) * t + p.GetScaleY();
     const double z = (n.GetScaleZ() - p.GetScaleZ()) * t + p.GetScaleZ();
@@ -48,7 +48,7 @@ struct TScaleChannel {
     s.SetScaleY(y);
     s.SetScaleZ(z);
   }
-  void Hold(const TqzSeqJoint& p, TqzSeqJoint& s) const {
+  void Hold(const TSeqJoint& p, TSeqJoint& s) const {
     const double x = p.GetScaleX(), y = p.GetScaleY(), z = p.GetScaleZ();
     s.SetScaleX(x);
     s.SetScaleY(y);
@@ -62,12 +62,12 @@ struct TScaleChannel {
 // so the forward search sees only the original keys; once it has found none, none can follow, and
 // it is not repeated (which keeps a long tail without keys linear).
 template <typename TChannel>
-void FillPelvisChannel(std::vector<TqzSeqJoint>& Pelvis, const std::vector<int32_t>& Numbers, const TChannel& Channel) {
+void FillPelvisChannel(std::vector<TSeqJoint>& Pelvis, const std::vector<int32_t>& Numbers, const TChannel& Channel) {
   const size_t count = Pelvis.size();
   size_t p = 0, n = 0;
   bool noLaterKey = false;
   for (size_t f = 0; f < count; ++f) {
-    TqzSeqJoint& s = Pelvis[f];
+    TSeqJoint& s = Pelvis[f];
     if (Channel.Key(s)) {
       p = n = f;
       continue;
@@ -92,13 +92,13 @@ void FillPelvisChannel(std::vector<TqzSeqJoint>& Pelvis, const std::vector<int32
   }
 }
 
-void MarkFirstFrameKeys(TqzSeqJoint& s, const TqzSeqJoint& Definition) {
+void MarkFirstFrameKeys(TSeqJoint& s, const TSeqJoint& Definition) {
   s.HasLocation = s.HasLocationX = s.HasLocationY = s.HasLocationZ = true;
   s.HasRotation = true;
   if (Definition.HasScale) s.HasScale = true;
 }
 
-void CopyPose(const TqzSeqJoint& Source, TqzSeqJoint& Target) {
+void CopyPose(const TSeqJoint& Source, TSeqJoint& Target) {
   Target.SetRotation(Source.Rotation);
   Target.Location = Source.Location;
   Target.HasLocation = Target.HasLocationX = Target.HasLocationY = Target.HasLocationZ = true;
@@ -107,11 +107,11 @@ void CopyPose(const TqzSeqJoint& Source, TqzSeqJoint& Target) {
 
 }  // namespace
 
-bool HasLocationOrRotationKey(const TqzSeqJoint& j) {
+bool HasLocationOrRotationKey(const TSeqJoint& j) {
   return j.HasLocationX || j.HasLocationY || j.HasLocationZ || j.HasRotation;
 }
 
-void CheckResamplingLimit(const TqzSeqAnim& Anim) {
+void CheckResamplingLimit(const TSeqAnimation& Anim) {
   const int64_t samples = int64_t{Anim.FrameCount()} * Anim.JointCount();
   if (samples > Anim.SampleLimit)
     throw ESeqError("Too many samples to resample: " + std::to_string(Anim.FrameCount()) + " frames of " +
@@ -119,7 +119,7 @@ void CheckResamplingLimit(const TqzSeqAnim& Anim) {
                     std::to_string(Anim.SampleLimit));
 }
 
-TJointResampling::TJointResampling(const TqzSeqAnim& Anim, int Joint)
+TJointResampling::TJointResampling(const TSeqAnimation& Anim, int Joint)
     : Anim(Anim), Column(Anim.Timeline(Joint)), Definition(Anim.Joints().At(Joint)) {
   const int frames = Anim.FrameCount();
   const int last = frames - 1;
@@ -135,27 +135,27 @@ TJointResampling::TJointResampling(const TqzSeqAnim& Anim, int Joint)
   if (CopyToLast) CopyPose(First, Last);
 }
 
-TqzSeqJoint TJointResampling::Stored(int Frame) const {
+TSeqJoint TJointResampling::Stored(int Frame) const {
   const int k = Column.Find(Frame);
-  return k < 0 ? TqzSeqJoint() : Column.Sample(k);
+  return k < 0 ? TSeqJoint() : Column.Sample(k);
 }
 
-TqzSeqJoint TJointResampling::At(int Frame) const {
+TSeqJoint TJointResampling::At(int Frame) const {
   if (Frame == 0) return First;
   if (Frame == Anim.FrameCount() - 1) return Last;
   return Stored(Frame);
 }
 
-void ResamplePelvis(const TqzSeqAnim& Anim, int Pelvis, std::vector<TqzSeqJoint>& Out) {
+void ResamplePelvis(const TSeqAnimation& Anim, int Pelvis, std::vector<TSeqJoint>& Out) {
   const int frames = Anim.FrameCount();
-  const TqzJointTimeline& column = Anim.Timeline(Pelvis);
-  Out.assign(static_cast<size_t>(frames), TqzSeqJoint());
+  const TJointTimeline& column = Anim.Timeline(Pelvis);
+  Out.assign(static_cast<size_t>(frames), TSeqJoint());
   std::vector<int32_t> numbers(static_cast<size_t>(frames));
   for (int k = 0; k < column.Count(); ++k) Out[static_cast<size_t>(column.FramePosition(k))] = column.Sample(k);
   for (int f = 0; f < frames; ++f) {
-    const TqzSeqFrame& frame = *Anim.FrameAt(f);
+    const TSeqFrame& frame = *Anim.FrameAt(f);
     numbers[static_cast<size_t>(f)] = frame.FrameNumber;
-    TqzSeqJoint& s = Out[static_cast<size_t>(f)];
+    TSeqJoint& s = Out[static_cast<size_t>(f)];
     s.Location = TVec3{frame.LocationX, frame.LocationY, frame.LocationZ};
     s.HasLocationX = frame.HasLocationX;
     s.HasLocationY = frame.HasLocationY;
@@ -165,20 +165,20 @@ void ResamplePelvis(const TqzSeqAnim& Anim, int Pelvis, std::vector<TqzSeqJoint>
   bool keyedInBetween = false;
   for (int f = 1; f + 1 < frames && !keyedInBetween; ++f) keyedInBetween = HasLocationOrRotationKey(Out[static_cast<size_t>(f)]);
   MarkFirstFrameKeys(Out[0], Anim.Joints().At(Pelvis));
-  FillPelvisChannel(Out, numbers, TLocationChannel{&TVec3::x, &TqzSeqJoint::HasLocationX});
-  FillPelvisChannel(Out, numbers, TLocationChannel{&TVec3::y, &TqzSeqJoint::HasLocationY});
-  FillPelvisChannel(Out, numbers, TLocationChannel{&TVec3::z, &TqzSeqJoint::HasLocationZ});
+  FillPelvisChannel(Out, numbers, TLocationChannel{&TVec3::x, &TSeqJoint::HasLocationX});
+  FillPelvisChannel(Out, numbers, TLocationChannel{&TVec3::y, &TSeqJoint::HasLocationY});
+  FillPelvisChannel(Out, numbers, TLocationChannel{&TVec3::z, &TSeqJoint::HasLocationZ});
   FillPelvisChannel(Out, numbers, TRotationChannel{});
   FillPelvisChannel(Out, numbers, TScaleChannel{});
   if (frames < 2) return;
   // The filling gave the pelvis keys where it had none: look at its frames again.
   for (int f = 1; f + 1 < frames && !keyedInBetween; ++f) keyedInBetween = HasLocationOrRotationKey(Out[static_cast<size_t>(f)]);
-  TqzSeqJoint& last = Out.back();
+  TSeqJoint& last = Out.back();
   if (HasLocationOrRotationKey(Anim.Joints().At(Pelvis)) && !keyedInBetween && !HasLocationOrRotationKey(last))
     CopyPose(Out[0], last);
 }
 
-bool TqzSeqAnim::Normalise() {
+bool TSeqAnimation::Normalise() {
   const int frameCount = FrameCount();
   const int jointCount = JointCount();
   if (frameCount == 0 || jointCount == 0) return false;
@@ -191,7 +191,7 @@ bool TqzSeqAnim::Normalise() {
   // last (in definition order), unless the pelvis must come before a joint that precedes it.
   std::vector<int32_t> held(frames, 0), heldBeforePelvis(frames, 0);
   for (int j = 0; j < jointCount; ++j) {
-    const TqzJointTimeline& column = Timeline(j);
+    const TJointTimeline& column = Timeline(j);
     for (int k = 0; k < column.Count(); ++k) {
       const auto f = static_cast<size_t>(column.FramePosition(k));
       ++held[f];
@@ -223,13 +223,13 @@ bool TqzSeqAnim::Normalise() {
   }
 
   // Every joint's timeline becomes one of all frames, with the values the resampling gives.
-  std::vector<TqzSeqJoint> pelvis;
+  std::vector<TSeqJoint> pelvis;
   if (pelvisIndex >= 0) ResamplePelvis(*this, pelvisIndex, pelvis);
   for (int j = 0; j < jointCount; ++j) {
     std::vector<double> rotations(4 * frames), locations(3 * frames), scales(3 * frames);
     std::vector<uint8_t> flags(frames);
-    const TqzJointTimeline& stored = Timeline(j);
-    const auto put = [&](size_t f, const TqzSeqJoint& s) {
+    const TJointTimeline& stored = Timeline(j);
+    const auto put = [&](size_t f, const TSeqJoint& s) {
       const TQuaternion& q = s.Rotation;
       rotations[4 * f] = q.x;
       rotations[4 * f + 1] = q.y;

@@ -2,12 +2,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "geometry/JointTags.h"
+#include "geometry/NameFolding.h"
 #include "model/SeqAnimation.h"
 
 namespace kalivor {
 
-void TqzSeqAnim::Clear() {
+void TSeqAnimation::Clear() {
   FileKind = 0;
   Header = std::string("\x7F\x7F\x7F\x79", 4);
   ModelName.clear();
@@ -16,8 +16,8 @@ void TqzSeqAnim::Clear() {
   JointDefs.Clear();
   JointPositions.clear();
   // Swapped out rather than cleared: a loaded animation's blocks go back to the system.
-  std::vector<TqzSeqFrame>().swap(Frames);
-  std::vector<TqzJointTimeline>().swap(Columns);
+  std::vector<TSeqFrame>().swap(Frames);
+  std::vector<TJointTimeline>().swap(Columns);
   std::vector<TFrameState>().swap(FrameStates);
   std::vector<std::vector<TLayoutEntry>>().swap(Layouts);
   std::vector<std::string>().swap(Spellings);
@@ -28,7 +28,7 @@ bool NeedsFrameOffsetCorrection(uint8_t FileKind, int32_t FirstFrame) {
   return (FileKind == 1 && FirstFrame != 1) || (FileKind == 2 && FirstFrame != 0);
 }
 
-void TqzSeqAnim::NoteMergedSpelling(int Joint, std::string_view Spelling) {
+void TSeqAnimation::NoteMergedSpelling(int Joint, std::string_view Spelling) {
   const std::string& own = JointDefs.Name(Joint);
   if (Spelling == own) return;
   for (const auto& [kept, other] : MergedSpellings)
@@ -36,12 +36,12 @@ void TqzSeqAnim::NoteMergedSpelling(int Joint, std::string_view Spelling) {
   MergedSpellings.emplace_back(own, Spelling);
 }
 
-void TqzSeqAnim::RebuildJointIndex() {
+void TSeqAnimation::RebuildJointIndex() {
   JointPositions.clear();
   for (int i = 0; i < JointDefs.Count(); ++i) JointPositions.emplace(AsciiFolded(JointDefs.Name(i)), i);
 }
 
-TqzSeqJoint& TqzSeqAnim::FindOrAddJoint(std::string_view Name, int* Position) {
+TSeqJoint& TSeqAnimation::FindOrAddJoint(std::string_view Name, int* Position) {
   auto [it, added] = JointPositions.try_emplace(AsciiFolded(Name), JointDefs.Count());
   if (added) {
     JointDefs.Append(Name);
@@ -51,37 +51,37 @@ TqzSeqJoint& TqzSeqAnim::FindOrAddJoint(std::string_view Name, int* Position) {
   return JointDefs.At(it->second);
 }
 
-int TqzSeqAnim::JointIndex(std::string_view Name) const {
+int TSeqAnimation::JointIndex(std::string_view Name) const {
   const auto it = JointPositions.find(AsciiFolded(Name));
   return it == JointPositions.end() ? -1 : it->second;
 }
 
-TqzSeqJoint* TqzSeqAnim::FindJoint(std::string_view Name) {
+TSeqJoint* TSeqAnimation::FindJoint(std::string_view Name) {
   const int i = JointIndex(Name);
   return i < 0 ? nullptr : &JointDefs.At(i);
 }
 
-const TqzSeqJoint* TqzSeqAnim::FindJoint(std::string_view Name) const {
+const TSeqJoint* TSeqAnimation::FindJoint(std::string_view Name) const {
   const int i = JointIndex(Name);
   return i < 0 ? nullptr : &JointDefs.At(i);
 }
 
 // ---- Frames
 
-int TqzSeqAnim::FramePosition(int32_t n) const {
+int TSeqAnimation::FramePosition(int32_t n) const {
   const auto it = std::lower_bound(Frames.begin(), Frames.end(), n,
-                                   [](const TqzSeqFrame& f, int32_t v) { return f.FrameNumber < v; });
+                                   [](const TSeqFrame& f, int32_t v) { return f.FrameNumber < v; });
   return it != Frames.end() && it->FrameNumber == n ? static_cast<int>(it - Frames.begin()) : -1;
 }
 
-void TqzSeqAnim::InsertFrameState(int i) {
+void TSeqAnimation::InsertFrameState(int i) {
   FrameStates.insert(FrameStates.begin() + i, TFrameState{});
   // Samples of later frames move with their frames.
   if (i + 1 < static_cast<int>(FrameStates.size()))
-    for (TqzJointTimeline& column : Columns) column.ShiftFrames(i, 1);
+    for (TJointTimeline& column : Columns) column.ShiftFrames(i, 1);
 }
 
-TqzSeqFrame& TqzSeqAnim::FindOrAddFrame(int32_t n, int* Position) {
+TSeqFrame& TSeqAnimation::FindOrAddFrame(int32_t n, int* Position) {
   // Frames usually arrive in ascending order: the end is tried first.
   int i;
   if (Frames.empty() || Frames.back().FrameNumber < n) {
@@ -90,10 +90,10 @@ TqzSeqFrame& TqzSeqAnim::FindOrAddFrame(int32_t n, int* Position) {
     InsertFrameState(i);
   } else {
     const auto it = std::lower_bound(Frames.begin(), Frames.end(), n,
-                                     [](const TqzSeqFrame& f, int32_t v) { return f.FrameNumber < v; });
+                                     [](const TSeqFrame& f, int32_t v) { return f.FrameNumber < v; });
     i = static_cast<int>(it - Frames.begin());
     if (it == Frames.end() || it->FrameNumber != n) {
-      Frames.insert(it, TqzSeqFrame(n));
+      Frames.insert(it, TSeqFrame(n));
       InsertFrameState(i);
     }
   }
@@ -101,15 +101,15 @@ TqzSeqFrame& TqzSeqAnim::FindOrAddFrame(int32_t n, int* Position) {
   return Frames[static_cast<size_t>(i)];
 }
 
-void TqzSeqAnim::RemoveFrame(int i) {
+void TSeqAnimation::RemoveFrame(int i) {
   if (i < 0 || i >= FrameCount()) return;
-  for (TqzJointTimeline& column : Columns) column.RemoveFrame(i);
+  for (TJointTimeline& column : Columns) column.RemoveFrame(i);
   DropLayout(i);
   Frames.erase(Frames.begin() + i);
   FrameStates.erase(FrameStates.begin() + i);
 }
 
-void TqzSeqAnim::RenumberFrames(const std::vector<int32_t>& NewNumbers) {
+void TSeqAnimation::RenumberFrames(const std::vector<int32_t>& NewNumbers) {
   if (NewNumbers.size() != Frames.size()) throw std::invalid_argument("RenumberFrames: one number per frame is needed");
   std::vector<int32_t> order(Frames.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = static_cast<int32_t>(i);
@@ -122,7 +122,7 @@ void TqzSeqAnim::RenumberFrames(const std::vector<int32_t>& NewNumbers) {
   // newPosition[old position]; the frames, their states and the samples move together.
   std::vector<int32_t> newPosition(Frames.size());
   for (size_t i = 0; i < order.size(); ++i) newPosition[static_cast<size_t>(order[i])] = static_cast<int32_t>(i);
-  std::vector<TqzSeqFrame> frames;
+  std::vector<TSeqFrame> frames;
   std::vector<TFrameState> states;
   frames.reserve(Frames.size());
   states.reserve(Frames.size());
@@ -131,22 +131,22 @@ void TqzSeqAnim::RenumberFrames(const std::vector<int32_t>& NewNumbers) {
     frames.back().FrameNumber = NewNumbers[static_cast<size_t>(old)];
     states.push_back(FrameStates[static_cast<size_t>(old)]);
   }
-  for (TqzJointTimeline& column : Columns) column.PermuteFrames(newPosition);
+  for (TJointTimeline& column : Columns) column.PermuteFrames(newPosition);
   Frames = std::move(frames);
   FrameStates = std::move(states);
 }
 
-TqzTakenFrames TqzSeqAnim::TakeFrames(const std::vector<int32_t>& Positions) {
-  TqzTakenFrames taken;
+TTakenFrames TSeqAnimation::TakeFrames(const std::vector<int32_t>& Positions) {
+  TTakenFrames taken;
   taken.Positions = Positions;
   taken.Frames.reserve(Positions.size());
   taken.Listings.reserve(Positions.size());
   for (const int32_t p : Positions) {
     const TFrameState& state = FrameStates[static_cast<size_t>(p)];
     taken.Frames.push_back(Frames[static_cast<size_t>(p)]);
-    TqzTakenFrames::TListing listing{-1, state.LastJoint, state.Tail};
+    TTakenFrames::TListing listing{-1, state.LastJoint, state.Tail};
     if (state.Layout >= 0) {
-      TqzTakenFrames::TOrder order;
+      TTakenFrames::TOrder order;
       for (const TLayoutEntry& e : Layouts[static_cast<size_t>(state.Layout)])
         order.emplace_back(e.Joint, e.Spelling < 0 ? std::string() : Spellings[static_cast<size_t>(e.Spelling)]);
       listing.Order = static_cast<int32_t>(taken.Orders.size());
@@ -160,7 +160,7 @@ TqzTakenFrames TqzSeqAnim::TakeFrames(const std::vector<int32_t>& Positions) {
     Columns[j].SplitFrames(Positions, taken.Samples[j]);
     taken.Samples[j].ShrinkToFit();
   }
-  std::vector<TqzSeqFrame> frames;
+  std::vector<TSeqFrame> frames;
   std::vector<TFrameState> states;
   frames.reserve(Frames.size() - Positions.size());
   states.reserve(Frames.size() - Positions.size());
@@ -178,13 +178,13 @@ TqzTakenFrames TqzSeqAnim::TakeFrames(const std::vector<int32_t>& Positions) {
   return taken;
 }
 
-void TqzSeqAnim::PutFrames(TqzTakenFrames&& Taken) {
+void TSeqAnimation::PutFrames(TTakenFrames&& Taken) {
   const size_t count = Taken.Positions.size();
   const size_t total = Frames.size() + count;
   if (Taken.Frames.size() != count || Taken.Samples.size() != Columns.size() ||
       (!Taken.Listings.empty() && Taken.Listings.size() != count))
     throw std::invalid_argument("PutFrames: one record per frame and one timeline per joint are needed");
-  std::vector<TqzSeqFrame> frames;
+  std::vector<TSeqFrame> frames;
   frames.reserve(total);
   std::vector<TFrameState> states;
   states.reserve(total);
@@ -194,7 +194,7 @@ void TqzSeqAnim::PutFrames(TqzTakenFrames&& Taken) {
       frames.push_back(Taken.Frames[next]);
       TFrameState state{-1, JointCount() - 1, false};
       if (!Taken.Listings.empty()) {
-        const TqzTakenFrames::TListing& listing = Taken.Listings[next];
+        const TTakenFrames::TListing& listing = Taken.Listings[next];
         state.LastJoint = listing.LastJoint;
         state.Tail = listing.Tail;
         state.Layout = listing.Order;  // an index into Taken.Orders for now
@@ -223,39 +223,39 @@ void TqzSeqAnim::PutFrames(TqzTakenFrames&& Taken) {
     state.Layout = static_cast<int32_t>(Layouts.size());
     Layouts.push_back(std::move(entries));
   }
-  Taken = TqzTakenFrames();
+  Taken = TTakenFrames();
 }
 
-TqzSeqFrame* TqzSeqAnim::FrameAt(int i) {
+TSeqFrame* TSeqAnimation::FrameAt(int i) {
   if (i < 0 || i >= FrameCount()) return nullptr;
   return &Frames[static_cast<size_t>(i)];
 }
 
-const TqzSeqFrame* TqzSeqAnim::FrameAt(int i) const {
+const TSeqFrame* TSeqAnimation::FrameAt(int i) const {
   if (i < 0 || i >= FrameCount()) return nullptr;
   return &Frames[static_cast<size_t>(i)];
 }
 
-int32_t TqzSeqAnim::FrameNumber(int i) const {
-  const TqzSeqFrame* f = FrameAt(i);
+int32_t TSeqAnimation::FrameNumber(int i) const {
+  const TSeqFrame* f = FrameAt(i);
   return f ? f->FrameNumber : 0;
 }
 
-int32_t TqzSeqAnim::FirstFrameNumber() const { return Frames.empty() ? -1 : Frames.front().FrameNumber; }
+int32_t TSeqAnimation::FirstFrameNumber() const { return Frames.empty() ? -1 : Frames.front().FrameNumber; }
 
-int32_t TqzSeqAnim::LastFrameNumber() const { return Frames.empty() ? 0 : Frames.back().FrameNumber; }
+int32_t TSeqAnimation::LastFrameNumber() const { return Frames.empty() ? 0 : Frames.back().FrameNumber; }
 
-TqzSeqFrame* TqzSeqAnim::FirstFrame() { return Frames.empty() ? nullptr : &Frames.front(); }
+TSeqFrame* TSeqAnimation::FirstFrame() { return Frames.empty() ? nullptr : &Frames.front(); }
 
-const TqzSeqFrame* TqzSeqAnim::FirstFrame() const { return Frames.empty() ? nullptr : &Frames.front(); }
+const TSeqFrame* TSeqAnimation::FirstFrame() const { return Frames.empty() ? nullptr : &Frames.front(); }
 
-TqzSeqFrame* TqzSeqAnim::FindFrame(int32_t n) { return FrameAt(FramePosition(n)); }
+TSeqFrame* TSeqAnimation::FindFrame(int32_t n) { return FrameAt(FramePosition(n)); }
 
-const TqzSeqFrame* TqzSeqAnim::FindFrame(int32_t n) const { return FrameAt(FramePosition(n)); }
+const TSeqFrame* TSeqAnimation::FindFrame(int32_t n) const { return FrameAt(FramePosition(n)); }
 
 // ---- The frames' own orders
 
-int32_t TqzSeqAnim::SpellingIndex(std::string_view Spelling) {
+int32_t TSeqAnimation::SpellingIndex(std::string_view Spelling) {
   // Other spellings are rare (two blocks or tracks of one joint in different letter cases): a
   // search of the few there are is enough.
   for (size_t i = 0; i < Spellings.size(); ++i)
@@ -264,14 +264,14 @@ int32_t TqzSeqAnim::SpellingIndex(std::string_view Spelling) {
   return static_cast<int32_t>(Spellings.size() - 1);
 }
 
-std::vector<TqzSeqAnim::TLayoutEntry>& TqzSeqAnim::MakeLayout(int Frame) {
+std::vector<TSeqAnimation::TLayoutEntry>& TSeqAnimation::MakeLayout(int Frame) {
   TFrameState& state = FrameStates[static_cast<size_t>(Frame)];
   if (state.Layout < 0) {
     std::vector<TLayoutEntry> entries;
     for (const bool last : {false, true}) {
       if (last && !state.Tail) break;
       for (int j = 0; j < JointCount(); ++j) {
-        const TqzJointTimeline& column = Columns[static_cast<size_t>(j)];
+        const TJointTimeline& column = Columns[static_cast<size_t>(j)];
         const int k = column.Find(Frame);
         if (k >= 0 && column.ListedLast(k) == last) entries.push_back({j, -1});
       }
@@ -282,7 +282,7 @@ std::vector<TqzSeqAnim::TLayoutEntry>& TqzSeqAnim::MakeLayout(int Frame) {
   return Layouts[static_cast<size_t>(state.Layout)];
 }
 
-void TqzSeqAnim::DropLayout(int Frame) {
+void TSeqAnimation::DropLayout(int Frame) {
   TFrameState& state = FrameStates[static_cast<size_t>(Frame)];
   if (state.Layout < 0) return;
   std::vector<TLayoutEntry>().swap(Layouts[static_cast<size_t>(state.Layout)]);
@@ -291,17 +291,17 @@ void TqzSeqAnim::DropLayout(int Frame) {
 
 // ---- Samples
 
-bool TqzSeqAnim::HasSample(int Frame, int Joint) const { return Timeline(Joint).Find(Frame) >= 0; }
+bool TSeqAnimation::HasSample(int Frame, int Joint) const { return Timeline(Joint).Find(Frame) >= 0; }
 
-std::optional<TqzSeqJoint> TqzSeqAnim::Sample(int Frame, int Joint) const {
-  const TqzJointTimeline& column = Timeline(Joint);
+std::optional<TSeqJoint> TSeqAnimation::Sample(int Frame, int Joint) const {
+  const TJointTimeline& column = Timeline(Joint);
   const int k = column.Find(Frame);
   if (k < 0) return std::nullopt;
   return column.Sample(k);
 }
 
-void TqzSeqAnim::SetSample(int Frame, int Joint, const TqzSeqJoint& Value, std::string_view Spelling) {
-  TqzJointTimeline& column = Column(Joint);
+void TSeqAnimation::SetSample(int Frame, int Joint, const TSeqJoint& Value, std::string_view Spelling) {
+  TJointTimeline& column = Column(Joint);
   const int k = column.LowerBound(Frame);
   if (k < column.Count() && column.FramePosition(k) == Frame) {
     column.Set(k, Value);
@@ -324,8 +324,8 @@ void TqzSeqAnim::SetSample(int Frame, int Joint, const TqzSeqJoint& Value, std::
   if (listedLast) column.SetListedLast(k, true);
 }
 
-bool TqzSeqAnim::RemoveSample(int Frame, int Joint) {
-  TqzJointTimeline& column = Column(Joint);
+bool TSeqAnimation::RemoveSample(int Frame, int Joint) {
+  TJointTimeline& column = Column(Joint);
   const int k = column.Find(Frame);
   if (k < 0) return false;
   column.Erase(k);
@@ -337,32 +337,32 @@ bool TqzSeqAnim::RemoveSample(int Frame, int Joint) {
   return true;
 }
 
-int64_t TqzSeqAnim::SampleCount() const {
+int64_t TSeqAnimation::SampleCount() const {
   int64_t count = 0;
-  for (const TqzJointTimeline& column : Columns) count += column.Count();
+  for (const TJointTimeline& column : Columns) count += column.Count();
   return count;
 }
 
-std::optional<TqzSeqJoint> TqzSeqAnim::FindFrameJoint(int32_t n, std::string_view Name) const {
+std::optional<TSeqJoint> TSeqAnimation::FindFrameJoint(int32_t n, std::string_view Name) const {
   const int frame = FramePosition(n);
   const int joint = JointIndex(Name);
   if (frame < 0 || joint < 0) return std::nullopt;
   return Sample(frame, joint);
 }
 
-void TqzSeqAnim::SetFrameJoint(int32_t n, std::string_view Name, const TqzSeqJoint& Value) {
+void TSeqAnimation::SetFrameJoint(int32_t n, std::string_view Name, const TSeqJoint& Value) {
   int joint = -1, frame = -1;
   FindOrAddJoint(Name, &joint);
   FindOrAddFrame(n, &frame);
   SetSample(frame, joint, Value, Name);
 }
 
-void TqzSeqAnim::FrameSamples(int Frame, std::vector<TqzFrameSample>& Out) const {
+void TSeqAnimation::FrameSamples(int Frame, std::vector<TFrameSample>& Out) const {
   Out.clear();
   const TFrameState& state = FrameStates[static_cast<size_t>(Frame)];
   if (state.Layout >= 0) {
     for (const TLayoutEntry& e : Layouts[static_cast<size_t>(state.Layout)]) {
-      const TqzJointTimeline& column = Timeline(e.Joint);
+      const TJointTimeline& column = Timeline(e.Joint);
       const std::string_view name =
           e.Spelling < 0 ? std::string_view(JointDefs.Name(e.Joint)) : Spellings[static_cast<size_t>(e.Spelling)];
       Out.push_back({e.Joint, name, column.Sample(column.Find(Frame))});
@@ -373,7 +373,7 @@ void TqzSeqAnim::FrameSamples(int Frame, std::vector<TqzFrameSample>& Out) const
   for (const bool listedLast : {false, true}) {
     if (listedLast && !state.Tail) break;
     for (int j = 0; j <= last; ++j) {
-      const TqzJointTimeline& column = Timeline(j);
+      const TJointTimeline& column = Timeline(j);
       const int k = column.Find(Frame);
       if (k >= 0 && column.ListedLast(k) == listedLast) Out.push_back({j, JointDefs.Name(j), column.Sample(k)});
     }
@@ -382,20 +382,20 @@ void TqzSeqAnim::FrameSamples(int Frame, std::vector<TqzFrameSample>& Out) const
 
 // ---- Taking a joint out and putting it back
 
-TqzRemovedJoint TqzSeqAnim::TakeJoint(std::string_view Name) {
+TRemovedJoint TSeqAnimation::TakeJoint(std::string_view Name) {
   const int i = JointIndex(Name);
-  return i < 0 ? TqzRemovedJoint() : TakeJoint(i);
+  return i < 0 ? TRemovedJoint() : TakeJoint(i);
 }
 
-TqzRemovedJoint TqzSeqAnim::TakeJoint(int Joint) {
-  TqzRemovedJoint removed;
+TRemovedJoint TSeqAnimation::TakeJoint(int Joint) {
+  TRemovedJoint removed;
   removed.Position = Joint;
   removed.Name = JointDefs.Name(Joint);
   removed.Definition = JointDefs.At(Joint);
   removed.Samples = std::move(Column(Joint));
   // What an undo step keeps: no room beyond the samples.
   removed.Samples.ShrinkToFit();
-  const TqzJointTimeline& samples = removed.Samples;
+  const TJointTimeline& samples = removed.Samples;
   for (int k = 0; k < samples.Count(); ++k) {
     const TFrameState& state = FrameStates[static_cast<size_t>(samples.FramePosition(k))];
     if (state.Layout < 0) continue;
@@ -416,7 +416,7 @@ TqzRemovedJoint TqzSeqAnim::TakeJoint(int Joint) {
   return removed;
 }
 
-void TqzSeqAnim::RestoreJoint(TqzRemovedJoint&& Joint) {
+void TSeqAnimation::RestoreJoint(TRemovedJoint&& Joint) {
   if (Joint.Position < 0) return;
   const int position = Joint.Position;
   JointDefs.Insert(position, Joint.Name, Joint.Definition);
@@ -427,7 +427,7 @@ void TqzSeqAnim::RestoreJoint(TqzRemovedJoint&& Joint) {
       if (e.Joint >= position) ++e.Joint;
   for (TFrameState& state : FrameStates)
     if (state.LastJoint >= position) ++state.LastJoint;
-  const TqzJointTimeline& samples = Timeline(position);
+  const TJointTimeline& samples = Timeline(position);
   auto place = Joint.Places.begin();
   auto spelling = Joint.OtherSpellings.begin();
   for (int k = 0; k < samples.Count(); ++k) {
@@ -448,10 +448,10 @@ void TqzSeqAnim::RestoreJoint(TqzRemovedJoint&& Joint) {
     if (placed) ++place;
     if (spelt) ++spelling;
   }
-  Joint = TqzRemovedJoint();
+  Joint = TRemovedJoint();
 }
 
-std::vector<std::pair<int32_t, std::string>> TqzSeqAnim::OtherSpellings(int Joint) const {
+std::vector<std::pair<int32_t, std::string>> TSeqAnimation::OtherSpellings(int Joint) const {
   std::vector<std::pair<int32_t, std::string>> spellings;
   for (size_t f = 0; f < FrameStates.size(); ++f) {
     const int32_t layout = FrameStates[f].Layout;
@@ -462,7 +462,7 @@ std::vector<std::pair<int32_t, std::string>> TqzSeqAnim::OtherSpellings(int Join
   return spellings;
 }
 
-void TqzSeqAnim::SetSampleSpelling(int Frame, int Joint, std::string_view Spelling) {
+void TSeqAnimation::SetSampleSpelling(int Frame, int Joint, std::string_view Spelling) {
   if (!HasSample(Frame, Joint)) return;
   const bool own = Spelling.empty() || Spelling == JointDefs.Name(Joint);
   if (own && FrameStates[static_cast<size_t>(Frame)].Layout < 0) return;
@@ -473,14 +473,14 @@ void TqzSeqAnim::SetSampleSpelling(int Frame, int Joint, std::string_view Spelli
 
 // ---- Whole animation
 
-bool TqzSeqAnim::DoIncompleteEndGroups() {
+bool TSeqAnimation::DoIncompleteEndGroups() {
   if (!OnIncompleteEndGroups) return false;
   bool add = false;
   OnIncompleteEndGroups(add);
   return add;
 }
 
-void TqzSeqAnim::Assign(const TqzSeqAnim& Source) {
+void TSeqAnimation::Assign(const TSeqAnimation& Source) {
   if (&Source == this) return;
   Clear();
   JointDefs = Source.JointDefs;
@@ -499,7 +499,7 @@ void TqzSeqAnim::Assign(const TqzSeqAnim& Source) {
   FileKind = Source.FileKind;
 }
 
-bool TqzSeqAnim::RebaseFrameNumbers() {
+bool TSeqAnimation::RebaseFrameNumbers() {
   // 64-bit: the shift of a frame near the ends of the 32-bit range must not overflow.
   int64_t shift = 0;
   if (FileKind == 1)
@@ -510,14 +510,14 @@ bool TqzSeqAnim::RebaseFrameNumbers() {
   // The first frame lands on 1 or 0; the last must still be a 32-bit number, or the order of the
   // frames would not survive the move.
   if (!Frames.empty() && static_cast<int64_t>(Frames.back().FrameNumber) - shift > INT32_MAX) return false;
-  for (TqzSeqFrame& frame : Frames) frame.FrameNumber = static_cast<int32_t>(frame.FrameNumber - shift);
+  for (TSeqFrame& frame : Frames) frame.FrameNumber = static_cast<int32_t>(frame.FrameNumber - shift);
   return true;
 }
 
-size_t TqzSeqAnim::HeldBytes() const {
-  size_t bytes = Frames.capacity() * sizeof(TqzSeqFrame) + FrameStates.capacity() * sizeof(TFrameState) +
-                 Columns.capacity() * sizeof(TqzJointTimeline);
-  for (const TqzJointTimeline& column : Columns) bytes += column.HeldBytes();
+size_t TSeqAnimation::HeldBytes() const {
+  size_t bytes = Frames.capacity() * sizeof(TSeqFrame) + FrameStates.capacity() * sizeof(TFrameState) +
+                 Columns.capacity() * sizeof(TJointTimeline);
+  for (const TJointTimeline& column : Columns) bytes += column.HeldBytes();
   for (const auto& entries : Layouts) bytes += entries.capacity() * sizeof(TLayoutEntry);
   return bytes;
 }

@@ -26,25 +26,25 @@ inline constexpr int kMaxEndGroups = 9;
 
 // The frame fields of one end group: one value, or four (w, x, y, z), and the key flag.
 struct TEndGroupFields {
-  float TqzSeqFrame::*Values[4];
-  bool TqzSeqFrame::*Flag;
+  float TSeqFrame::*Values[4];
+  bool TSeqFrame::*Flag;
 
   constexpr size_t ValueCount() const { return Values[1] ? 4 : 1; }
 };
 
 // By group number - 1: the figure's location x, y, z, its rotation, then five further channels.
 inline constexpr TEndGroupFields kEndGroupFields[kMaxEndGroups] = {
-    {{&TqzSeqFrame::LocationX}, &TqzSeqFrame::HasLocationX},
-    {{&TqzSeqFrame::LocationY}, &TqzSeqFrame::HasLocationY},
-    {{&TqzSeqFrame::LocationZ}, &TqzSeqFrame::HasLocationZ},
-    {{&TqzSeqFrame::RotationW, &TqzSeqFrame::RotationX, &TqzSeqFrame::RotationY, &TqzSeqFrame::RotationZ},
-     &TqzSeqFrame::HasRotation},
-    {{&TqzSeqFrame::Group5}, &TqzSeqFrame::HasGroup5},
-    {{&TqzSeqFrame::Group6}, &TqzSeqFrame::HasGroup6},
-    {{&TqzSeqFrame::Group7}, &TqzSeqFrame::HasGroup7},
-    {{&TqzSeqFrame::Group8}, &TqzSeqFrame::HasGroup8},
-    {{&TqzSeqFrame::Group9W, &TqzSeqFrame::Group9X, &TqzSeqFrame::Group9Y, &TqzSeqFrame::Group9Z},
-     &TqzSeqFrame::HasGroup9},
+    {{&TSeqFrame::LocationX}, &TSeqFrame::HasLocationX},
+    {{&TSeqFrame::LocationY}, &TSeqFrame::HasLocationY},
+    {{&TSeqFrame::LocationZ}, &TSeqFrame::HasLocationZ},
+    {{&TSeqFrame::RotationW, &TSeqFrame::RotationX, &TSeqFrame::RotationY, &TSeqFrame::RotationZ},
+     &TSeqFrame::HasRotation},
+    {{&TSeqFrame::Group5}, &TSeqFrame::HasGroup5},
+    {{&TSeqFrame::Group6}, &TSeqFrame::HasGroup6},
+    {{&TSeqFrame::Group7}, &TSeqFrame::HasGroup7},
+    {{&TSeqFrame::Group8}, &TSeqFrame::HasGroup8},
+    {{&TSeqFrame::Group9W, &TSeqFrame::Group9X, &TSeqFrame::Group9Y, &TSeqFrame::Group9Z},
+     &TSeqFrame::HasGroup9},
 };
 
 }  // namespace kalivor

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "model/SeqAnimation.h"
-#include "model/SeqBinaryFormat.h"
 #include "model/ExactSingle.h"
 #include "model/FileRead.h"
+#include "model/SeqAnimation.h"
+#include "model/SeqBinaryFormat.h"
 #include "model/StoreAccess.h"
 
 namespace kalivor {
@@ -95,7 +95,7 @@ struct TKeySequence {
 class TFrameBuilder {
  public:
   // The frames of all keys of Sequences.
-  TFrameBuilder(TqzSeqAnim& Anim, std::span<const TKeySequence> Sequences, size_t KeyPositions)
+  TFrameBuilder(TSeqAnimation& Anim, std::span<const TKeySequence> Sequences, size_t KeyPositions)
       : Anim(Anim), Joints(Anim.JointCount()), Seen(KeyPositions, TSeen{0, -1}) {
     GatherNumbers(Sequences);
     MakeFrames();
@@ -104,7 +104,7 @@ class TFrameBuilder {
   // The frames of the keys of Guide alone, taken as those of every sequence: true of nearly every
   // file (each joint keyed in the same frames), and it spares a pass over all keys. FrameOf tells
   // when a key has no frame; Made() is false when the guess would exceed the sample limit.
-  TFrameBuilder(TqzSeqAnim& Anim, const TKeySequence& Guide, size_t KeyPositions)
+  TFrameBuilder(TSeqAnimation& Anim, const TKeySequence& Guide, size_t KeyPositions)
       : Anim(Anim), Joints(Anim.JointCount()), Seen(KeyPositions, TSeen{0, -1}) {
     GatherNumbers(std::span<const TKeySequence>(&Guide, 1));
     if (static_cast<int64_t>(Numbers.size()) * Joints <= Anim.SampleLimit) MakeFrames();
@@ -124,7 +124,7 @@ class TFrameBuilder {
     return seen.Frame;
   }
 
-  TqzSeqFrame& Frame(int Position) { return TSeqStoreAccess::Frames(Anim)[static_cast<size_t>(Position)]; }
+  TSeqFrame& Frame(int Position) { return TSeqStoreAccess::Frames(Anim)[static_cast<size_t>(Position)]; }
 
   // With two tracks of one joint (names that differ in case), a frame lists its samples in the
   // order in which their first keys came, each spelt as that key's track; the samples without
@@ -182,7 +182,7 @@ class TFrameBuilder {
       throw ESeqError("Too many samples: " + std::to_string(frames) + " frames of " + std::to_string(Joints) +
                       " joints exceed the limit of " + std::to_string(Anim.SampleLimit));
 
-    std::vector<TqzSeqFrame> made;
+    std::vector<TSeqFrame> made;
     made.reserve(Numbers.size());
     for (const int32_t number : Numbers) made.emplace_back(number);
     TSeqStoreAccess::SetFrames(Anim, std::move(made));
@@ -193,7 +193,7 @@ class TFrameBuilder {
     Ready = true;
   }
 
-  TqzSeqAnim& Anim;
+  TSeqAnimation& Anim;
   const int Joints;
   bool Ready = false;
   std::vector<int32_t> Numbers;
@@ -202,14 +202,14 @@ class TFrameBuilder {
   std::vector<std::vector<std::pair<int32_t, int32_t>>> Touches;
 };
 
-void ReadEndGroup(TqzSeqFrame& Frame, const TEndGroupFields& Fields, const uint8_t* Value) {
+void ReadEndGroup(TSeqFrame& Frame, const TEndGroupFields& Fields, const uint8_t* Value) {
   for (size_t i = 0; i < Fields.ValueCount(); ++i) Frame.*Fields.Values[i] = BigEndianF32(Value + 4 * i);
   Frame.*Fields.Flag = true;
 }
 
 }  // namespace
 
-bool TqzSeqAnim::LoadBinary(const std::string& FileName) {
+bool TSeqAnimation::LoadBinary(const std::string& FileName) {
   Clear();
   return LoadBinaryFromBuffer(ReadWholeFile(FileName));
 }
@@ -218,7 +218,7 @@ namespace {
 
 // Reads Data into Anim, cleared before. With GuessFrames, the frames are those of the longest
 // sequence; false (Anim to be cleared again) when a key of another sequence has none of them.
-bool ReadBinary(TqzSeqAnim& Anim, std::span<const uint8_t> Data, bool GuessFrames) {
+bool ReadBinary(TSeqAnimation& Anim, std::span<const uint8_t> Data, bool GuessFrames) {
   TBinaryIn in(Data);
   if (Data.size() < 3 || Data[0] != 0x7F || Data[1] != 0x7F || Data[2] != 0x7F)
     throw ESeqError("This is not a valid SEQ file!");
@@ -266,7 +266,7 @@ bool ReadBinary(TqzSeqAnim& Anim, std::span<const uint8_t> Data, bool GuessFrame
   }
   TFrameBuilder& frames = guessed ? *guessed : gathered.emplace(Anim, sequences, longest);
   std::vector<float*> rotations(static_cast<size_t>(Anim.JointCount()));
-  std::vector<TqzJointTimeline*> columns(static_cast<size_t>(Anim.JointCount()));
+  std::vector<TJointTimeline*> columns(static_cast<size_t>(Anim.JointCount()));
   for (int d = 0; d < Anim.JointCount(); ++d) {
     columns[static_cast<size_t>(d)] = &TSeqStoreAccess::Column(Anim, d);
     rotations[static_cast<size_t>(d)] = columns[static_cast<size_t>(d)]->SingleRotations();
@@ -297,7 +297,7 @@ bool ReadBinary(TqzSeqAnim& Anim, std::span<const uint8_t> Data, bool GuessFrame
   // A sample without a key holds the identity. With one track per joint, a frame lists the
   // samples that keys made first, then those without a key, each by joint.
   for (size_t d = 0; d < columns.size(); ++d) {
-    TqzJointTimeline& column = *columns[d];
+    TJointTimeline& column = *columns[d];
     for (int k = 0; k < column.Count(); ++k) {
       if (column.HasRotation(k)) continue;
       float* q = rotations[d] + 4 * static_cast<size_t>(k);
@@ -313,7 +313,7 @@ bool ReadBinary(TqzSeqAnim& Anim, std::span<const uint8_t> Data, bool GuessFrame
 
 }  // namespace
 
-bool TqzSeqAnim::LoadBinaryFromBuffer(std::span<const uint8_t> Data) {
+bool TSeqAnimation::LoadBinaryFromBuffer(std::span<const uint8_t> Data) {
   // A reading that stops half-way leaves nothing behind (rotations not yet written among them).
   try {
     Clear();

@@ -8,8 +8,8 @@
 #include <span>
 #include <type_traits>
 
-#include "model/SeqAnimation.h"
 #include "model/AtomicFile.h"
+#include "model/SeqAnimation.h"
 #include "model/SeqBinaryFormat.h"
 
 namespace kalivor {
@@ -168,7 +168,7 @@ class TChunkedOut {
 // One save: the layout of the file, front to back, with the progress kept for a failure message.
 class TBinaryWriter {
  public:
-  explicit TBinaryWriter(TqzSeqAnim& Anim) : Anim(Anim) {}
+  explicit TBinaryWriter(TSeqAnimation& Anim) : Anim(Anim) {}
 
   TProgress Progress;
 
@@ -231,7 +231,7 @@ class TBinaryWriter {
   // What every walk over the frames needs, gathered once in one compact array: the walks of the
   // joint tracks then touch nothing of a frame but the samples they read.
   struct TFrameRef {
-    const TqzSeqFrame* Frame;
+    const TSeqFrame* Frame;
     int32_t Number;
     int64_t BinaryNumber;
   };
@@ -240,7 +240,7 @@ class TBinaryWriter {
     Frames.clear();
     Frames.reserve(static_cast<size_t>(Anim.FrameCount()));
     for (int i = 0; i < Anim.FrameCount(); ++i) {
-      const TqzSeqFrame* f = Anim.FrameAt(i);
+      const TSeqFrame* f = Anim.FrameAt(i);
       // A reader takes the u32 frame numbers as signed: beyond that range they would come back
       // in another order, with keys lost, so such an animation is refused.
       const int64_t number = BinaryFrameNumber(f->FrameNumber);
@@ -280,7 +280,7 @@ class TBinaryWriter {
 
   // A joint's rotation keys: a column walk over its timeline, in frame order, with the rule of
   // WriteKeys (at most one key per binary frame number, the first).
-  void WriteTrack(TChunkedOut& Out, int Joint, const TqzJointTimeline& Samples) {
+  void WriteTrack(TChunkedOut& Out, int Joint, const TJointTimeline& Samples) {
     KeyBytes.clear();
     uint32_t count = 0;
     int64_t last = -1;
@@ -310,7 +310,7 @@ class TBinaryWriter {
       Out.U32(static_cast<uint32_t>(4 * fields.ValueCount()));
       WriteKeys(
           Out, fields.ValueCount(), [&](const TFrameRef& f) { return f.Frame->*fields.Flag ? f.Frame : nullptr; },
-          [&](const TqzSeqFrame& f) {
+          [&](const TSeqFrame& f) {
             std::array<float, 4> values{};
             for (size_t i = 0; i < fields.ValueCount(); ++i) values[i] = f.*fields.Values[i];
             return values;
@@ -357,7 +357,7 @@ class TBinaryWriter {
   }
 
  private:
-  TqzSeqAnim& Anim;
+  TSeqAnimation& Anim;
   std::vector<TFrameRef> Frames;
   std::vector<uint8_t> KeyBytes;
   std::optional<TFailurePlace> SinkFailure;
@@ -365,7 +365,7 @@ class TBinaryWriter {
 
 }  // namespace
 
-bool TqzSeqAnim::SaveBinaryToSink(TByteSink& Sink) {
+bool TSeqAnimation::SaveBinaryToSink(TByteSink& Sink) {
   if (FrameCount() == 0) return false;
   TBinaryWriter writer(*this);
   try {
@@ -376,7 +376,7 @@ bool TqzSeqAnim::SaveBinaryToSink(TByteSink& Sink) {
   return true;
 }
 
-bool TqzSeqAnim::SaveBinary(const std::string& FileName) {
+bool TSeqAnimation::SaveBinary(const std::string& FileName) {
   if (FrameCount() == 0) return false;
   TAtomicFile file(FileName);
   TBinaryWriter writer(*this);

@@ -4,12 +4,12 @@
 #include <string_view>
 #include <vector>
 
-#include "model/SeqAnimation.h"
 #include "model/FileRead.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
-bool TqzSeqAnim::LoadFromFile(const std::string& FileName) {
+bool TSeqAnimation::LoadFromFile(const std::string& FileName) {
   // A file carries no marker to consult first: the variants are told apart by trying them, on
   // bytes read once.
   TFileBytes file;

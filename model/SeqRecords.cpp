@@ -3,7 +3,7 @@
 #include <limits>
 #include <cstdio>
 
-#include "geometry/JointTags.h"
+#include "geometry/NameFolding.h"
 #include "model/SeqAnimation.h"
 
 namespace kalivor {
@@ -43,48 +43,48 @@ std::string FrameKey(int32_t n) {
   return buf;
 }
 
-double TqzSeqJoint::RotationModulus() const { return QuatModulus(Rotation); }
-double TqzSeqJoint::GetScaleX() const { return ScaleFloor(Scale.x); }
-double TqzSeqJoint::GetScaleY() const { return ScaleFloor(Scale.y); }
-double TqzSeqJoint::GetScaleZ() const { return ScaleFloor(Scale.z); }
+double TSeqJoint::RotationModulus() const { return QuatModulus(Rotation); }
+double TSeqJoint::GetScaleX() const { return ScaleFloor(Scale.x); }
+double TSeqJoint::GetScaleY() const { return ScaleFloor(Scale.y); }
+double TSeqJoint::GetScaleZ() const { return ScaleFloor(Scale.z); }
 
-const std::string& TqzJointList::Name(int i) const {
+const std::string& TJointList::Name(int i) const {
   if (i < 0 || i >= Count()) return kEmptyName;
   return Items[static_cast<size_t>(i)].Name;
 }
 
-int TqzJointList::IndexOf(std::string_view Name, int Hint) const {
+int TJointList::IndexOf(std::string_view Name, int Hint) const {
   if (Hint >= 0 && Hint < Count() && SameJointName(Items[static_cast<size_t>(Hint)].Name, Name)) return Hint;
   for (size_t i = 0; i < Items.size(); ++i)
     if (SameJointName(Items[i].Name, Name)) return static_cast<int>(i);
   return -1;
 }
 
-const TqzSeqJoint* TqzJointList::Find(std::string_view Name, int Hint) const {
+const TSeqJoint* TJointList::Find(std::string_view Name, int Hint) const {
   const int i = IndexOf(Name, Hint);
   return i < 0 ? nullptr : &Items[static_cast<size_t>(i)].Joint;
 }
 
-TqzSeqJoint& TqzJointList::Append(std::string_view Name, const TqzSeqJoint& Joint) {
-  Items.push_back(TqzNamedJoint{std::string(Name), Joint});
+TSeqJoint& TJointList::Append(std::string_view Name, const TSeqJoint& Joint) {
+  Items.push_back(TNamedJoint{std::string(Name), Joint});
   return Items.back().Joint;
 }
 
-void TqzJointList::Insert(int i, std::string_view Name, const TqzSeqJoint& Joint) {
-  Items.insert(Items.begin() + i, TqzNamedJoint{std::string(Name), Joint});
+void TJointList::Insert(int i, std::string_view Name, const TSeqJoint& Joint) {
+  Items.insert(Items.begin() + i, TNamedJoint{std::string(Name), Joint});
 }
 
-void TqzJointList::RemoveAt(int i) { Items.erase(Items.begin() + i); }
+void TJointList::RemoveAt(int i) { Items.erase(Items.begin() + i); }
 
-void TqzJointList::RenameAt(int i, std::string_view NewName) { Items[static_cast<size_t>(i)].Name = NewName; }
+void TJointList::RenameAt(int i, std::string_view NewName) { Items[static_cast<size_t>(i)].Name = NewName; }
 
-uint8_t SampleFlags(const TqzSeqJoint& s) {
+uint8_t SampleFlags(const TSeqJoint& s) {
   return static_cast<uint8_t>((s.HasRotation ? kSampleHasRotation : 0) | (s.HasLocation ? kSampleHasLocation : 0) |
                               (s.HasLocationX ? kSampleHasLocationX : 0) | (s.HasLocationY ? kSampleHasLocationY : 0) |
                               (s.HasLocationZ ? kSampleHasLocationZ : 0) | (s.HasScale ? kSampleHasScale : 0));
 }
 
-void ApplySampleFlags(uint8_t Flags, TqzSeqJoint& s) {
+void ApplySampleFlags(uint8_t Flags, TSeqJoint& s) {
   s.HasRotation = (Flags & kSampleHasRotation) != 0;
   s.HasLocation = (Flags & kSampleHasLocation) != 0;
   s.HasLocationX = (Flags & kSampleHasLocationX) != 0;

@@ -12,9 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "model/SeqAnimation.h"
 #include "model/FileRead.h"
 #include "model/NumberText.h"
+#include "model/SeqAnimation.h"
 #include "model/StoreAccess.h"
 
 namespace kalivor {
@@ -207,7 +207,7 @@ constexpr uint8_t kRowFlags = kSampleHasRotation | kSampleHasLocation | kSampleH
 // Finish makes the frames and the timelines.
 class TTextSeqReader {
  public:
-  explicit TTextSeqReader(TqzSeqAnim& Target) : Anim(Target) {}
+  explicit TTextSeqReader(TSeqAnimation& Target) : Anim(Target) {}
 
   void Read(std::string_view Text) {
     // A byte 0 ends the text.
@@ -237,7 +237,7 @@ class TTextSeqReader {
     if (!tokens.Next(token)) return;
     int32_t rows = 0;
     if (name.empty() || !ParseInt32(KeyValue(Line, "frames"), rows) || rows < 2) return;
-    TqzSeqJoint& definition = Anim.FindOrAddJoint(name, &JointPosition);
+    TSeqJoint& definition = Anim.FindOrAddJoint(name, &JointPosition);
     Anim.NoteMergedSpelling(JointPosition, name);
     definition.SetHasRotation(true);
     definition.SetHasLocation(true);
@@ -398,7 +398,7 @@ class TTextSeqReader {
     }
     if (numbers.empty()) return;
 
-    std::vector<TqzSeqFrame> frames;
+    std::vector<TSeqFrame> frames;
     frames.reserve(numbers.size());
     for (const int32_t number : numbers) frames.emplace_back(number);
     TSeqStoreAccess::SetFrames(Anim, std::move(frames));
@@ -431,9 +431,9 @@ class TTextSeqReader {
 
   // Every pelvis row also gives the figure's location in its frame, in single precision.
   void SetFigureLocations(const TJointRows& Joint, const std::vector<int32_t>& Positions) {
-    std::vector<TqzSeqFrame>& frames = TSeqStoreAccess::Frames(Anim);
+    std::vector<TSeqFrame>& frames = TSeqStoreAccess::Frames(Anim);
     for (size_t k = 0; k < Joint.Count(); ++k) {
-      TqzSeqFrame& frame = frames[Positions.empty() ? k : static_cast<size_t>(Positions[k])];
+      TSeqFrame& frame = frames[Positions.empty() ? k : static_cast<size_t>(Positions[k])];
       const double x = Joint.Locations.empty() ? 0.0 : Joint.Locations[3 * k];
       const double y = Joint.Locations.empty() ? 0.0 : Joint.Locations[3 * k + 1];
       const double z = Joint.Locations.empty() ? 0.0 : Joint.Locations[3 * k + 2];
@@ -455,7 +455,7 @@ class TTextSeqReader {
     const int frameCount = Anim.FrameCount();
     std::vector<std::vector<TArrival>> arrivals(static_cast<size_t>(frameCount));
     for (int j = 0; j < Anim.JointCount(); ++j) {
-      const TqzJointTimeline& column = Anim.Timeline(j);
+      const TJointTimeline& column = Anim.Timeline(j);
       const TJointRows& joint = Joints[static_cast<size_t>(j)];
       size_t block = 0;
       for (int k = 0; k < column.Count(); ++k) {
@@ -476,7 +476,7 @@ class TTextSeqReader {
     }
   }
 
-  TqzSeqAnim& Anim;
+  TSeqAnimation& Anim;
   std::vector<TJointRows> Joints;
   TJointRows* Open = nullptr;
   int JointPosition = -1;
@@ -491,17 +491,17 @@ class TTextSeqReader {
 
 }  // namespace
 
-bool TqzSeqAnim::LoadText(const std::string& FileName) {
+bool TSeqAnimation::LoadText(const std::string& FileName) {
   Clear();
   const std::vector<uint8_t> data = ReadWholeFile(FileName);
   return LoadTextFromBuffer(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), FileName);
 }
 
-bool TqzSeqAnim::LoadTextFromBuffer(std::string_view Data, const std::string& FileName) {
+bool TSeqAnimation::LoadTextFromBuffer(std::string_view Data, const std::string& FileName) {
   Clear();
   try {
     TTextSeqReader(*this).Read(Data);
-    TqzSeqFrame* first = FirstFrame();
+    TSeqFrame* first = FirstFrame();
     if (!first) throw ESeqError(kNoFramesMessage);
     // The figure's rotation is keyed once, at the start, as the identity.
     first->HasRotation = true;

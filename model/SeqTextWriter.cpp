@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "geometry/JointTags.h"
-#include "model/SeqAnimation.h"
 #include "model/AtomicFile.h"
 #include "model/Resample.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
@@ -88,7 +88,7 @@ void CheckTimeFits(int64_t Time) {
 }
 
 // One row: time, axis, angle, location and, for joints with a scale track, the scale.
-void WriteRow(TTextOut& Out, int64_t Time, const TqzSeqJoint& s, double LocationZ, bool Scaled) {
+void WriteRow(TTextOut& Out, int64_t Time, const TSeqJoint& s, double LocationZ, bool Scaled) {
   // The file's rotation is the model's about the axis mirrored in z, by the opposite angle.
   const TQuaternion q{s.Rotation.x, s.Rotation.y, -s.Rotation.z, -s.Rotation.w};
   double ax = 0, ay = 0, az = 0, angle = 0;
@@ -123,12 +123,12 @@ void WriteRow(TTextOut& Out, int64_t Time, const TqzSeqJoint& s, double Location
 
 // The joints a text save writes: those that pass the tag filter and have a location or rotation
 // track.
-std::vector<int> WrittenJoints(const TqzSeqAnim& Anim, int32_t TagLimit) {
+std::vector<int> WrittenJoints(const TSeqAnimation& Anim, int32_t TagLimit) {
   const int tagCount = std::clamp(TagLimit, TraditionalTagCount, JointTagCount);
-  const TqzJointList& definitions = Anim.Joints();
+  const TJointList& definitions = Anim.Joints();
   std::vector<int> written;
   for (int d = 0; d < definitions.Count(); ++d) {
-    const TqzSeqJoint& definition = definitions.At(d);
+    const TSeqJoint& definition = definitions.At(d);
     const bool passes = TagLimit < 0 || IsJointTagMember(definitions.Name(d), tagCount);
     if (passes && (definition.HasLocation || definition.HasRotation)) written.push_back(d);
   }
@@ -151,19 +151,19 @@ std::string TextNameProblem(std::string_view Name) {
   return {};
 }
 
-int TqzSeqAnim::FirstJointTextCannotCarry(int32_t TagLimit) const {
+int TSeqAnimation::FirstJointTextCannotCarry(int32_t TagLimit) const {
   for (const int d : WrittenJoints(*this, TagLimit))
     if (!TextNameProblem(JointDefs.Name(d)).empty()) return d;
   return -1;
 }
 
-std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double Stretch) const {
+std::string TSeqAnimation::SaveTextToString(bool Walking, int32_t TagLimit, double Stretch) const {
   // What Normalise would give, read joint by joint from this animation: nothing is copied, and
   // of the joints only those written are resampled.
   if (FrameCount() == 0 || JointCount() == 0) throw ESeqError("Could not normalise SEQ");
   CheckResamplingLimit(*this);
 
-  const TqzJointList& definitions = Joints();
+  const TJointList& definitions = Joints();
   const std::vector<int> written = WrittenJoints(*this, TagLimit);
   // A name the reader would split, drop or change is refused: the file would not hold the joint.
   for (const int d : written) {
@@ -182,7 +182,7 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
   }
 
   const int pelvisIndex = JointIndex("pelvis");
-  std::vector<TqzSeqJoint> pelvis;
+  std::vector<TSeqJoint> pelvis;
   if (std::find(written.begin(), written.end(), pelvisIndex) != written.end())
     ResamplePelvis(*this, pelvisIndex, pelvis);
 
@@ -194,9 +194,9 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
   for (size_t c = 0; c < written.size(); ++c) {
     const int d = written[c];
     if (d == pelvisIndex) {
-      rowCounts[c] = static_cast<int>(std::count_if(pelvis.begin(), pelvis.end(), [](const TqzSeqJoint& s) { return s.HasRotation; }));
+      rowCounts[c] = static_cast<int>(std::count_if(pelvis.begin(), pelvis.end(), [](const TSeqJoint& s) { return s.HasRotation; }));
     } else {
-      const TqzJointTimeline& column = Timeline(d);
+      const TJointTimeline& column = Timeline(d);
       int rows = 1;
       for (int k = column.LowerBound(1); k < column.Count() && column.FramePosition(k) < last; ++k)
         rows += column.HasRotation(k) ? 1 : 0;
@@ -231,7 +231,7 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
       if (Walking && frameCount > 1)
         slope = (pelvis.back().Location.z - firstZ) / static_cast<double>(int64_t{FrameNumber(last)} - firstFrame);
       for (int f = 0; f < frameCount; ++f) {
-        const TqzSeqJoint& s = pelvis[static_cast<size_t>(f)];
+        const TSeqJoint& s = pelvis[static_cast<size_t>(f)];
         if (!s.HasRotation) continue;
         const double lz =
             Walking ? -((s.Location.z - firstZ) - static_cast<double>(int64_t{FrameNumber(f)} - firstFrame) * slope) / 10
@@ -242,23 +242,23 @@ std::string TqzSeqAnim::SaveTextToString(bool Walking, int32_t TagLimit, double 
     }
 
     const TJointResampling resampling(*this, d);
-    const TqzSeqJoint first = resampling.At(0);
+    const TSeqJoint first = resampling.At(0);
     WriteRow(out, times[0], first, -first.Location.z / 10, scaled);
-    const TqzJointTimeline& column = Timeline(d);
+    const TJointTimeline& column = Timeline(d);
     for (int k = column.LowerBound(1); k < column.Count() && column.FramePosition(k) < last; ++k) {
       if (!column.HasRotation(k)) continue;
-      const TqzSeqJoint s = column.Sample(k);
+      const TSeqJoint s = column.Sample(k);
       WriteRow(out, times[static_cast<size_t>(column.FramePosition(k))], s, -s.Location.z / 10, scaled);
     }
     if (last > 0) {
-      const TqzSeqJoint s = resampling.At(last);
+      const TSeqJoint s = resampling.At(last);
       if (s.HasRotation) WriteRow(out, times[static_cast<size_t>(last)], s, -s.Location.z / 10, scaled);
     }
   }
   return out.Take();
 }
 
-void TqzSeqAnim::SaveText(bool Walking, int32_t TagLimit, double Stretch, const std::string& FileName) {
+void TSeqAnimation::SaveText(bool Walking, int32_t TagLimit, double Stretch, const std::string& FileName) {
   const std::string text = SaveTextToString(Walking, TagLimit, Stretch);
   // Nothing touches the disk before the text is complete: a failed conversion leaves no trace.
   TAtomicFile file(FileName);

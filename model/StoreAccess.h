@@ -14,31 +14,31 @@ namespace kalivor {
 
 class TSeqStoreAccess {
  public:
-  static TqzJointTimeline& Column(TqzSeqAnim& Anim, int Joint) { return Anim.Column(Joint); }
+  static TJointTimeline& Column(TSeqAnimation& Anim, int Joint) { return Anim.Column(Joint); }
 
   // Replaces the frames (ascending numbers, no samples yet in any timeline). Samples added after
   // this in bulk may stand in any joint's order: each frame is taken to list them in the plain
   // order until SetFrameOrder says otherwise.
-  static void SetFrames(TqzSeqAnim& Anim, std::vector<TqzSeqFrame> Frames) {
+  static void SetFrames(TSeqAnimation& Anim, std::vector<TSeqFrame> Frames) {
     Anim.Frames = std::move(Frames);
-    Anim.FrameStates.assign(Anim.Frames.size(), TqzSeqAnim::TFrameState{-1, Anim.JointCount() - 1, false});
-    std::vector<std::vector<TqzSeqAnim::TLayoutEntry>>().swap(Anim.Layouts);
+    Anim.FrameStates.assign(Anim.Frames.size(), TSeqAnimation::TFrameState{-1, Anim.JointCount() - 1, false});
+    std::vector<std::vector<TSeqAnimation::TLayoutEntry>>().swap(Anim.Layouts);
   }
-  static std::vector<TqzSeqFrame>& Frames(TqzSeqAnim& Anim) { return Anim.Frames; }
+  static std::vector<TSeqFrame>& Frames(TSeqAnimation& Anim) { return Anim.Frames; }
 
   // The spelling's number for SetFrameOrder; -1 for the definition's own.
-  static int32_t Spelling(TqzSeqAnim& Anim, int Joint, std::string_view Name) {
+  static int32_t Spelling(TSeqAnimation& Anim, int Joint, std::string_view Name) {
     return Name == Anim.JointDefs.Name(Joint) ? -1 : Anim.SpellingIndex(Name);
   }
   // How frame Frame lists its samples: (joint, spelling) pairs of every sample, in order. A plain
   // order (ascending joints, no spelling) is kept as such.
-  static void SetFrameOrder(TqzSeqAnim& Anim, int Frame, std::span<const std::pair<int32_t, int32_t>> Order) {
+  static void SetFrameOrder(TSeqAnimation& Anim, int Frame, std::span<const std::pair<int32_t, int32_t>> Order) {
     bool plain = true;
     for (size_t i = 0; i < Order.size() && plain; ++i)
       plain = Order[i].second < 0 && (i == 0 || Order[i - 1].first < Order[i].first);
     Anim.DropLayout(Frame);
     if (plain) return;
-    std::vector<TqzSeqAnim::TLayoutEntry> entries;
+    std::vector<TSeqAnimation::TLayoutEntry> entries;
     entries.reserve(Order.size());
     for (const auto& [joint, spelling] : Order) entries.push_back({joint, spelling});
     auto& state = Anim.FrameStates[static_cast<size_t>(Frame)];
@@ -46,29 +46,29 @@ class TSeqStoreAccess {
     Anim.Layouts.push_back(std::move(entries));
   }
   // The frame's order as (joint, spelling) pairs.
-  static void FrameOrder(const TqzSeqAnim& Anim, int Frame, std::vector<std::pair<int32_t, int32_t>>& Out) {
+  static void FrameOrder(const TSeqAnimation& Anim, int Frame, std::vector<std::pair<int32_t, int32_t>>& Out) {
     Out.clear();
     const auto& state = Anim.FrameStates[static_cast<size_t>(Frame)];
     if (state.Layout >= 0) {
       for (const auto& e : Anim.Layouts[static_cast<size_t>(state.Layout)]) Out.emplace_back(e.Joint, e.Spelling);
       return;
     }
-    std::vector<TqzFrameSample> samples;
+    std::vector<TFrameSample> samples;
     Anim.FrameSamples(Frame, samples);
-    for (const TqzFrameSample& s : samples) Out.emplace_back(s.Joint, -1);
+    for (const TFrameSample& s : samples) Out.emplace_back(s.Joint, -1);
   }
   // Whether the frame lists its samples by joint position alone: none listed last, no list.
-  static bool IsPlain(const TqzSeqAnim& Anim, int Frame) {
+  static bool IsPlain(const TSeqAnimation& Anim, int Frame) {
     const auto& state = Anim.FrameStates[static_cast<size_t>(Frame)];
     return state.Layout < 0 && !state.Tail;
   }
   // The frame may hold samples listed last.
-  static void MarkTail(TqzSeqAnim& Anim, int Frame, int32_t LastJoint) {
+  static void MarkTail(TSeqAnimation& Anim, int Frame, int32_t LastJoint) {
     auto& state = Anim.FrameStates[static_cast<size_t>(Frame)];
     state.Tail = true;
     state.LastJoint = LastJoint;
   }
-  static void SetLastJoint(TqzSeqAnim& Anim, int Frame, int32_t Joint) {
+  static void SetLastJoint(TSeqAnimation& Anim, int Frame, int32_t Joint) {
     Anim.FrameStates[static_cast<size_t>(Frame)].LastJoint = Joint;
   }
 };

@@ -81,10 +81,10 @@ struct TBvhImportReport {
 // joints and one more (a frame's end groups) would exceed Anim.SampleLimit, when the times in milliseconds exceed the frame numbers'
 // range, or when a position goes out of range; Anim is then empty.
 TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, const TBvhImportOptions& Options,
-                           TqzSeqAnim& Anim);
+                           TSeqAnimation& Anim);
 
 // LoadBvhFile, then ImportBvh with the file's name (without its folder) as the model name.
 TBvhImportReport LoadBvhAnimation(const std::string& FileName, const TSkeleton& Skeleton,
-                                  const TBvhImportOptions& Options, TqzSeqAnim& Anim);
+                                  const TBvhImportOptions& Options, TSeqAnimation& Anim);
 
 }  // namespace kalivor

@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "geometry/JointTags.h"
+#include "geometry/NameFolding.h"
 #include "model/FileRead.h"
 #include "model/NumberText.h"
 

@@ -5,7 +5,7 @@
 
 namespace kalivor {
 
-bool TDropUntaggedEdit::Apply(TqzSeqAnim& Anim) {
+bool TDropUntaggedEdit::Apply(TSeqAnimation& Anim) {
   Reason.clear();
   Removed.clear();
   if (TagCount != TraditionalTagCount && TagCount != JointTagCount)
@@ -17,7 +17,7 @@ bool TDropUntaggedEdit::Apply(TqzSeqAnim& Anim) {
   return true;
 }
 
-void TDropUntaggedEdit::Revert(TqzSeqAnim& Anim) {
+void TDropUntaggedEdit::Revert(TSeqAnimation& Anim) {
   for (auto joint = Removed.rbegin(); joint != Removed.rend(); ++joint) Anim.RestoreJoint(std::move(*joint));
   Removed = {};
 }

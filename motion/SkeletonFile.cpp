@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "model/SeqAnimation.h"
 #include "model/FileRead.h"
 #include "model/NumberText.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

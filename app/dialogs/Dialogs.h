@@ -1,6 +1,6 @@
 #pragma once
 
-// Everything modal that the viewer shows goes through TqzDialogs: the program passes the Qt
+// Everything modal that the viewer shows goes through TDialogs: the program passes the Qt
 // implementation (QtDialogs.h), the tests a scripted one that records each text and answers
 // as planned. The window receives it in its constructor.
 
@@ -11,7 +11,7 @@ class QDialog;
 namespace kalivor {
 
 // The settings of one file dialog, kept between uses like a dialog component.
-struct TqzFileDialog {
+struct TFileDialog {
   enum class EKind { Open, Save };
 
   EKind Kind = EKind::Open;
@@ -26,19 +26,19 @@ struct TqzFileDialog {
 };
 
 // The kind of a message box, shown by its icon.
-enum class TqzMessageKind { Information, Warning, Error };
+enum class TMessageKind { Information, Warning, Error };
 
 // The answer to the question about unsaved changes.
-enum class TqzSaveChoice { Save, Discard, Cancel };
+enum class TSaveChoice { Save, Discard, Cancel };
 
-class TqzDialogs {
+class TDialogs {
  public:
-  virtual ~TqzDialogs() = default;
+  virtual ~TDialogs() = default;
 
   // The text, the icon of its kind and an OK button.
-  virtual void ShowMessage(const QString& Text, TqzMessageKind Kind = TqzMessageKind::Information) = 0;
+  virtual void ShowMessage(const QString& Text, TMessageKind Kind = TMessageKind::Information) = 0;
   // Warning icon, the text, Save, Discard and Cancel (Escape and closing the box cancel).
-  virtual TqzSaveChoice AskSaveChanges(const QString& Text) = 0;
+  virtual TSaveChoice AskSaveChanges(const QString& Text) = 0;
   // Question icon, the text, Yes and No; true for Yes.
   virtual bool ConfirmYesNo(const QString& Text) = 0;
   // Question icon, the text, OK and Cancel; true for OK.
@@ -48,7 +48,7 @@ class TqzDialogs {
   // Shows the open dialog (the file must exist) or the save dialog (asks before overwriting);
   // true and Dialog.FileName set to the chosen path when the user confirms. The process's
   // current folder is left unchanged.
-  virtual bool ExecuteFileDialog(TqzFileDialog& Dialog) = 0;
+  virtual bool ExecuteFileDialog(TFileDialog& Dialog) = 0;
   // The busy cursor; calls nest.
   virtual void BeginBusy() = 0;
   virtual void EndBusy() = 0;
@@ -58,15 +58,15 @@ class TqzDialogs {
 };
 
 // The busy cursor for the life of the object.
-class TqzBusyCursor {
+class TBusyCursor {
  public:
-  explicit TqzBusyCursor(TqzDialogs& Dialogs) : Owner(Dialogs) { Owner.BeginBusy(); }
-  ~TqzBusyCursor() { Owner.EndBusy(); }
-  TqzBusyCursor(const TqzBusyCursor&) = delete;
-  TqzBusyCursor& operator=(const TqzBusyCursor&) = delete;
+  explicit TBusyCursor(TDialogs& Dialogs) : Owner(Dialogs) { Owner.BeginBusy(); }
+  ~TBusyCursor() { Owner.EndBusy(); }
+  TBusyCursor(const TBusyCursor&) = delete;
+  TBusyCursor& operator=(const TBusyCursor&) = delete;
 
  private:
-  TqzDialogs& Owner;
+  TDialogs& Owner;
 };
 
 }  // namespace kalivor

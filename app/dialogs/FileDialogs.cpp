@@ -2,10 +2,10 @@
 
 namespace kalivor {
 
-TDataModule1::TDataModule1(QObject* Parent) : QObject(Parent) {
-  setObjectName("DataModule1");
-  OpenDialog1.Kind = TqzFileDialog::EKind::Open;
-  SaveDialog1.Kind = TqzFileDialog::EKind::Save;
+TFileDialogs::TFileDialogs(QObject* Parent) : QObject(Parent) {
+  setObjectName("FileDialogs");
+  OpenDialog.Kind = TFileDialog::EKind::Open;
+  SaveDialog.Kind = TFileDialog::EKind::Save;
 }
 
 }  // namespace kalivor

@@ -16,16 +16,16 @@ inline const QString kOpenAnimationFilter = QStringLiteral("SEQ Animation or BVH
 // The filter of the BVH export.
 inline const QString kBvhMotionFilter = QStringLiteral("BVH Motion (*.bvh)|*.bvh");
 
-class TDataModule1 : public QObject {
+class TFileDialogs : public QObject {
   Q_OBJECT
 
  public:
-  explicit TDataModule1(QObject* Parent);
+  explicit TFileDialogs(QObject* Parent);
 
   // The file must exist.
-  TqzFileDialog OpenDialog1;
+  TFileDialog OpenDialog;
   // Asks before an existing file is overwritten.
-  TqzFileDialog SaveDialog1;
+  TFileDialog SaveDialog;
 };
 
 }  // namespace kalivor

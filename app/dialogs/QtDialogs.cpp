@@ -10,7 +10,7 @@
 #include <QLineEdit>
 #include <QSpacerItem>
 
-#include "app/widgets/CaptionLabel.h"
+#include "app/widgets/FormFonts.h"
 
 namespace kalivor {
 
@@ -23,11 +23,11 @@ constexpr int kTitleBarExtra = 140;
 
 int TitleWidth(const QWidget& Box) { return Box.fontMetrics().horizontalAdvance(Box.windowTitle()) + kTitleBarExtra; }
 
-QMessageBox::Icon IconOf(TqzMessageKind Kind) {
+QMessageBox::Icon IconOf(TMessageKind Kind) {
   switch (Kind) {
-    case TqzMessageKind::Warning:
+    case TMessageKind::Warning:
       return QMessageBox::Warning;
-    case TqzMessageKind::Error:
+    case TMessageKind::Error:
       return QMessageBox::Critical;
     default:
       return QMessageBox::Information;
@@ -76,30 +76,30 @@ std::unique_ptr<QInputDialog> NewInputBox(const QString& Caption, const QString&
   return box;
 }
 
-void TqzQtDialogs::ShowMessage(const QString& Text, TqzMessageKind Kind) {
+void TQtDialogs::ShowMessage(const QString& Text, TMessageKind Kind) {
   NewMessageBox(IconOf(Kind), Text, QMessageBox::Ok, ParentWindow())->exec();
 }
 
-TqzSaveChoice TqzQtDialogs::AskSaveChanges(const QString& Text) {
+TSaveChoice TQtDialogs::AskSaveChanges(const QString& Text) {
   const std::unique_ptr<QMessageBox> box = NewMessageBox(
       QMessageBox::Warning, Text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, ParentWindow());
   box->setDefaultButton(QMessageBox::Save);
   box->setEscapeButton(QMessageBox::Cancel);
   switch (box->exec()) {
     case QMessageBox::Save:
-      return TqzSaveChoice::Save;
+      return TSaveChoice::Save;
     case QMessageBox::Discard:
-      return TqzSaveChoice::Discard;
+      return TSaveChoice::Discard;
     default:
-      return TqzSaveChoice::Cancel;
+      return TSaveChoice::Cancel;
   }
 }
 
-bool TqzQtDialogs::ConfirmYesNo(const QString& Text) { return Ask(Text, QMessageBox::Yes, QMessageBox::No); }
+bool TQtDialogs::ConfirmYesNo(const QString& Text) { return Ask(Text, QMessageBox::Yes, QMessageBox::No); }
 
-bool TqzQtDialogs::ConfirmOkCancel(const QString& Text) { return Ask(Text, QMessageBox::Ok, QMessageBox::Cancel); }
+bool TQtDialogs::ConfirmOkCancel(const QString& Text) { return Ask(Text, QMessageBox::Ok, QMessageBox::Cancel); }
 
-QString TqzQtDialogs::InputBox(const QString& Caption, const QString& Prompt, const QString& Default) {
+QString TQtDialogs::InputBox(const QString& Caption, const QString& Prompt, const QString& Default) {
   const std::unique_ptr<QInputDialog> box = NewInputBox(Caption, Prompt, Default, ParentWindow());
   return box->exec() == QDialog::Accepted ? box->textValue() : Default;
 }
@@ -111,7 +111,7 @@ QString MissingFolderText(const QString& Path) {
          " does not exist. Choose a file in an existing folder.";
 }
 
-TqzSaveFileDialog::TqzSaveFileDialog(QWidget* Parent, const QString& Caption, const QString& Folder)
+TSaveFileDialog::TSaveFileDialog(QWidget* Parent, const QString& Caption, const QString& Folder)
     : QFileDialog(Parent, Caption, Folder) {
   setAcceptMode(QFileDialog::AcceptSave);
   setFileMode(QFileDialog::AnyFile);
@@ -120,7 +120,7 @@ TqzSaveFileDialog::TqzSaveFileDialog(QWidget* Parent, const QString& Caption, co
   };
 }
 
-void TqzSaveFileDialog::accept() {
+void TSaveFileDialog::accept() {
   const QStringList files = selectedFiles();
   if (!files.isEmpty()) {
     const QString problem = MissingFolderText(files.first());
@@ -132,14 +132,14 @@ void TqzSaveFileDialog::accept() {
   QFileDialog::accept();
 }
 
-bool TqzQtDialogs::ExecuteFileDialog(TqzFileDialog& Dialog) {
+bool TQtDialogs::ExecuteFileDialog(TFileDialog& Dialog) {
   std::unique_ptr<QFileDialog> box;
-  if (Dialog.Kind == TqzFileDialog::EKind::Open) {
+  if (Dialog.Kind == TFileDialog::EKind::Open) {
     box = std::make_unique<QFileDialog>(ParentWindow(), Dialog.Title, Dialog.InitialDir);
     box->setAcceptMode(QFileDialog::AcceptOpen);
     box->setFileMode(QFileDialog::ExistingFile);
   } else {
-    box = std::make_unique<TqzSaveFileDialog>(ParentWindow(), Dialog.Title, Dialog.InitialDir);
+    box = std::make_unique<TSaveFileDialog>(ParentWindow(), Dialog.Title, Dialog.InitialDir);
     box->setDefaultSuffix(Dialog.DefaultExt);
   }
   if (!Dialog.Filter.isEmpty()) box->setNameFilter(QtNameFilter(Dialog.Filter));
@@ -148,15 +148,15 @@ bool TqzQtDialogs::ExecuteFileDialog(TqzFileDialog& Dialog) {
     if (box->exec() != QDialog::Accepted || box->selectedFiles().isEmpty()) return false;
     Dialog.FileName = box->selectedFiles().first();
     // A platform's own dialog may accept without asking the dialog object: check once more.
-    if (Dialog.Kind == TqzFileDialog::EKind::Open || MissingFolderText(Dialog.FileName).isEmpty()) return true;
-    ShowMessage(MissingFolderText(Dialog.FileName), TqzMessageKind::Warning);
+    if (Dialog.Kind == TFileDialog::EKind::Open || MissingFolderText(Dialog.FileName).isEmpty()) return true;
+    ShowMessage(MissingFolderText(Dialog.FileName), TMessageKind::Warning);
   }
 }
 
-void TqzQtDialogs::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void TQtDialogs::BeginBusy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 
-void TqzQtDialogs::EndBusy() { QApplication::restoreOverrideCursor(); }
+void TQtDialogs::EndBusy() { QApplication::restoreOverrideCursor(); }
 
-int TqzQtDialogs::ShowModal(QDialog& Dialog) { return Dialog.exec(); }
+int TQtDialogs::ShowModal(QDialog& Dialog) { return Dialog.exec(); }
 
 }  // namespace kalivor

@@ -19,14 +19,14 @@ namespace kalivor {
 // The title of the message boxes, and the name the program gives itself in window titles.
 inline const QString kProgramTitle = QStringLiteral("Kalivor");
 
-class TqzQtDialogs : public TqzDialogs {
+class TQtDialogs : public TDialogs {
  public:
-  void ShowMessage(const QString& Text, TqzMessageKind Kind = TqzMessageKind::Information) override;
-  TqzSaveChoice AskSaveChanges(const QString& Text) override;
+  void ShowMessage(const QString& Text, TMessageKind Kind = TMessageKind::Information) override;
+  TSaveChoice AskSaveChanges(const QString& Text) override;
   bool ConfirmYesNo(const QString& Text) override;
   bool ConfirmOkCancel(const QString& Text) override;
   QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
-  bool ExecuteFileDialog(TqzFileDialog& Dialog) override;
+  bool ExecuteFileDialog(TFileDialog& Dialog) override;
   void BeginBusy() override;
   void EndBusy() override;
   int ShowModal(QDialog& Dialog) override;
@@ -36,7 +36,7 @@ class TqzQtDialogs : public TqzDialogs {
 // pattern in brackets is kept as it is.
 QString QtNameFilter(const QString& Filter);
 
-// The boxes as TqzQtDialogs shows them, made without being shown (the tests look at them).
+// The boxes as TQtDialogs shows them, made without being shown (the tests look at them).
 std::unique_ptr<QMessageBox> NewMessageBox(QMessageBox::Icon Icon, const QString& Text,
                                            QMessageBox::StandardButtons Buttons, QWidget* Parent = nullptr);
 std::unique_ptr<QInputDialog> NewInputBox(const QString& Caption, const QString& Prompt, const QString& Default,
@@ -44,17 +44,17 @@ std::unique_ptr<QInputDialog> NewInputBox(const QString& Caption, const QString&
 
 // A save dialog that accepts only a file in a folder that exists; otherwise it says so through
 // Complain and stays open.
-class TqzSaveFileDialog : public QFileDialog {
+class TSaveFileDialog : public QFileDialog {
   Q_OBJECT
 
  public:
-  TqzSaveFileDialog(QWidget* Parent, const QString& Caption, const QString& Folder);
+  TSaveFileDialog(QWidget* Parent, const QString& Caption, const QString& Folder);
   std::function<void(const QString&)> Complain;
 
   void accept() override;
 };
 
-// The complaint of TqzSaveFileDialog about Path, or empty text when its folder exists.
+// The complaint of TSaveFileDialog about Path, or empty text when its folder exists.
 QString MissingFolderText(const QString& Path);
 
 }  // namespace kalivor

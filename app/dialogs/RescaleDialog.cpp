@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/widgets/CaptionLabel.h"
+#include "app/widgets/FormFonts.h"
 
 namespace kalivor {
 
@@ -27,9 +28,9 @@ QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Captio
 
 }  // namespace
 
-TfrmRescale::TfrmRescale(QWidget* Parent)
+TRescaleDialog::TRescaleDialog(QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-  setObjectName("frmRescale");
+  setObjectName("RescaleDialog");
   setWindowTitle("rescale location and altitude");
   setFont(FormFont());
 
@@ -54,8 +55,8 @@ TfrmRescale::TfrmRescale(QWidget* Parent)
     flat->setFocusPolicy(Qt::NoFocus);
     flat->setAutoDefault(false);
   }
-  connect(btScaleUp, &QPushButton::clicked, this, &TfrmRescale::btScaleUpClick);
-  connect(btScaleDown, &QPushButton::clicked, this, &TfrmRescale::btScaleDownClick);
+  connect(btScaleUp, &QPushButton::clicked, this, &TRescaleDialog::btScaleUpClick);
+  connect(btScaleDown, &QPushButton::clicked, this, &TRescaleDialog::btScaleDownClick);
 
   Button1 = MakeButton(this, "Button1", "accept", 72, 136, 17);
   Button1->setDefault(true);
@@ -70,11 +71,11 @@ TfrmRescale::TfrmRescale(QWidget* Parent)
   edX->setFocus();
 }
 
-void TfrmRescale::btScaleUpClick() {
+void TRescaleDialog::btScaleUpClick() {
   for (QLineEdit* edit : {edX, edY, edZ}) edit->setText("10");
 }
 
-void TfrmRescale::btScaleDownClick() {
+void TRescaleDialog::btScaleDownClick() {
   for (QLineEdit* edit : {edX, edY, edZ}) edit->setText("0.1");
 }
 

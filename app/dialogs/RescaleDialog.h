@@ -10,23 +10,23 @@ class QPushButton;
 
 namespace kalivor {
 
-class TqzLabel;
+class TCaptionLabel;
 
-class TfrmRescale : public QDialog {
+class TRescaleDialog : public QDialog {
   Q_OBJECT
 
  public:
-  explicit TfrmRescale(QWidget* Parent);
+  explicit TRescaleDialog(QWidget* Parent);
 
-  TqzLabel* Label4;
-  TqzLabel* Label6;
-  TqzLabel* Label5;
+  TCaptionLabel* Label4;
+  TCaptionLabel* Label6;
+  TCaptionLabel* Label5;
   QLineEdit* edX;
   QLineEdit* edY;
   QLineEdit* edZ;
-  TqzLabel* Label1;
-  TqzLabel* Label3;
-  TqzLabel* Label2;
+  TCaptionLabel* Label1;
+  TCaptionLabel* Label3;
+  TCaptionLabel* Label2;
   QPushButton* btScaleUp;
   QPushButton* btScaleDown;
   QPushButton* Button1;

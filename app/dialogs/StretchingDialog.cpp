@@ -7,9 +7,11 @@
 
 #include <stdexcept>
 
-#include "app/widgets/CaptionLabel.h"
 #include "app/dialogs/Dialogs.h"
+#include "app/widgets/CaptionLabel.h"
+#include "app/widgets/FormFonts.h"
 #include "app/widgets/NumberFormat.h"
+#include "app/widgets/RadioGroup.h"
 
 namespace kalivor {
 
@@ -19,10 +21,10 @@ constexpr double kLowestStretch = 0.1;
 
 }  // namespace
 
-TfrmStretching::TfrmStretching(TqzDialogs& Dialogs, QWidget* Parent)
+TStretchingDialog::TStretchingDialog(TDialogs& Dialogs, QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       Dialogs(Dialogs) {
-  setObjectName("frmStretching");
+  setObjectName("StretchingDialog");
   setWindowTitle("Stretching factor");
   setFont(FormFont());
   setFixedSize(273, 331);
@@ -54,7 +56,7 @@ TfrmStretching::TfrmStretching(TqzDialogs& Dialogs, QWidget* Parent)
       "files in AW 3.3.",
       257, 41);
 
-  rgTags = new TqzRadioGroup("Tags",
+  rgTags = new TRadioGroup("Tags",
                              {"allow any tag (don't validate)", "allow tags 1 to 30 (traditional)",
                               "allow tags 1 to 42 (AW 3.4 upwards)"},
                              this);
@@ -66,7 +68,7 @@ TfrmStretching::TfrmStretching(TqzDialogs& Dialogs, QWidget* Parent)
   Button1->setObjectName("Button1");
   Button1->setGeometry(40, 304, 75, 17);
   Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, &TfrmStretching::Button1Click);
+  connect(Button1, &QPushButton::clicked, this, &TStretchingDialog::Button1Click);
 
   Button2 = new QPushButton("cancel", this);
   Button2->setObjectName("Button2");
@@ -76,7 +78,7 @@ TfrmStretching::TfrmStretching(TqzDialogs& Dialogs, QWidget* Parent)
   // Each label takes the height its text needs in this font (the designed heights cut the last
   // word of Label2 here); what lies below it moves down and the dialog grows.
   int grown = 0;
-  for (TqzLabel* label : {Label1, Label2, Label3}) {
+  for (TCaptionLabel* label : {Label1, Label2, Label3}) {
     const int extra = label->heightForWidth(label->width()) - label->height();
     if (extra <= 0) continue;
     const int bottom = label->y() + label->height() - 2;
@@ -94,13 +96,13 @@ TfrmStretching::TfrmStretching(TqzDialogs& Dialogs, QWidget* Parent)
   Button1->setFocus();
 }
 
-double TfrmStretching::ReadStretchingFactor() const {
+double TStretchingDialog::ReadStretchingFactor() const {
   const double factor = StrToFloat(TrimBlanks(Edit1->text().toStdString()));
   if (factor < kLowestStretch) throw std::out_of_range("");
   return factor;
 }
 
-int32_t TfrmStretching::TagLimit() const {
+int32_t TStretchingDialog::TagLimit() const {
   switch (rgTags->ItemIndex()) {
     case 0:
       return -1;
@@ -111,17 +113,17 @@ int32_t TfrmStretching::TagLimit() const {
   }
 }
 
-void TfrmStretching::Button1Click() {
+void TStretchingDialog::Button1Click() {
   try {
     ReadStretchingFactor();
   } catch (const std::exception&) {
-    Dialogs.ShowMessage("Not a valid number or out of range!", TqzMessageKind::Warning);
+    Dialogs.ShowMessage("Not a valid number or out of range!", TMessageKind::Warning);
     return;
   }
   accept();
 }
 
-void TfrmStretching::keyPressEvent(QKeyEvent* Event) {
+void TStretchingDialog::keyPressEvent(QKeyEvent* Event) {
   if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
     Button1->click();
     return;

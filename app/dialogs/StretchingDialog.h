@@ -14,22 +14,22 @@ class QPushButton;
 
 namespace kalivor {
 
-class TqzDialogs;
-class TqzLabel;
-class TqzRadioGroup;
+class TDialogs;
+class TCaptionLabel;
+class TRadioGroup;
 
-class TfrmStretching : public QDialog {
+class TStretchingDialog : public QDialog {
   Q_OBJECT
 
  public:
-  TfrmStretching(TqzDialogs& Dialogs, QWidget* Parent);
+  TStretchingDialog(TDialogs& Dialogs, QWidget* Parent);
 
-  TqzLabel* Label1;
+  TCaptionLabel* Label1;
   QLineEdit* Edit1;
-  TqzLabel* Label2;
+  TCaptionLabel* Label2;
   QCheckBox* IsWalking;
-  TqzLabel* Label3;
-  TqzRadioGroup* rgTags;
+  TCaptionLabel* Label3;
+  TRadioGroup* rgTags;
   QPushButton* Button1;
   QPushButton* Button2;
 
@@ -47,7 +47,7 @@ class TfrmStretching : public QDialog {
   void keyPressEvent(QKeyEvent* Event) override;
 
  private:
-  TqzDialogs& Dialogs;
+  TDialogs& Dialogs;
 };
 
 }  // namespace kalivor

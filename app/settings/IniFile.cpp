@@ -83,7 +83,7 @@ std::string StoredValue(std::string_view Value) {
 
 }  // namespace
 
-TqzIniFile::TqzIniFile(std::string FileName) : Path(std::move(FileName)) {
+TIniFile::TIniFile(std::string FileName) : Path(std::move(FileName)) {
   std::ifstream in(Path, std::ios::binary);
   if (!in) return;
   std::string line;
@@ -96,7 +96,7 @@ TqzIniFile::TqzIniFile(std::string FileName) : Path(std::move(FileName)) {
   }
 }
 
-int TqzIniFile::FindSection(std::string_view Section) const {
+int TIniFile::FindSection(std::string_view Section) const {
   for (size_t i = 0; i < Lines.size(); ++i) {
     std::string_view name;
     if (SectionName(Lines[i], name) && SameName(name, Section)) return static_cast<int>(i);
@@ -104,7 +104,7 @@ int TqzIniFile::FindSection(std::string_view Section) const {
   return -1;
 }
 
-int TqzIniFile::FindKey(int SectionLine, std::string_view Key) const {
+int TIniFile::FindKey(int SectionLine, std::string_view Key) const {
   for (size_t i = static_cast<size_t>(SectionLine) + 1; i < Lines.size(); ++i) {
     std::string_view name, key, value;
     if (SectionName(Lines[i], name)) break;
@@ -113,7 +113,7 @@ int TqzIniFile::FindKey(int SectionLine, std::string_view Key) const {
   return -1;
 }
 
-std::string TqzIniFile::ReadString(std::string_view Section, std::string_view Key, const std::string& Default) const {
+std::string TIniFile::ReadString(std::string_view Section, std::string_view Key, const std::string& Default) const {
   const int section = FindSection(Section);
   if (section < 0) return Default;
   const int line = FindKey(section, Key);
@@ -124,14 +124,14 @@ std::string TqzIniFile::ReadString(std::string_view Section, std::string_view Ke
   return std::string(value);
 }
 
-double TqzIniFile::ReadFloat(std::string_view Section, std::string_view Key, double Default) const {
+double TIniFile::ReadFloat(std::string_view Section, std::string_view Key, double Default) const {
   const std::string text = ReadString(Section, Key, std::string());
   double value = 0;
   if (!ParseDecimal(text, value)) return Default;
   return value;
 }
 
-bool TqzIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
+bool TIniFile::WriteString(std::string_view Section, std::string_view Key, std::string_view Value) {
   if (HoldsControls(Value) || !IsWritableName(Section, "[]") || !IsWritableName(Key, "=[")) return false;
   // Built in steps: one chained expression of string additions trips a false -Wrestrict of GCC 12
   // at -O3.
@@ -164,17 +164,17 @@ bool TqzIniFile::WriteString(std::string_view Section, std::string_view Key, std
   return true;
 }
 
-bool TqzIniFile::WriteFloat(std::string_view Section, std::string_view Key, double Value) {
+bool TIniFile::WriteFloat(std::string_view Section, std::string_view Key, double Value) {
   return WriteString(Section, Key, FormatFloat15(Value));
 }
 
-std::string TqzIniFile::Text() const {
+std::string TIniFile::Text() const {
   std::string text;
   for (const auto& line : Lines) text += line + "\n";
   return text;
 }
 
-void TqzIniFile::UpdateFile() const {
+void TIniFile::UpdateFile() const {
   const std::string text = Text();
   TAtomicFile file(Path);
   file.Write(reinterpret_cast<const uint8_t*>(text.data()), text.size());

@@ -20,10 +20,10 @@
 
 namespace kalivor {
 
-class TqzIniFile {
+class TIniFile {
  public:
   // Reads FileName when it exists; a missing or unreadable file reads as an empty one.
-  explicit TqzIniFile(std::string FileName);
+  explicit TIniFile(std::string FileName);
 
   const std::string& FileName() const { return Path; }
 

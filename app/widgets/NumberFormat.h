@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "model/PlainText.h"  // TrimBlanks, shared with the command-line tool
 #include "model/NumberText.h"  // FormatFixed, shared with the core
+#include "model/PlainText.h"  // TrimBlanks, shared with the command-line tool
 
 namespace kalivor {
 

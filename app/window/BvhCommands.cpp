@@ -6,11 +6,11 @@
 
 #include <exception>
 
+#include "app/dialogs/Dialogs.h"
 #include "app/dialogs/FileDialogs.h"
 #include "app/document/AnimationDocument.h"
 #include "app/document/DocumentMotion.h"
 #include "app/preview/SkeletonView.h"
-#include "app/dialogs/Dialogs.h"
 #include "app/window/MainWindow.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
@@ -24,8 +24,8 @@ constexpr int kStatusMs = 10000;
 
 }  // namespace
 
-void TfrmMain::mnuExportBVHClick() {
-  TqzFileDialog& dialog = DataModule1->SaveDialog1;
+void TMainWindow::mnuExportBVHClick() {
+  TFileDialog& dialog = FileDialogs->SaveDialog;
   dialog.Title = "Export BVH";
   dialog.Filter = kBvhMotionFilter;
   dialog.DefaultExt = "bvh";
@@ -38,19 +38,19 @@ void TfrmMain::mnuExportBVHClick() {
   SaveDir = FolderOf(dialog.FileName);
   const QString name = QFileInfo(dialog.FileName).fileName();
   try {
-    const TqzBusyCursor busy(Dialogs);
+    const TBusyCursor busy(Dialogs);
     // The figure as the preview poses it: its skeleton and its conventions.
     TBvhExportOptions options;
     options.Conventions = SkeletonView->Conventions();
     SaveBvh(Motion->Motion(), options, FileSystemName(dialog.FileName));
   } catch (const std::exception& e) {
-    Dialogs.ShowMessage(name + ": " + QString::fromStdString(e.what()), TqzMessageKind::Error);
+    Dialogs.ShowMessage(name + ": " + QString::fromStdString(e.what()), TMessageKind::Error);
     return;
   }
   statusBar()->showMessage("Exported " + name, kStatusMs);
 }
 
-QString TfrmMain::ImportBvhFile(const std::string& FileName) {
+QString TMainWindow::ImportBvhFile(const std::string& FileName) {
   const TBvhImportReport report =
       LoadBvhAnimation(FileName, Motion->Motion().Skeleton(), TBvhImportOptions(), Document->Anim());
   QString text = QString("Imported BVH: %1 names, %2, %3 frames at %4 per second")

@@ -21,7 +21,7 @@ constexpr int kCurvesHeight = 400;
 
 }  // namespace
 
-void TfrmMain::CreateCurves() {
+void TMainWindow::CreateCurves() {
   dckCurves = new QDockWidget("Curves", this);
   dckCurves->setObjectName("dckCurves");
   // Shown and hidden from the View menu alone, so that the menu and the settings always agree.
@@ -35,9 +35,9 @@ void TfrmMain::CreateCurves() {
   CurvesPanel->WatchJointList(ListBox1);
 }
 
-void TfrmMain::mnuCurvesClick() { ShowCurves(mnuCurves->isChecked()); }
+void TMainWindow::mnuCurvesClick() { ShowCurves(mnuCurves->isChecked()); }
 
-void TfrmMain::ShowCurves(bool Shown) {
+void TMainWindow::ShowCurves(bool Shown) {
   Curves.Visible = Shown;
   mnuCurves->setChecked(Shown);
   const bool visible = Shown && PreviewOn;

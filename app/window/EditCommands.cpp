@@ -11,17 +11,17 @@
 #include <exception>
 #include <memory>
 
-#include "app/dialogs/FileDialogs.h"
-#include "app/document/AnimationDocument.h"
 #include "app/dialogs/Dialogs.h"
-#include "app/widgets/NumberFormat.h"
-#include "app/recent/RecentFiles.h"
-#include "app/window/MainWindow.h"
+#include "app/dialogs/FileDialogs.h"
 #include "app/dialogs/RescaleDialog.h"
 #include "app/dialogs/StretchingDialog.h"
+#include "app/document/AnimationDocument.h"
+#include "app/recent/RecentFiles.h"
+#include "app/widgets/NumberFormat.h"
+#include "app/window/MainWindow.h"
 #include "model/CodePage.h"
-#include "model/SeqAnimation.h"
 #include "model/EditInverses.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
@@ -33,7 +33,7 @@ QString Trimmed(const QString& Text) { return QString::fromStdString(TrimBlanks(
 
 double ReadFactor(const QLineEdit* Edit) { return StrToFloat(TrimBlanks(Edit->text().toStdString())); }
 
-void PrepareSaveDialog(TqzFileDialog& Dialog, const QString& Title, const QString& SaveDir, const QString& FileName) {
+void PrepareSaveDialog(TFileDialog& Dialog, const QString& Title, const QString& SaveDir, const QString& FileName) {
   Dialog.Title = Title;
   Dialog.Filter = kSeqAnimationFilter;
   Dialog.DefaultExt = "seq";
@@ -45,7 +45,7 @@ void PrepareSaveDialog(TqzFileDialog& Dialog, const QString& Title, const QStrin
 constexpr int64_t kBinaryBytesPerSample = 20;
 constexpr int64_t kTextBytesPerSample = 70;
 
-int64_t SampleEstimate(const TqzSeqAnim& Anim) {
+int64_t SampleEstimate(const TSeqAnimation& Anim) {
   return static_cast<int64_t>(Anim.FrameCount()) * std::max(1, Anim.JointCount());
 }
 
@@ -53,14 +53,14 @@ QString Quoted(const QString& Name) { return "\"" + Name + "\""; }
 
 }  // namespace
 
-bool TfrmMain::EncodeTypedName(const QString& Name, std::string& Bytes) {
+bool TMainWindow::EncodeTypedName(const QString& Name, std::string& Bytes) {
   if (Utf8ToCodePage(Name.toStdString(), Bytes)) return true;
   Dialogs.ShowMessage("The name \"" + Name + "\" holds a character that a SEQ file cannot store.",
-                      TqzMessageKind::Warning);
+                      TMessageKind::Warning);
   return false;
 }
 
-bool TfrmMain::SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t Bytes,
+bool TMainWindow::SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t Bytes,
                                 const std::function<bool(const std::string&)>& Write) {
   SaveDir = FolderOf(Path);
   const QString name = QFileInfo(Path).fileName();
@@ -79,7 +79,7 @@ bool TfrmMain::SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t Bytes
   }
   if (busy) Dialogs.EndBusy();
   statusBar()->clearMessage();
-  if (!error.isEmpty()) Dialogs.ShowMessage(name + ": " + error, TqzMessageKind::Error);
+  if (!error.isEmpty()) Dialogs.ShowMessage(name + ": " + error, TMessageKind::Error);
   if (ok) {
     const QString path = QFileInfo(Path).absoluteFilePath();
     Document->Saved(path, Kind);
@@ -89,8 +89,8 @@ bool TfrmMain::SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t Bytes
   return ok;
 }
 
-bool TfrmMain::SaveBinaryCommand() {
-  TqzFileDialog& dialog = DataModule1->SaveDialog1;
+bool TMainWindow::SaveBinaryCommand() {
+  TFileDialog& dialog = FileDialogs->SaveDialog;
   PrepareSaveDialog(dialog, "Save Lifeforms binary SEQ", SaveDir, Document->FileName());
   bool saved = false;
   if (Dialogs.ExecuteFileDialog(dialog)) {
@@ -98,7 +98,7 @@ bool TfrmMain::SaveBinaryCommand() {
                              [this](const std::string& Path) {
                                if (Document->Anim().SaveBinary(Path)) return true;
                                Dialogs.ShowMessage("There is nothing to save: the animation has no frames.",
-                                                   TqzMessageKind::Warning);
+                                                   TMessageKind::Warning);
                                return false;
                              });
   }
@@ -107,16 +107,16 @@ bool TfrmMain::SaveBinaryCommand() {
   return saved;
 }
 
-bool TfrmMain::SaveTextCommand() {
-  TqzFileDialog& dialog = DataModule1->SaveDialog1;
+bool TMainWindow::SaveTextCommand() {
+  TFileDialog& dialog = FileDialogs->SaveDialog;
   PrepareSaveDialog(dialog, "Save Tarvel TEXT SEQ", SaveDir, Document->FileName());
   bool saved = false;
-  if (Dialogs.ShowModal(*frmStretching) == QDialog::Accepted && Dialogs.ExecuteFileDialog(dialog)) {
-    const int32_t tagLimit = frmStretching->TagLimit();
+  if (Dialogs.ShowModal(*StretchingDialog) == QDialog::Accepted && Dialogs.ExecuteFileDialog(dialog)) {
+    const int32_t tagLimit = StretchingDialog->TagLimit();
     saved = SaveToChosenFile(dialog.FileName, 2, SampleEstimate(Document->Anim()) * kTextBytesPerSample,
                              [this, tagLimit](const std::string& Path) {
-                               const double stretch = frmStretching->ReadStretchingFactor();
-                               Document->Anim().SaveText(frmStretching->IsWalking->isChecked(), tagLimit, stretch,
+                               const double stretch = StretchingDialog->ReadStretchingFactor();
+                               Document->Anim().SaveText(StretchingDialog->IsWalking->isChecked(), tagLimit, stretch,
                                                          Path);
                                return true;
                              });
@@ -126,14 +126,14 @@ bool TfrmMain::SaveTextCommand() {
   return saved;
 }
 
-void TfrmMain::mnuSaveBinarySEQClick() { SaveBinaryCommand(); }
+void TMainWindow::mnuSaveBinarySEQClick() { SaveBinaryCommand(); }
 
-void TfrmMain::mnuSaveTextSEQClick() { SaveTextCommand(); }
+void TMainWindow::mnuSaveTextSEQClick() { SaveTextCommand(); }
 
-void TfrmMain::mnuInvertQuatXZClick() {
+void TMainWindow::mnuInvertQuatXZClick() {
   int32_t count = 0;
   {
-    const TqzBusyCursor busy(Dialogs);
+    const TBusyCursor busy(Dialogs);
     Document->Run(std::make_unique<TInvertQuatXZEdit>(), "Invert Sign of Quat X & Z",
                   TAnimationDocument::kValuesChanged, TAnimationDocument::kKeepJoint, TAnimationDocument::kKeepJoint,
                   [&count](const TSeqEdit& Edit) { count = static_cast<const TInvertQuatXZEdit&>(Edit).Inverted(); });
@@ -141,7 +141,7 @@ void TfrmMain::mnuInvertQuatXZClick() {
   Dialogs.ShowMessage(QString("Inverted the sign of the X and Z components of %1 quaternions.").arg(count));
 }
 
-void TfrmMain::mnuRenameJointClick() {
+void TMainWindow::mnuRenameJointClick() {
   std::string oldBytes;
   if (!SelectedJointName(oldBytes)) return;
   const QString current = SelectedJointText();
@@ -151,14 +151,14 @@ void TfrmMain::mnuRenameJointClick() {
   if (!EncodeTypedName(newName, newBytes)) return;
   if (!Document->Run(std::make_unique<TRenameJointEdit>(oldBytes, newBytes), "Rename Joint " + Quoted(current),
                      TAnimationDocument::kJointsChanged))
-    Dialogs.ShowMessage("Name exists or joint not found...", TqzMessageKind::Warning);
+    Dialogs.ShowMessage("Name exists or joint not found...", TMessageKind::Warning);
 }
 
-void TfrmMain::mnuDeleteJointClick() {
+void TMainWindow::mnuDeleteJointClick() {
   if (!Dialogs.ConfirmYesNo("Delete joint " + SelectedJointText() + " ?")) return;
   std::string name;
   if (!SelectedJointName(name)) return;
-  const TqzBusyCursor busy(Dialogs);
+  const TBusyCursor busy(Dialogs);
   const int position = Document->SelectedJoint();
   // Afterwards the joint that followed is selected, or the new last one; after an undo the
   // restored joint.
@@ -169,7 +169,7 @@ void TfrmMain::mnuDeleteJointClick() {
                 after, position);
 }
 
-void TfrmMain::mnuChangeRootClick() {
+void TMainWindow::mnuChangeRootClick() {
   const QString root = QString::fromStdString(CodePageToUtf8(Document->Anim().RootName));
   const QString answer = Trimmed(Dialogs.InputBox("Rename Root Joint", "Input the name of the root joint", root));
   std::string bytes;
@@ -177,23 +177,23 @@ void TfrmMain::mnuChangeRootClick() {
   Document->Run(std::make_unique<TRenameRootEdit>(bytes), "Rename Root Joint", TAnimationDocument::kSummaryChanged);
 }
 
-void TfrmMain::mnuRescaledistancesClick() {
-  frmRescale->edX->setText(QString::fromStdString(FormatFloat15(ScaleX)));
-  frmRescale->edY->setText(QString::fromStdString(FormatFloat15(ScaleY)));
-  frmRescale->edZ->setText(QString::fromStdString(FormatFloat15(ScaleZ)));
-  if (Dialogs.ShowModal(*frmRescale) != QDialog::Accepted) return;
+void TMainWindow::mnuRescaledistancesClick() {
+  RescaleDialog->edX->setText(QString::fromStdString(FormatFloat15(ScaleX)));
+  RescaleDialog->edY->setText(QString::fromStdString(FormatFloat15(ScaleY)));
+  RescaleDialog->edZ->setText(QString::fromStdString(FormatFloat15(ScaleZ)));
+  if (Dialogs.ShowModal(*RescaleDialog) != QDialog::Accepted) return;
   try {
-    ScaleX = ReadFactor(frmRescale->edX);
-    ScaleY = ReadFactor(frmRescale->edY);
-    ScaleZ = ReadFactor(frmRescale->edZ);
+    ScaleX = ReadFactor(RescaleDialog->edX);
+    ScaleY = ReadFactor(RescaleDialog->edY);
+    ScaleZ = ReadFactor(RescaleDialog->edZ);
     Document->Run(std::make_unique<TRescaleEdit>(ScaleX, ScaleY, ScaleZ), "Rescale distances",
                   TAnimationDocument::kValuesChanged);
   } catch (const std::exception& e) {
-    Dialogs.ShowMessage(ErrorText(e), TqzMessageKind::Warning);
+    Dialogs.ShowMessage(ErrorText(e), TMessageKind::Warning);
   }
 }
 
-void TfrmMain::mnuSetFirstFrameClick() {
+void TMainWindow::mnuSetFirstFrameClick() {
   if (Document->Run(std::make_unique<TSetFirstFrameEdit>(), "Set First Frame",
                     TAnimationDocument::kValuesChanged | TAnimationDocument::kSummaryChanged))
     Dialogs.ShowMessage("First frame positioning set!");

@@ -10,12 +10,13 @@
 #include <optional>
 
 #include "app/document/AnimationDocument.h"
+#include "app/widgets/CaptionGroupBox.h"
 #include "app/widgets/CaptionLabel.h"
-#include "model/CodePage.h"
 #include "app/widgets/NumberFormat.h"
 #include "app/window/MainWindow.h"
-#include "model/SeqAnimation.h"
+#include "model/CodePage.h"
 #include "model/NumberText.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
@@ -41,34 +42,34 @@ QString D4(double Value) { return QString::fromStdString(FormatFixed(Value, 4)) 
 
 QString K(bool Flag) { return Flag ? QStringLiteral(" key") : QString(); }
 
-bool AnyFigureKey(const TqzSeqFrame& Frame) {
+bool AnyFigureKey(const TSeqFrame& Frame) {
   return Frame.HasLocationX || Frame.HasLocationY || Frame.HasLocationZ || Frame.HasRotation;
 }
 
 }  // namespace
 
-QString TfrmMain::SelectedJointText() const {
+QString TMainWindow::SelectedJointText() const {
   const int joint = Document->SelectedJoint();
   if (joint >= 0) return QString::fromStdString(CodePageToUtf8(Document->Anim().JointName(joint)));
   return Document->HasOpened() ? "<none>" : "<no joint>";
 }
 
-bool TfrmMain::SelectedJointName(std::string& Name) const {
+bool TMainWindow::SelectedJointName(std::string& Name) const {
   const int joint = Document->SelectedJoint();
   if (joint < 0) return false;
   Name = Document->Anim().JointName(joint);
   return true;
 }
 
-void TfrmMain::UpdateJointPane() {
-  const TqzSeqAnim& anim = Document->Anim();
+void TMainWindow::UpdateJointPane() {
+  const TSeqAnimation& anim = Document->Anim();
   const int32_t f = Document->CurrentFrameNumber();
   GroupBox1->SetCaption("Joint:  " + SelectedJointText());
   Label10->SetCaption(QString::number(f));
 
   // Without a current frame the pane shows frame number 0, which a text file may have.
-  const TqzSeqFrame* shown = Document->CurrentFrame() >= 0 ? anim.FrameAt(Document->CurrentFrame()) : anim.FindFrame(f);
-  if (const TqzSeqFrame* frame = shown) {
+  const TSeqFrame* shown = Document->CurrentFrame() >= 0 ? anim.FrameAt(Document->CurrentFrame()) : anim.FindFrame(f);
+  if (const TSeqFrame* frame = shown) {
     Label15->SetCaption(AnyFigureKey(*frame) ? "key" : "");
     Label7->SetCaption("Location (metres): " + CR + "x = " + N8(frame->LocationX) + K(frame->HasLocationX) + CR +
                        "y = " + N8(frame->LocationY) + K(frame->HasLocationY) + CR + "z = " + N8(frame->LocationZ) +
@@ -85,10 +86,10 @@ void TfrmMain::UpdateJointPane() {
   }
 
   std::string name;
-  const std::optional<TqzSeqJoint> sample =
+  const std::optional<TSeqJoint> sample =
       shown && SelectedJointName(name) ? anim.FindFrameJoint(f, name) : std::nullopt;
   if (!sample) {
-    for (TqzLabel* label : {Label12, Label14, Label13, Label11, Label19}) label->SetCaption("");
+    for (TCaptionLabel* label : {Label12, Label14, Label13, Label11, Label19}) label->SetCaption("");
     return;
   }
 
@@ -123,13 +124,13 @@ void TfrmMain::UpdateJointPane() {
   }
 }
 
-void TfrmMain::ListBox1Click() {
+void TMainWindow::ListBox1Click() {
   const int selected = SelectedIndex(ListBox1);
   Document->SelectJoint(ListBox1->count() == 0 ? -1 : selected);
   UpdateJointPane();
 }
 
-void TfrmMain::ListBox2Click() {
+void TMainWindow::ListBox2Click() {
   const int selected = SelectedIndex(ListBox2);
   Document->SetCurrentFrame(ListBox2->count() == 0 ? -1 : selected);
   UpdateJointPane();

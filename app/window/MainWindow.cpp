@@ -34,51 +34,53 @@
 #include <stdexcept>
 #include <utility>
 
-#include "app/dialogs/FileDialogs.h"
-#include "app/document/AnimationDocument.h"
-#include "app/widgets/CaptionLabel.h"
 #include "app/dialogs/Dialogs.h"
-#include "app/settings/IniFile.h"
-#include "app/recent/RecentFiles.h"
+#include "app/dialogs/FileDialogs.h"
 #include "app/dialogs/RescaleDialog.h"
 #include "app/dialogs/StretchingDialog.h"
+#include "app/document/AnimationDocument.h"
+#include "app/recent/RecentFiles.h"
+#include "app/settings/IniFile.h"
+#include "app/widgets/CaptionGroupBox.h"
+#include "app/widgets/CaptionLabel.h"
+#include "app/widgets/FormFonts.h"
 #include "model/SeqAnimation.h"
 
 namespace kalivor {
 
 namespace {
 
-constexpr int kClientWidth = TfrmMain::kInspectorWidth;
-constexpr int kClientHeight = TfrmMain::kInspectorHeight;
+constexpr int kClientWidth = TMainWindow::kInspectorWidth;
+constexpr int kClientHeight = TMainWindow::kInspectorHeight;
 // The lists end this far above the bottom of the inspector.
 constexpr int kListBottomMargin = kClientHeight - 16 - 401;
 const char* const kSection = "Settings";
 
-TqzLabel* MakeLabel(QWidget* Parent, const char* Name, bool AutoSize, const QFont& Font) {
-  auto* label = new TqzLabel(Parent, AutoSize);
+TCaptionLabel* MakeLabel(QWidget* Parent, const char* Name, bool AutoSize, const QFont& Font) {
+  auto* label = new TCaptionLabel(Parent, AutoSize);
   label->setObjectName(Name);
   label->setFont(Font);
   return label;
 }
 
 // A fixed-size value label in the fixed-pitch font.
-TqzLabel* MakeValueLabel(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  TqzLabel* label = MakeLabel(Parent, Name, false, ValueFont());
+TCaptionLabel* MakeValueLabel(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+  TCaptionLabel* label = MakeLabel(Parent, Name, false, ValueFont());
   label->setGeometry(Left, Top, Width, Height);
   return label;
 }
 
 // A "key" marker: bold red, sized to its text.
-TqzLabel* MakeKeyMarker(QWidget* Parent, const char* Name, int Left, int Top) {
-  TqzLabel* label = MakeLabel(Parent, Name, true, SizedFont(10, true));
+TCaptionLabel* MakeKeyMarker(QWidget* Parent, const char* Name, int Left, int Top) {
+  TCaptionLabel* label = MakeLabel(Parent, Name, true, SizedFont(10, true));
   label->move(Left, Top);
   label->SetFontStyle(true, Qt::red);
   label->SetCaption("key");
   return label;
 }
 
-TqzGroupBox* MakeGroupBox(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  auto* box = new TqzGroupBox(Parent);
+TCaptionGroupBox* MakeGroupBox(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
+  auto* box = new TCaptionGroupBox(Parent);
   box->setObjectName(Name);
   box->setGeometry(Left, Top, Width, Height);
   return box;
@@ -109,7 +111,7 @@ QString SettingsPathFor(const QString& ExecutablePath) {
   return QString::fromStdU16String(path.u16string());
 }
 
-TfrmMain::TfrmMain(TqzDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent)
+TMainWindow::TMainWindow(TDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent)
     : QMainWindow(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                               Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                               Qt::WindowCloseButtonHint),
@@ -117,26 +119,26 @@ TfrmMain::TfrmMain(TqzDialogs& Dialogs, QString IniFileName, QStringList Argumen
       Dialogs(Dialogs),
       Arguments(std::move(Arguments)),
       IniFileName(std::move(IniFileName)) {
-  setObjectName("frmMain");
+  setObjectName("MainWindow");
   CreateControls();
   CreatePreview();
   CreateMenus();
   FormCreate();
   // The other forms exist before the event loop runs, so the start-up open finds them.
-  DataModule1 = new TDataModule1(this);
-  frmRescale = new TfrmRescale(this);
-  frmStretching = new TfrmStretching(Dialogs, this);
+  FileDialogs = new TFileDialogs(this);
+  RescaleDialog = new TRescaleDialog(this);
+  StretchingDialog = new TStretchingDialog(Dialogs, this);
 }
 
-TfrmMain::~TfrmMain() {
+TMainWindow::~TMainWindow() {
   FormDestroy();
-  // The document goes with the window's children, after this window has stopped being a TfrmMain:
+  // The document goes with the window's children, after this window has stopped being a TMainWindow:
   // nothing it says on the way may reach the window.
   Document->UndoStack()->disconnect();
   Document->disconnect();
 }
 
-void TfrmMain::CreateControls() {
+void TMainWindow::CreateControls() {
   auto* workspace = new QWidget(this);
   workspace->setObjectName("Workspace");
   auto* row = new QHBoxLayout(workspace);
@@ -159,7 +161,7 @@ void TfrmMain::CreateControls() {
   Splitter->setStretchFactor(0, 0);
 
   GroupBox3 = MakeGroupBox(client, "GroupBox3", 16, 8, 177, 169);
-  const std::pair<TqzLabel**, const char*> summary[] = {{&Label5, "Label5"}, {&Label6, "Label6"}, {&Label1, "Label1"},
+  const std::pair<TCaptionLabel**, const char*> summary[] = {{&Label5, "Label5"}, {&Label6, "Label6"}, {&Label1, "Label1"},
                                                         {&Label2, "Label2"}, {&Label3, "Label3"}, {&Label4, "Label4"}};
   int top = 24;
   for (const auto& [label, name] : summary) {
@@ -225,8 +227,8 @@ void TfrmMain::CreateControls() {
   });
 }
 
-void TfrmMain::CreateMenus() {
-  const auto action = [this](QMenu* Menu, const char* Name, const QString& Caption, void (TfrmMain::*Handler)(),
+void TMainWindow::CreateMenus() {
+  const auto action = [this](QMenu* Menu, const char* Name, const QString& Caption, void (TMainWindow::*Handler)(),
                              const QList<QKeySequence>& Keys = {}) {
     QAction* a = Menu->addAction(Caption);
     a->setObjectName(Name);
@@ -242,17 +244,17 @@ void TfrmMain::CreateMenus() {
 
   mnuFile = menuBar()->addMenu("&File");
   mnuFile->setObjectName("mnuFile");
-  mnuOpen = action(mnuFile, "mnuOpen", "&Open SEQ", &TfrmMain::mnuOpenClick, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+  mnuOpen = action(mnuFile, "mnuOpen", "&Open SEQ", &TMainWindow::mnuOpenClick, {QKeySequence(Qt::CTRL | Qt::Key_O)});
   mnuOpenRecent = mnuFile->addMenu("Open &Recent");
   mnuOpenRecent->setObjectName("mnuOpenRecent");
   N4 = separator(mnuFile, "N4");
-  mnuSaveBinarySEQ = action(mnuFile, "mnuSaveBinarySEQ", "Save &Binary SEQ", &TfrmMain::mnuSaveBinarySEQClick,
+  mnuSaveBinarySEQ = action(mnuFile, "mnuSaveBinarySEQ", "Save &Binary SEQ", &TMainWindow::mnuSaveBinarySEQClick,
                             {QKeySequence(Qt::CTRL | Qt::Key_S)});
-  mnuSaveTextSEQ = action(mnuFile, "mnuSaveTextSEQ", "Save &Text SEQ", &TfrmMain::mnuSaveTextSEQClick,
+  mnuSaveTextSEQ = action(mnuFile, "mnuSaveTextSEQ", "Save &Text SEQ", &TMainWindow::mnuSaveTextSEQClick,
                           {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
-  mnuExportBVH = action(mnuFile, "mnuExportBVH", "&Export BVH...", &TfrmMain::mnuExportBVHClick);
+  mnuExportBVH = action(mnuFile, "mnuExportBVH", "&Export BVH...", &TMainWindow::mnuExportBVHClick);
   N1 = separator(mnuFile, "N1");
-  mnuExit = action(mnuFile, "mnuExit", "E&xit", &TfrmMain::mnuExitClick, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
+  mnuExit = action(mnuFile, "mnuExit", "E&xit", &TMainWindow::mnuExitClick, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   mnuEdit = menuBar()->addMenu("&Edit");
   mnuEdit->setObjectName("mnuEdit");
@@ -277,16 +279,16 @@ void TfrmMain::CreateMenus() {
   });
   N6 = separator(mnuEdit, "N6");
   mnuInvertQuatXZ =
-      action(mnuEdit, "mnuInvertQuatXZ", "&Invert Sign of Quat X && Z", &TfrmMain::mnuInvertQuatXZClick);
+      action(mnuEdit, "mnuInvertQuatXZ", "&Invert Sign of Quat X && Z", &TMainWindow::mnuInvertQuatXZClick);
   N2 = separator(mnuEdit, "N2");
-  mnuRenameJoint = action(mnuEdit, "mnuRenameJoint", "Re&name Joint", &TfrmMain::mnuRenameJointClick);
-  mnuDeleteJoint = action(mnuEdit, "mnuDeleteJoint", "&Delete Joint", &TfrmMain::mnuDeleteJointClick);
-  mnuChangeRoot = action(mnuEdit, "mnuChangeRoot", "Rename R&oot Joint", &TfrmMain::mnuChangeRootClick);
+  mnuRenameJoint = action(mnuEdit, "mnuRenameJoint", "Re&name Joint", &TMainWindow::mnuRenameJointClick);
+  mnuDeleteJoint = action(mnuEdit, "mnuDeleteJoint", "&Delete Joint", &TMainWindow::mnuDeleteJointClick);
+  mnuChangeRoot = action(mnuEdit, "mnuChangeRoot", "Rename R&oot Joint", &TMainWindow::mnuChangeRootClick);
   N3 = separator(mnuEdit, "N3");
   mnuRescaledistances =
-      action(mnuEdit, "mnuRescaledistances", "Re&scale distances", &TfrmMain::mnuRescaledistancesClick);
+      action(mnuEdit, "mnuRescaledistances", "Re&scale distances", &TMainWindow::mnuRescaledistancesClick);
   N5 = separator(mnuEdit, "N5");
-  mnuSetFirstFrame = action(mnuEdit, "mnuSetFirstFrame", "Set &First Frame", &TfrmMain::mnuSetFirstFrameClick);
+  mnuSetFirstFrame = action(mnuEdit, "mnuSetFirstFrame", "Set &First Frame", &TMainWindow::mnuSetFirstFrameClick);
 
   // Escape in a menu opened from the menu bar leaves the keyboard to the window, not to the bar.
   mnuFile->installEventFilter(this);
@@ -299,13 +301,13 @@ void TfrmMain::CreateMenus() {
   CreateToolsMenu();
 }
 
-void TfrmMain::FormCreate() {
+void TMainWindow::FormCreate() {
   // Numbers are formatted and parsed without the C library's locale (see app/widgets/NumberFormat.h), and
   // main() puts LC_NUMERIC back to "C" after Qt has set it from the environment.
   SeqTypeRight = lblSEQType->x() + lblSEQType->width();
 
   const std::string defaultDir = FileSystemName(QFileInfo(IniFileName).absolutePath() + "/");
-  const TqzIniFile ini(FileSystemName(IniFileName));
+  const TIniFile ini(FileSystemName(IniFileName));
   OpenDir = QFile::decodeName(QByteArray::fromStdString(ini.ReadString(kSection, "OpenDir", defaultDir)));
   SaveDir = QFile::decodeName(QByteArray::fromStdString(ini.ReadString(kSection, "SaveDir", defaultDir)));
   ScaleX = ini.ReadFloat(kSection, "ScaleX", 1);
@@ -317,26 +319,26 @@ void TfrmMain::FormCreate() {
   ReadPreviewSettings(ini);
 
   Document->Anim().OnIncompleteEndGroups = [this](bool& Add) { AskAddEndGroups(Add); };
-  connect(Document, &TAnimationDocument::AnimationReset, this, &TfrmMain::AnimationReset);
-  connect(Document, &TAnimationDocument::AnimationChanged, this, &TfrmMain::AnimationChanged);
-  connect(Document, &TAnimationDocument::SelectedJointChanged, this, &TfrmMain::ShowSelectedJoint);
-  connect(Document, &TAnimationDocument::CurrentFrameChanged, this, &TfrmMain::ShowCurrentFrame);
+  connect(Document, &TAnimationDocument::AnimationReset, this, &TMainWindow::AnimationReset);
+  connect(Document, &TAnimationDocument::AnimationChanged, this, &TMainWindow::AnimationChanged);
+  connect(Document, &TAnimationDocument::SelectedJointChanged, this, &TMainWindow::ShowSelectedJoint);
+  connect(Document, &TAnimationDocument::CurrentFrameChanged, this, &TMainWindow::ShowCurrentFrame);
   connect(Document, &TAnimationDocument::FileChanged, this, [this] {
     UpdateTitle();
     UpdateSummary();
   });
-  connect(Document, &TAnimationDocument::ModifiedChanged, this, &TfrmMain::UpdateTitle);
+  connect(Document, &TAnimationDocument::ModifiedChanged, this, &TMainWindow::UpdateTitle);
 
   UpdateTitle();
   UpdateSummary();
   UpdateJointPane();
 
   if (!Arguments.isEmpty() && QFileInfo(Arguments.first()).isFile())
-    QMetaObject::invokeMethod(this, &TfrmMain::WMUserOpen, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TMainWindow::WMUserOpen, Qt::QueuedConnection);
 }
 
-void TfrmMain::FormDestroy() {
-  TqzIniFile ini(FileSystemName(IniFileName));
+void TMainWindow::FormDestroy() {
+  TIniFile ini(FileSystemName(IniFileName));
   ini.WriteString(kSection, "OpenDir", FileSystemName(OpenDir));
   ini.WriteString(kSection, "SaveDir", FileSystemName(SaveDir));
   ini.WriteFloat(kSection, "ScaleX", ScaleX);
@@ -348,30 +350,30 @@ void TfrmMain::FormDestroy() {
     ini.UpdateFile();
   } catch (const std::exception& e) {
     Dialogs.ShowMessage("The settings could not be saved. " + QString::fromStdString(e.what()),
-                        TqzMessageKind::Error);
+                        TMessageKind::Error);
   }
 }
 
 // With unsaved changes the question about them takes the place of the exit question.
-bool TfrmMain::FormCloseQuery() {
+bool TMainWindow::FormCloseQuery() {
   if (Document->IsModified()) return MayDiscardChanges("exiting");
   return Dialogs.ConfirmOkCancel("Do you wish to exit?");
 }
 
-bool TfrmMain::MayDiscardChanges(const QString& Before) {
+bool TMainWindow::MayDiscardChanges(const QString& Before) {
   if (!Document->IsModified()) return true;
   const QString name = Document->FileName().isEmpty() ? QString("The animation") : Document->FileName();
   switch (Dialogs.AskSaveChanges(name + " has unsaved changes. Save them before " + Before + "?")) {
-    case TqzSaveChoice::Save:
+    case TSaveChoice::Save:
       return Document->FileKind() == 2 ? SaveTextCommand() : SaveBinaryCommand();
-    case TqzSaveChoice::Discard:
+    case TSaveChoice::Discard:
       return true;
     default:
       return false;
   }
 }
 
-bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
+bool TMainWindow::eventFilter(QObject* Watched, QEvent* Event) {
   if ((Watched == mnuFile || Watched == mnuEdit || Watched == mnuView || Watched == mnuTools) &&
       Event->type() == QEvent::KeyPress &&
       static_cast<QKeyEvent*>(Event)->key() == Qt::Key_Escape) {
@@ -387,25 +389,25 @@ bool TfrmMain::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == Inspector && Event->type() == QEvent::Resize) LayoutInspector();
   if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
     windowHandle()->removeEventFilter(this);
-    QMetaObject::invokeMethod(this, &TfrmMain::WMUserOpen, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TMainWindow::WMUserOpen, Qt::QueuedConnection);
   }
   return QMainWindow::eventFilter(Watched, Event);
 }
 
-void TfrmMain::closeEvent(QCloseEvent* Event) {
+void TMainWindow::closeEvent(QCloseEvent* Event) {
   if (FormCloseQuery())
     Event->accept();
   else
     Event->ignore();
 }
 
-void TfrmMain::mnuExitClick() { close(); }
+void TMainWindow::mnuExitClick() { close(); }
 
-void TfrmMain::AskAddEndGroups(bool& Add) {
+void TMainWindow::AskAddEndGroups(bool& Add) {
   Add = Dialogs.ConfirmYesNo("The end groups are incomplete: do you wish to add them?");
 }
 
-void TfrmMain::showEvent(QShowEvent* Event) {
+void TMainWindow::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
   if (Centred) return;
   Centred = true;
@@ -415,21 +417,21 @@ void TfrmMain::showEvent(QShowEvent* Event) {
   }
 }
 
-void TfrmMain::dragEnterEvent(QDragEnterEvent* Event) {
+void TMainWindow::dragEnterEvent(QDragEnterEvent* Event) {
   const QMimeData* data = Event->mimeData();
   if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) Event->acceptProposedAction();
 }
 
-void TfrmMain::dropEvent(QDropEvent* Event) {
+void TMainWindow::dropEvent(QDropEvent* Event) {
   const QMimeData* data = Event->mimeData();
   if (!data->hasUrls() || data->urls().isEmpty() || !data->urls().first().isLocalFile()) return;
   Event->acceptProposedAction();
   LoadSeqFile(data->urls().first().toLocalFile());
 }
 
-void TfrmMain::PlaceKeyMarkers() {
+void TMainWindow::PlaceKeyMarkers() {
   // The group boxes' titles stand above their frame line: the markers go below it.
-  const std::pair<TqzGroupBox*, TqzLabel*> markers[] = {{static_cast<TqzGroupBox*>(GroupBox2), Label15},
+  const std::pair<TCaptionGroupBox*, TCaptionLabel*> markers[] = {{static_cast<TCaptionGroupBox*>(GroupBox2), Label15},
                                                         {GroupBox1, Label14}};
   for (const auto& [box, marker] : markers) {
     const int below = box->FrameTop() + 2;
@@ -437,7 +439,7 @@ void TfrmMain::PlaceKeyMarkers() {
   }
 }
 
-void TfrmMain::LayoutInspector() {
+void TMainWindow::LayoutInspector() {
   // Everything keeps its designed place; the lists reach down to the designed margin above the
   // inspector's bottom, and the joint list takes any width beyond the designed one.
   const int listHeight = std::max(401, Inspector->height() - 16 - kListBottomMargin);
@@ -446,23 +448,23 @@ void TfrmMain::LayoutInspector() {
   ListBox1->resize(121 + extraWidth, listHeight);
 }
 
-void TfrmMain::SelectRow(QListWidget* List, int Row) {
+void TMainWindow::SelectRow(QListWidget* List, int Row) {
   const TSelectionGuard guard(*this);
   List->setCurrentRow(Row, QItemSelectionModel::ClearAndSelect);
 }
 
-void TfrmMain::ClearList(QListWidget* List) {
+void TMainWindow::ClearList(QListWidget* List) {
   const TSelectionGuard guard(*this);
   List->clear();
 }
 
-int TfrmMain::SelectedIndex(const QListWidget* List) {
+int TMainWindow::SelectedIndex(const QListWidget* List) {
   const QList<QListWidgetItem*> selected = List->selectedItems();
   return selected.isEmpty() ? -1 : List->row(selected.first());
 }
 
-QString TfrmMain::FolderOf(const QString& Path) { return QFileInfo(Path).absolutePath(); }
+QString TMainWindow::FolderOf(const QString& Path) { return QFileInfo(Path).absolutePath(); }
 
-std::string TfrmMain::FileSystemName(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
+std::string TMainWindow::FileSystemName(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
 }  // namespace kalivor

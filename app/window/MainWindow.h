@@ -21,9 +21,9 @@
 #include <string_view>
 
 #include "app/curves/CurvesSettings.h"
+#include "app/dialogs/Dialogs.h"
 #include "app/preview/PlaybackClock.h"
 #include "app/preview/PreviewSettings.h"
-#include "app/dialogs/Dialogs.h"
 
 class QAction;
 class QCloseEvent;
@@ -43,24 +43,24 @@ namespace kalivor {
 class TAnimationDocument;
 class TCheckPanel;
 class TCurvesPanel;
-class TDataModule1;
+class TFileDialogs;
 class TDocumentMotion;
 class TSkeletonView;
 class TTimelineCommands;
 class TTransportBar;
 class TRecentFiles;
-class TfrmRescale;
-class TfrmStretching;
-class TqzDialogs;
-class TqzGroupBox;
-class TqzIniFile;
-class TqzLabel;
+class TRescaleDialog;
+class TStretchingDialog;
+class TDialogs;
+class TCaptionGroupBox;
+class TIniFile;
+class TCaptionLabel;
 
 // The settings file of an executable: its full path with the extension replaced by ".ini", or with
 // ".ini" appended when the file name has none.
 QString SettingsPathFor(const QString& ExecutablePath);
 
-class TfrmMain : public QMainWindow {
+class TMainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
@@ -70,8 +70,8 @@ class TfrmMain : public QMainWindow {
 
   // Dialogs shows everything modal; IniFileName is the settings file; Arguments are the command
   // line without the program's name (the first names a file to open once the event loop runs).
-  TfrmMain(TqzDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent = nullptr);
-  ~TfrmMain() override;
+  TMainWindow(TDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent = nullptr);
+  ~TMainWindow() override;
 
   // The animation and what is chosen in it, with the undo stack.
   TAnimationDocument* Document;
@@ -94,30 +94,30 @@ class TfrmMain : public QMainWindow {
   TCurvesPanel* CurvesPanel;
 
   // Summary pane.
-  TqzGroupBox* GroupBox3;
-  TqzLabel* Label5;
-  TqzLabel* Label6;
-  TqzLabel* Label1;
-  TqzLabel* Label2;
-  TqzLabel* Label3;
-  TqzLabel* Label4;
-  TqzLabel* lblSEQType;
+  TCaptionGroupBox* GroupBox3;
+  TCaptionLabel* Label5;
+  TCaptionLabel* Label6;
+  TCaptionLabel* Label1;
+  TCaptionLabel* Label2;
+  TCaptionLabel* Label3;
+  TCaptionLabel* Label4;
+  TCaptionLabel* lblSEQType;
   // Frame number.
-  TqzLabel* Label16;
-  TqzLabel* Label10;
+  TCaptionLabel* Label16;
+  TCaptionLabel* Label10;
   // Frame information.
   QGroupBox* GroupBox2;
-  TqzLabel* Label15;
-  TqzLabel* Label7;
-  TqzLabel* Label8;
+  TCaptionLabel* Label15;
+  TCaptionLabel* Label7;
+  TCaptionLabel* Label8;
   // Joint pane.
-  TqzGroupBox* GroupBox1;
-  TqzLabel* Label14;
-  TqzLabel* Label12;
-  TqzLabel* Label19;
+  TCaptionGroupBox* GroupBox1;
+  TCaptionLabel* Label14;
+  TCaptionLabel* Label12;
+  TCaptionLabel* Label19;
   QFrame* Panel1;
-  TqzLabel* Label13;
-  TqzLabel* Label11;
+  TCaptionLabel* Label13;
+  TCaptionLabel* Label11;
   // Lists.
   QLabel* Label17;
   QListWidget* ListBox2;
@@ -165,9 +165,9 @@ class TfrmMain : public QMainWindow {
   // Made when first opened.
   TCheckPanel* CheckPanel = nullptr;
   // The other forms, created after the window and living as long as it.
-  TDataModule1* DataModule1 = nullptr;
-  TfrmRescale* frmRescale = nullptr;
-  TfrmStretching* frmStretching = nullptr;
+  TFileDialogs* FileDialogs = nullptr;
+  TRescaleDialog* RescaleDialog = nullptr;
+  TStretchingDialog* StretchingDialog = nullptr;
 
   // Loads and saves of more bytes than this (estimated for a save) show the busy cursor and a
   // status-bar message while they run.
@@ -283,19 +283,19 @@ class TfrmMain : public QMainWindow {
   void PlayheadMoved();
   // Whether the frame list and the inspector may show the current frame now (see PreviewLayout.cpp).
   bool ListMayFollow();
-  void ReadPreviewSettings(const TqzIniFile& Ini);
-  void WritePreviewSettings(TqzIniFile& Ini);
+  void ReadPreviewSettings(const TIniFile& Ini);
+  void WritePreviewSettings(TIniFile& Ini);
 
   // While one exists, selection changes come from code and run no "user picked" handler.
   class TSelectionGuard {
    public:
-    explicit TSelectionGuard(TfrmMain& Window) : Owner(Window) { ++Owner.SelectionGuardDepth; }
+    explicit TSelectionGuard(TMainWindow& Window) : Owner(Window) { ++Owner.SelectionGuardDepth; }
     ~TSelectionGuard() { --Owner.SelectionGuardDepth; }
     TSelectionGuard(const TSelectionGuard&) = delete;
     TSelectionGuard& operator=(const TSelectionGuard&) = delete;
 
    private:
-    TfrmMain& Owner;
+    TMainWindow& Owner;
   };
   void SelectRow(QListWidget* List, int Row);
   void ClearList(QListWidget* List);
@@ -315,7 +315,7 @@ class TfrmMain : public QMainWindow {
   // character that the code page cannot store.
   bool EncodeTypedName(const QString& Name, std::string& Bytes);
 
-  TqzDialogs& Dialogs;
+  TDialogs& Dialogs;
   QStringList Arguments;
   int SelectionGuardDepth = 0;
   bool Centred = false;
@@ -338,7 +338,7 @@ class TfrmMain : public QMainWindow {
   TCurvesSettings Curves;
   // What the settings would hold for a window used as it came.
   TPreviewSettings PreviewDefaults;
-  TqzFileDialog SkeletonDialog;
+  TFileDialog SkeletonDialog;
   TNanosecondClock PlaybackNow;
   // When the frame list last followed the playback, and whether it is behind the playhead.
   int64_t LastListFollow = 0;

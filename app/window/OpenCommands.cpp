@@ -12,14 +12,16 @@
 
 #include <exception>
 
+#include "app/dialogs/Dialogs.h"
 #include "app/dialogs/FileDialogs.h"
 #include "app/document/AnimationDocument.h"
-#include "app/widgets/CaptionLabel.h"
-#include "app/dialogs/Dialogs.h"
 #include "app/recent/RecentFiles.h"
+#include "app/widgets/CaptionGroupBox.h"
+#include "app/widgets/CaptionLabel.h"
+#include "app/widgets/FormFonts.h"
 #include "app/window/MainWindow.h"
-#include "model/PlainText.h"
 #include "model/CodePage.h"
+#include "model/PlainText.h"
 #include "model/SeqAnimation.h"
 #include "motion/BvhReader.h"
 
@@ -43,8 +45,8 @@ QString ShortenedPath(const QString& Path) {
 
 }  // namespace
 
-void TfrmMain::mnuOpenClick() {
-  TqzFileDialog& dialog = DataModule1->OpenDialog1;
+void TMainWindow::mnuOpenClick() {
+  TFileDialog& dialog = FileDialogs->OpenDialog;
   dialog.Filter = kOpenAnimationFilter;
   dialog.InitialDir = OpenDir;
   dialog.FileName = Document->FileName();
@@ -56,18 +58,18 @@ void TfrmMain::mnuOpenClick() {
   UpdateJointPane();
 }
 
-void TfrmMain::OpenRecentFile(const QString& Path) {
+void TMainWindow::OpenRecentFile(const QString& Path) {
   if (!QFileInfo(Path).isFile()) {
     RecentFiles->Remove(Path);
     UpdateRecentMenu();
     Dialogs.ShowMessage(Path + ": the file no longer exists; it was removed from the recent files.",
-                        TqzMessageKind::Warning);
+                        TMessageKind::Warning);
     return;
   }
   LoadSeqFile(Path);
 }
 
-void TfrmMain::WMUserOpen() {
+void TMainWindow::WMUserOpen() {
   if (Arguments.isEmpty() || StartupOpenDone) return;
   // The window paints before a large file keeps the program busy: wait once for it to be on
   // screen (the window system says so by an expose event, see eventFilter).
@@ -76,7 +78,7 @@ void TfrmMain::WMUserOpen() {
     StartupOpenWaited = true;
     window->installEventFilter(this);
     // A window that is not shown (started minimised) opens the file all the same.
-    QTimer::singleShot(kStartupExposeWaitMs, this, &TfrmMain::WMUserOpen);
+    QTimer::singleShot(kStartupExposeWaitMs, this, &TMainWindow::WMUserOpen);
     return;
   }
   StartupOpenDone = true;
@@ -85,13 +87,13 @@ void TfrmMain::WMUserOpen() {
   LoadSeqFile(Arguments.first());
 }
 
-void TfrmMain::LoadSeqFile(const QString& FileName) {
+void TMainWindow::LoadSeqFile(const QString& FileName) {
   const QFileInfo info(FileName);
   if (!info.isFile()) return;
   if (!MayDiscardChanges("opening " + info.fileName())) return;
 
   Document->BeginLoad();
-  TqzSeqAnim& anim = Document->Anim();
+  TSeqAnimation& anim = Document->Anim();
   const bool bvh = HasBvhExtension(FileName.toStdString());
   QString imported;
   {
@@ -109,7 +111,7 @@ void TfrmMain::LoadSeqFile(const QString& FileName) {
     } catch (const std::exception& e) {
       if (busy) Dialogs.EndBusy();
       statusBar()->clearMessage();
-      Dialogs.ShowMessage(info.fileName() + ": " + QString::fromStdString(e.what()), TqzMessageKind::Error);
+      Dialogs.ShowMessage(info.fileName() + ": " + QString::fromStdString(e.what()), TMessageKind::Error);
       Document->EndLoad(FileName);
       return;
     }
@@ -137,7 +139,7 @@ void TfrmMain::LoadSeqFile(const QString& FileName) {
   if (!imported.isEmpty()) statusBar()->showMessage(imported);
 }
 
-void TfrmMain::UpdateTitle() {
+void TMainWindow::UpdateTitle() {
   QString title = "Kalivor 2.2";
   if (!Document->FileName().isEmpty()) {
     // "[*]" is where Qt shows the modified marker; a "[*]" in the name itself is doubled to show.
@@ -149,7 +151,7 @@ void TfrmMain::UpdateTitle() {
   setWindowModified(Document->IsModified());
 }
 
-void TfrmMain::UpdateRecentMenu() {
+void TMainWindow::UpdateRecentMenu() {
   mnuOpenRecent->clear();
   const QStringList& paths = RecentFiles->Paths();
   for (int i = 0; i < paths.size(); ++i) {
@@ -162,9 +164,9 @@ void TfrmMain::UpdateRecentMenu() {
   mnuOpenRecent->setEnabled(!paths.isEmpty());
 }
 
-void TfrmMain::FillJointList() {
+void TMainWindow::FillJointList() {
   ClearList(ListBox1);
-  const TqzSeqAnim& anim = Document->Anim();
+  const TSeqAnimation& anim = Document->Anim();
   const TSelectionGuard guard(*this);
   for (int i = 0; i < anim.JointCount(); ++i) {
     const QString name = NameText(anim.JointName(i));
@@ -174,9 +176,9 @@ void TfrmMain::FillJointList() {
 }
 
 // The rows go in with one insertion: a long file's frames one at a time took seconds.
-void TfrmMain::FillFrameList() {
+void TMainWindow::FillFrameList() {
   ClearList(ListBox2);
-  const TqzSeqAnim& anim = Document->Anim();
+  const TSeqAnimation& anim = Document->Anim();
   const TSelectionGuard guard(*this);
   QStringList numbers;
   numbers.reserve(anim.FrameCount());
@@ -184,7 +186,7 @@ void TfrmMain::FillFrameList() {
   ListBox2->addItems(numbers);
 }
 
-void TfrmMain::ShowSelectedJoint() {
+void TMainWindow::ShowSelectedJoint() {
   const int joint = Document->SelectedJoint();
   if (joint >= 0)
     SelectRow(ListBox1, joint);
@@ -195,7 +197,7 @@ void TfrmMain::ShowSelectedJoint() {
   UpdateJointPane();
 }
 
-void TfrmMain::ShowCurrentFrame() {
+void TMainWindow::ShowCurrentFrame() {
   if (!ListMayFollow()) return;
   const int frame = Document->CurrentFrame();
   if (frame >= 0)
@@ -207,7 +209,7 @@ void TfrmMain::ShowCurrentFrame() {
   UpdateJointPane();
 }
 
-void TfrmMain::AnimationReset() {
+void TMainWindow::AnimationReset() {
   FillJointList();
   FillFrameList();
   if (Document->SelectedJoint() >= 0) SelectRow(ListBox1, Document->SelectedJoint());
@@ -216,7 +218,7 @@ void TfrmMain::AnimationReset() {
   UpdateJointPane();
 }
 
-void TfrmMain::AnimationChanged(int Changes) {
+void TMainWindow::AnimationChanged(int Changes) {
   if (Changes & TAnimationDocument::kJointsChanged) {
     FillJointList();
     if (Document->SelectedJoint() >= 0) SelectRow(ListBox1, Document->SelectedJoint());
@@ -229,8 +231,8 @@ void TfrmMain::AnimationChanged(int Changes) {
   UpdateJointPane();
 }
 
-void TfrmMain::UpdateSummary() {
-  const TqzSeqAnim& anim = Document->Anim();
+void TMainWindow::UpdateSummary() {
+  const TSeqAnimation& anim = Document->Anim();
   const bool loaded = anim.IsLoaded();
   if (loaded) {
     GroupBox3->SetCaption("File:  " + Document->FileName());

@@ -47,7 +47,7 @@ constexpr int kUnplacedNamesShown = 4;
 
 }  // namespace
 
-void TfrmMain::CreatePreview() {
+void TMainWindow::CreatePreview() {
   pnlPreview = new QWidget(Splitter);
   pnlPreview->setObjectName("pnlPreview");
   auto* column = new QVBoxLayout(pnlPreview);
@@ -76,15 +76,15 @@ void TfrmMain::CreatePreview() {
   // Built before the window observes the document, so that the motion is new whenever the
   // window's own handlers of the document's signals run.
   Motion = new TDocumentMotion(*Document, this);
-  connect(Motion, &TDocumentMotion::Rebuilt, this, &TfrmMain::MotionRebuilt);
+  connect(Motion, &TDocumentMotion::Rebuilt, this, &TMainWindow::MotionRebuilt);
   MotionRebuilt();
   connect(Document, &TAnimationDocument::AnimationReset, PlaybackClock, &TPlaybackClock::Pause);
-  connect(Document->Playhead(), &TPlayhead::TimeChanged, this, &TfrmMain::PlayheadMoved);
-  connect(PlaybackClock, &TPlaybackClock::PlayingChanged, this, &TfrmMain::PlayheadMoved);
+  connect(Document->Playhead(), &TPlayhead::TimeChanged, this, &TMainWindow::PlayheadMoved);
+  connect(PlaybackClock, &TPlaybackClock::PlayingChanged, this, &TMainWindow::PlayheadMoved);
   CreateCurves();
 }
 
-void TfrmMain::CreateViewMenu() {
+void TMainWindow::CreateViewMenu() {
   const auto toggle = [this](const char* Name, const QString& Caption, bool Checked) {
     QAction* a = mnuView->addAction(Caption);
     a->setObjectName(Name);
@@ -101,9 +101,9 @@ void TfrmMain::CreateViewMenu() {
   mnuView = menuBar()->addMenu("&View");
   mnuView->setObjectName("mnuView");
   mnuPreview = toggle("mnuPreview", "&Preview", true);
-  connect(mnuPreview, &QAction::triggered, this, &TfrmMain::mnuPreviewClick);
+  connect(mnuPreview, &QAction::triggered, this, &TMainWindow::mnuPreviewClick);
   mnuCurves = toggle("mnuCurves", "&Curves", false);
-  connect(mnuCurves, &QAction::triggered, this, &TfrmMain::mnuCurvesClick);
+  connect(mnuCurves, &QAction::triggered, this, &TMainWindow::mnuCurvesClick);
   mnuPlayPause = mnuView->addAction("P&lay / Pause");
   mnuPlayPause->setObjectName("mnuPlayPause");
   mnuPlayPause->setShortcut(QKeySequence(Qt::Key_Space));
@@ -115,34 +115,34 @@ void TfrmMain::CreateViewMenu() {
   mnuTurn = toggle("mnuTurn", "&Turn 180 Degrees", false);
   mnuNoFigureRotation = toggle("mnuNoFigureRotation", "&Ignore Figure Rotation", false);
   for (QAction* a : {mnuMirrorZ, mnuTurn, mnuNoFigureRotation})
-    connect(a, &QAction::toggled, this, &TfrmMain::ConventionsChanged);
+    connect(a, &QAction::toggled, this, &TMainWindow::ConventionsChanged);
   N9 = separator("N9");
   mnuLoadSkeleton = mnuView->addAction("&Load Skeleton...");
   mnuLoadSkeleton->setObjectName("mnuLoadSkeleton");
-  connect(mnuLoadSkeleton, &QAction::triggered, this, &TfrmMain::mnuLoadSkeletonClick);
+  connect(mnuLoadSkeleton, &QAction::triggered, this, &TMainWindow::mnuLoadSkeletonClick);
   mnuBuiltInSkeleton = toggle("mnuBuiltInSkeleton", "&Built-in Skeleton", true);
-  connect(mnuBuiltInSkeleton, &QAction::triggered, this, &TfrmMain::mnuBuiltInSkeletonClick);
+  connect(mnuBuiltInSkeleton, &QAction::triggered, this, &TMainWindow::mnuBuiltInSkeletonClick);
   mnuView->installEventFilter(this);
 
-  SkeletonDialog.Kind = TqzFileDialog::EKind::Open;
+  SkeletonDialog.Kind = TFileDialog::EKind::Open;
   SkeletonDialog.Title = "Load Skeleton";
   SkeletonDialog.Filter = "Skeleton file (*.txt)|*.txt";
 }
 
-void TfrmMain::SetPlaybackTimeSource(TNanosecondClock Source) {
+void TMainWindow::SetPlaybackTimeSource(TNanosecondClock Source) {
   PlaybackNow = Source;
   PlaybackClock->SetTimeSource(std::move(Source));
   LastListFollow = std::numeric_limits<int64_t>::min() / 2;
 }
 
-void TfrmMain::PlayheadMoved() {
+void TMainWindow::PlayheadMoved() {
   if (ListBehind) ShowCurrentFrame();
 }
 
 // Called for every move of the current frame; during playback the list and the inspector are
 // brought up to date only when kListFollowNanoseconds have passed on the playback's clock since
 // they last were (PlayheadMoved catches up on a later tick, and at the latest when playback stops).
-bool TfrmMain::ListMayFollow() {
+bool TMainWindow::ListMayFollow() {
   if (!PlaybackClock->IsPlaying()) {
     ListBehind = false;
     return true;
@@ -157,7 +157,7 @@ bool TfrmMain::ListMayFollow() {
   return true;
 }
 
-void TfrmMain::MotionRebuilt() {
+void TMainWindow::MotionRebuilt() {
   const TFigureMotion& motion = Motion->Motion();
   SkeletonView->SetMotion(&motion);
   TransportBar->SetMotion(&motion);
@@ -178,7 +178,7 @@ void TfrmMain::MotionRebuilt() {
   lblUnplaced->setVisible(PreviewOn && !unplaced.isEmpty());
 }
 
-void TfrmMain::ConventionsChanged() {
+void TMainWindow::ConventionsChanged() {
   TPoseConventions conventions;
   conventions.MirrorZ = Preview.MirrorZ = mnuMirrorZ->isChecked();
   conventions.Turn = Preview.Turn = mnuTurn->isChecked();
@@ -186,16 +186,16 @@ void TfrmMain::ConventionsChanged() {
   SkeletonView->SetConventions(conventions);
 }
 
-void TfrmMain::mnuPreviewClick() { ShowPreview(mnuPreview->isChecked()); }
+void TMainWindow::mnuPreviewClick() { ShowPreview(mnuPreview->isChecked()); }
 
-void TfrmMain::mnuLoadSkeletonClick() {
+void TMainWindow::mnuLoadSkeletonClick() {
   SkeletonDialog.InitialDir = Preview.SkeletonFile.isEmpty() ? OpenDir : FolderOf(Preview.SkeletonFile);
   SkeletonDialog.FileName = Preview.SkeletonFile.isEmpty() ? QString() : QFileInfo(Preview.SkeletonFile).fileName();
   if (Dialogs.ExecuteFileDialog(SkeletonDialog)) LoadSkeleton(SkeletonDialog.FileName);
   mnuBuiltInSkeleton->setChecked(Preview.SkeletonFile.isEmpty());
 }
 
-void TfrmMain::mnuBuiltInSkeletonClick() {
+void TMainWindow::mnuBuiltInSkeletonClick() {
   if (!Preview.SkeletonFile.isEmpty()) {
     Motion->SetSkeleton(DefaultSkeleton());
     Preview.SkeletonFile.clear();
@@ -203,11 +203,11 @@ void TfrmMain::mnuBuiltInSkeletonClick() {
   mnuBuiltInSkeleton->setChecked(true);
 }
 
-bool TfrmMain::LoadSkeleton(const QString& Path) {
+bool TMainWindow::LoadSkeleton(const QString& Path) {
   try {
     Motion->SetSkeleton(LoadSkeletonFile(FileSystemName(Path)));
   } catch (const std::exception& e) {
-    Dialogs.ShowMessage(QFileInfo(Path).fileName() + ": " + QString::fromStdString(e.what()), TqzMessageKind::Error);
+    Dialogs.ShowMessage(QFileInfo(Path).fileName() + ": " + QString::fromStdString(e.what()), TMessageKind::Error);
     return false;
   }
   Preview.SkeletonFile = QFileInfo(Path).absoluteFilePath();
@@ -215,14 +215,14 @@ bool TfrmMain::LoadSkeleton(const QString& Path) {
   return true;
 }
 
-QSize TfrmMain::DefaultPreviewWindowSize() const {
+QSize TMainWindow::DefaultPreviewWindowSize() const {
   const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
   QSize wanted(kInspectorWidth + Splitter->handleWidth() + kDefaultPreviewWidth, kDefaultClientHeight + chrome);
   if (const QScreen* desktop = screen()) wanted = wanted.boundedTo(desktop->availableGeometry().size());
   return wanted.expandedTo(minimumSizeHint());
 }
 
-void TfrmMain::ShowPreview(bool Shown) {
+void TMainWindow::ShowPreview(bool Shown) {
   if (!Shown) {
     // The size with the preview is kept for when it comes back.
     if (PreviewOn && Centred) {
@@ -263,7 +263,7 @@ void TfrmMain::ShowPreview(bool Shown) {
   }
 }
 
-void TfrmMain::RelayOut() {
+void TMainWindow::RelayOut() {
   // The layouts keep the sizes that they cached until the events that a change posts are handled:
   // now, so that the window has its new size when ShowPreview returns.
   Splitter->updateGeometry();
@@ -273,7 +273,7 @@ void TfrmMain::RelayOut() {
   layout()->activate();
 }
 
-void TfrmMain::ReadPreviewSettings(const TqzIniFile& Ini) {
+void TMainWindow::ReadPreviewSettings(const TIniFile& Ini) {
   PreviewDefaults = TPreviewSettings();
   PreviewDefaults.WindowSize = DefaultPreviewWindowSize();
   PreviewDefaults.InspectorWidth = kInspectorWidth;
@@ -294,7 +294,7 @@ void TfrmMain::ReadPreviewSettings(const TqzIniFile& Ini) {
   ShowPreview(Preview.Visible);
 }
 
-void TfrmMain::WritePreviewSettings(TqzIniFile& Ini) {
+void TMainWindow::WritePreviewSettings(TIniFile& Ini) {
   // A window that was never on screen has no size of its own to keep.
   if (PreviewOn && Centred) {
     Preview.WindowSize = size();

@@ -12,20 +12,20 @@
 
 namespace kalivor {
 
-void TfrmMain::CreateToolsMenu() {
+void TMainWindow::CreateToolsMenu() {
   mnuTools = menuBar()->addMenu("&Tools");
   mnuTools->setObjectName("mnuTools");
   mnuCheckAnimation = mnuTools->addAction("&Check Animation...");
   mnuCheckAnimation->setObjectName("mnuCheckAnimation");
   mnuCheckAnimation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-  connect(mnuCheckAnimation, &QAction::triggered, this, &TfrmMain::mnuCheckAnimationClick);
+  connect(mnuCheckAnimation, &QAction::triggered, this, &TMainWindow::mnuCheckAnimationClick);
   N10 = mnuTools->addSeparator();
   N10->setObjectName("N10");
   TimelineCommands = new TTimelineCommands(*Document, Dialogs, *mnuTools, this);
   mnuTools->installEventFilter(this);
 }
 
-void TfrmMain::mnuCheckAnimationClick() {
+void TMainWindow::mnuCheckAnimationClick() {
   if (!CheckPanel) {
     CheckPanel = new TCheckPanel(*Document, this);
     // Beside the window, where the screen has room: under it, or else to its right.

@@ -67,17 +67,17 @@ bool IsKey(const TPopCase& Case, int Frame) {
   return false;
 }
 
-void BuildPops(TqzSeqAnim& Anim, const TPopCase& Case) {
+void BuildPops(TSeqAnimation& Anim, const TPopCase& Case) {
   Anim.Clear();
   Anim.FileKind = 1;
   Anim.FindOrAddJoint("rtelbow").HasRotation = true;
   for (int n = 1; n <= Case.Frames; ++n) {
     if (!IsKey(Case, n)) continue;
     const double degrees = PopDegrees(Case, n);
-    TqzSeqFrame& frame = Anim.FindOrAddFrame(n);
+    TSeqFrame& frame = Anim.FindOrAddFrame(n);
     frame.LocationX = static_cast<float>(LocationOf(degrees));
     frame.HasLocationX = true;
-    test::ChangeSample(Anim, n, "rtelbow", [&](TqzSeqJoint& Elbow) {
+    test::ChangeSample(Anim, n, "rtelbow", [&](TSeqJoint& Elbow) {
       Elbow.SetRotation(test::AboutX(degrees));
       Elbow.HasRotation = true;
     });
@@ -104,7 +104,7 @@ TColumnCheck CheckColumn(const TDecimatedCurve& Curve, int Column, double Value)
 TEST(CurveDecimation, EveryOneFramePopReachesItsColumn) {
   for (const TPopCase& c : kPopCases) {
     SCOPED_TRACE(c.Name);
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     BuildPops(anim, c);
     TFigureMotion motion;
     motion.Rebuild(anim);
@@ -175,7 +175,7 @@ class TCountingSource : public TCurveSource {
 };
 
 TEST(CurveDecimation, ReadsEachKeyInTheRangeOnceAndEvaluatesEachEdgeOnce) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildKeyedEveryFrame(
       anim, 20000, [](int n) { return test::AboutX(BaseDegrees(n)); }, [](int) { return 0.0; });
   TFigureMotion motion;

@@ -26,24 +26,24 @@ double ReadNumber(std::string_view Text, size_t& At) {
 
 TQuaternion AboutX(double Degrees) { return QuatFromAxisAngleDeg({1, 0, 0}, Degrees); }
 
-void BuildKeyedEveryFrame(TqzSeqAnim& Anim, int Frames, const std::function<TQuaternion(int)>& Rotation,
+void BuildKeyedEveryFrame(TSeqAnimation& Anim, int Frames, const std::function<TQuaternion(int)>& Rotation,
                           const std::function<double(int)>& Location) {
   Anim.Clear();
   Anim.FileKind = 1;
   Anim.EndGroupCount = 4;
   Anim.FindOrAddJoint("rtelbow").HasRotation = true;
   for (int n = 1; n <= Frames; ++n) {
-    TqzSeqFrame& frame = Anim.FindOrAddFrame(n);
+    TSeqFrame& frame = Anim.FindOrAddFrame(n);
     frame.LocationX = static_cast<float>(Location(n));
     frame.HasLocationX = true;
-    ChangeSample(Anim, n, "rtelbow", [&](TqzSeqJoint& Elbow) {
+    ChangeSample(Anim, n, "rtelbow", [&](TSeqJoint& Elbow) {
       Elbow.SetRotation(Rotation(n));
       Elbow.HasRotation = true;
     });
   }
 }
 
-void BuildFlippingElbow(TqzSeqAnim& Anim, const std::vector<int>& Signs) {
+void BuildFlippingElbow(TSeqAnimation& Anim, const std::vector<int>& Signs) {
   Anim.Clear();
   Anim.FileKind = 1;
   Anim.ModelName = "flips";
@@ -56,24 +56,24 @@ void BuildFlippingElbow(TqzSeqAnim& Anim, const std::vector<int>& Signs) {
   for (size_t i = 0; i < std::size(frames); ++i) {
     const double sign = i < Signs.size() ? Signs[i] : 1;
     const TQuaternion q = AboutX(angles[i]);
-    ChangeSample(Anim, frames[i], "rtelbow", [&](TqzSeqJoint& Elbow) {
+    ChangeSample(Anim, frames[i], "rtelbow", [&](TSeqJoint& Elbow) {
       Elbow.SetRotation({sign * q.x, sign * q.y, sign * q.z, sign * q.w});
       Elbow.HasRotation = true;
     });
-    ChangeSample(Anim, frames[i], "pelvis", [&](TqzSeqJoint& Pelvis) {
+    ChangeSample(Anim, frames[i], "pelvis", [&](TSeqJoint& Pelvis) {
       if (frames[i] == 1 || frames[i] == 36) {
         Pelvis.SetRotation({0, 2 * std::sin(0.1 * frames[i]), 0, 2 * std::cos(0.1 * frames[i])});
         Pelvis.HasRotation = true;
       }
     });
   }
-  TqzSeqFrame& first = Anim.FindOrAddFrame(1);
+  TSeqFrame& first = Anim.FindOrAddFrame(1);
   first.LocationX = 0.5f;
   first.HasLocationX = true;
-  TqzSeqFrame& tenth = Anim.FindOrAddFrame(10);
+  TSeqFrame& tenth = Anim.FindOrAddFrame(10);
   tenth.LocationY = 0.25f;
   tenth.HasLocationY = true;
-  TqzSeqFrame& twentieth = Anim.FindOrAddFrame(20);
+  TSeqFrame& twentieth = Anim.FindOrAddFrame(20);
   twentieth.LocationX = -1.5f;
   twentieth.HasLocationX = true;
 }

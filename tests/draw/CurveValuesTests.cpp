@@ -58,7 +58,7 @@ TEST(CurveValues, KeysAreTheDumpValuesWithTheContinuitySignAndBetweenKeysThePose
     SCOPED_TRACE(c.Name);
     test::TTempDir dir;
     std::string path;
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     if (*c.Example) {
       path = std::string(KALIVOR_EXAMPLES_DIR) + "/" + c.Example;
       test::LoadExample(anim, c.Example);
@@ -132,7 +132,7 @@ const TSignCase kSignCases[] = {
 
 TEST(CurveValues, KeysAreNegatedToKeepTheRotationContinuous) {
   for (const TSignCase& c : kSignCases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     test::BuildFlippingElbow(anim, c.Stored);
     TFigureMotion motion;
     motion.Rebuild(anim);
@@ -163,7 +163,7 @@ TEST(CurveValues, KeysAreNegatedToKeepTheRotationContinuous) {
 }
 
 TEST(CurveValues, KeyOffUnitLengthHasItsMarkerOffTheLine) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildFlippingElbow(anim, {});
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -197,7 +197,7 @@ TEST(CurveValues, AngleRunsFromZeroToAFullTurn) {
 // A joint that spins twice about y, then back: the Euler angles keep counting past 180 degrees
 // (unwrapped) and give the drawn rotation back at every time, keys and between.
 TEST(CurveValues, EulerAnglesAreUnwrappedAndReproduceTheRotation) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildKeyedEveryFrame(
       anim, 200, [](int n) { return QuatFromAxisAngleDeg({0.1, 1, 0.2}, n <= 150 ? 5.0 * n : 5.0 * (300 - n)); },
       [](int) { return 0.0; });
@@ -227,7 +227,7 @@ TEST(CurveValues, EulerAnglesAreUnwrappedAndReproduceTheRotation) {
 }
 
 TEST(CurveValues, FigureLocationIsTheFileValueAtKeysAndLinearBetween) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildFlippingElbow(anim, {});
   TFigureMotion motion;
   motion.Rebuild(anim);

@@ -48,7 +48,7 @@ TPicture Paint(const TFigureMotion& Motion, const TCurvesScene& Scene, double Fr
 }
 
 TFigureMotion WaveMotion() {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::LoadExample(anim, "wave-binary.seq");
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -62,7 +62,7 @@ QRect Plot(const TCurveLane& Lane) { return Lane.Rect.toAlignedRect().adjusted(1
 
 TEST(CurvesPainter, EachChosenChannelInItsColourAndNoOther) {
   // A turn about an oblique axis: the four components apart from each other.
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildKeyedEveryFrame(
       anim, 60, [](int n) { return QuatFromAxisAngleDeg({1, 2, 3}, 3.0 * n); }, [](int) { return 0.0; });
   TFigureMotion motion;
@@ -127,7 +127,7 @@ TEST(CurvesPainter, KeysAreMarkedWhereTheirValuesAre) {
 }
 
 TEST(CurvesPainter, KeysDrawnNegatedAreRingsAndNamedInTheLegend) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildFlippingElbow(anim, {1, -1, -1, 1, -1, 1, 1});
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -142,7 +142,7 @@ TEST(CurvesPainter, KeysDrawnNegatedAreRingsAndNamedInTheLegend) {
   const double x = flipped.Axis.XOf(4), y = TCurvesPainter::YOf(flipped.Lanes[0], curves.MarkerValue(ECurveChannel::QuatW, 1));
   EXPECT_EQ(flipped.Image.pixelColor(static_cast<int>(std::round(x)), static_cast<int>(std::round(y))), QColor(Qt::white));
 
-  TqzSeqAnim plain;
+  TSeqAnimation plain;
   test::BuildFlippingElbow(plain, {});
   motion.Rebuild(plain);
   const TPicture unflipped = Paint(motion, scene, 1, 36);
@@ -157,7 +157,7 @@ TEST(CurvesPainter, KeysDrawnNegatedAreRingsAndNamedInTheLegend) {
 // A one-frame pop among 100,000 frames, fitted into 1200x300: the column that holds it shows a
 // stroke up to the pop's value.
 TEST(CurvesPainter, OneFramePopOfALongTakeIsVisible) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   const int popFrame = 61234;
   test::BuildKeyedEveryFrame(
       anim, 100000, [&](int n) { return test::AboutX(n == popFrame ? 160 : 10 * std::sin(n * 0.001)); },

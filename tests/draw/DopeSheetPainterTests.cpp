@@ -45,7 +45,7 @@ QRect RowBand(const TSheet& Sheet, int Row, int FirstRow = 0) {
 }
 
 TEST(DopeSheetPainter, FigureRowsThenOneRowPerJoint) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildFlippingElbow(anim, {});
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -62,7 +62,7 @@ TEST(DopeSheetPainter, FigureRowsThenOneRowPerJoint) {
 }
 
 TEST(DopeSheetPainter, TicksStandAtTheKeyFramesOfEachRow) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildFlippingElbow(anim, {});
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -84,7 +84,7 @@ TEST(DopeSheetPainter, TicksStandAtTheKeyFramesOfEachRow) {
 TEST(DopeSheetPainter, LocationKeysOfJointsWhereTheFileHasThem) {
   for (const char* example : {"walk-text.seq", "wave-binary.seq"}) {
     SCOPED_TRACE(example);
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     test::LoadExample(anim, example);
     TFigureMotion motion;
     motion.Rebuild(anim);
@@ -107,7 +107,7 @@ TEST(DopeSheetPainter, LocationKeysOfJointsWhereTheFileHasThem) {
 }
 
 TEST(DopeSheetPainter, SelectedJointRowIsHighlighted) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::LoadExample(anim, "wave-binary.seq");
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -124,7 +124,7 @@ TEST(DopeSheetPainter, SelectedJointRowIsHighlighted) {
 }
 
 TEST(DopeSheetPainter, AtMostOneTickPerColumnHoweverManyKeys) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildKeyedEveryFrame(
       anim, 100000, [](int n) { return test::AboutX(n * 0.01); }, [](int n) { return n * 0.001; });
   TFigureMotion motion;
@@ -137,7 +137,7 @@ TEST(DopeSheetPainter, AtMostOneTickPerColumnHoweverManyKeys) {
 }
 
 TEST(DopeSheetPainter, ScrolledRowsStartAtTheFirstRow) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildFlippingElbow(anim, {});
   TFigureMotion motion;
   motion.Rebuild(anim);

@@ -5,7 +5,7 @@
 
 namespace kalivor::test {
 
-void BuildStandingFigure(TqzSeqAnim& Anim) {
+void BuildStandingFigure(TSeqAnimation& Anim) {
   Anim.Clear();
   Anim.FileKind = 1;
   const char* joints[] = {"pelvis",  "back",     "neck",    "head",       "rtshoulder", "rtelbow", "rtwrist",
@@ -14,7 +14,7 @@ void BuildStandingFigure(TqzSeqAnim& Anim) {
   for (const char* name : joints) Anim.FindOrAddJoint(name).HasRotation = true;
   for (const int32_t n : {0, 10, 20}) {
     for (const char* name : joints) {
-      TqzSeqJoint sample;
+      TSeqJoint sample;
       if (std::string_view(name) == "rtelbow") {
         sample.SetRotation(n == 10 ? QuatFromAxisAngleDeg({1, 0, 0}, -90) : QuatIdentity());
         sample.HasRotation = true;
@@ -24,7 +24,7 @@ void BuildStandingFigure(TqzSeqAnim& Anim) {
   }
 }
 
-void LoadExample(TqzSeqAnim& Anim, const std::string& Name) {
+void LoadExample(TSeqAnimation& Anim, const std::string& Name) {
   Anim.LoadFromFile(std::string(KALIVOR_EXAMPLES_DIR) + "/" + Name);
   Anim.RebaseFrameNumbers();
 }

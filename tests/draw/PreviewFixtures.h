@@ -16,10 +16,10 @@ namespace kalivor::test {
 
 // A figure of the spine, head, arms and legs, standing still at frames 0 to 20, its right elbow
 // bent forward at frame 10 (a key at 0, 10 and 20).
-void BuildStandingFigure(TqzSeqAnim& Anim);
+void BuildStandingFigure(TSeqAnimation& Anim);
 
 // An example of the examples folder, loaded and rebased as the viewer opens it.
-void LoadExample(TqzSeqAnim& Anim, const std::string& Name);
+void LoadExample(TSeqAnimation& Anim, const std::string& Name);
 
 // Kinds of pixel that a picture of a figure holds.
 bool IsRightColour(QColor c);

@@ -33,7 +33,7 @@ QImage RenderOne(const TFigureMotion& Motion, double T, EPreviewView View, QSize
 }
 
 TEST(SkeletonPainter, FigureStaysInsideEveryCellOfASheet) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::LoadExample(anim, "wave-binary.seq");
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -57,10 +57,10 @@ TEST(SkeletonPainter, FigureStaysInsideEveryCellOfASheet) {
 }
 
 TEST(SkeletonPainter, TravellingFigureIsFollowedFromCellToCell) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildStandingFigure(anim);
   for (const int32_t n : {0, 20}) {
-    TqzSeqFrame& f = anim.FindOrAddFrame(n);
+    TSeqFrame& f = anim.FindOrAddFrame(n);
     f.LocationX = n == 0 ? 0.0f : 40.0f;
     f.LocationZ = n == 0 ? 0.0f : -25.0f;
     f.HasLocationX = f.HasLocationZ = true;
@@ -83,7 +83,7 @@ TEST(SkeletonPainter, TravellingFigureIsFollowedFromCellToCell) {
 }
 
 TEST(SkeletonPainter, RightSideIsRedOnTheFiguresRight) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildStandingFigure(anim);
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -117,7 +117,7 @@ TEST(SkeletonPainter, RightSideIsRedOnTheFiguresRight) {
 }
 
 TEST(SkeletonPainter, SelectedJointIsHighlightedWhereItIs) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildStandingFigure(anim);
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -151,7 +151,7 @@ TEST(SkeletonPainter, SelectedJointIsHighlightedWhereItIs) {
 }
 
 TEST(SkeletonPainter, JointAtFindsTheJointUnderThePoint) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildStandingFigure(anim);
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -192,7 +192,7 @@ TEST(PoseSheet, LayoutIsAsSquareAsTheCountAllows) {
 }
 
 TEST(PoseSheet, CellsHaveTheirSizeAndCaptions) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   test::BuildStandingFigure(anim);
   TFigureMotion motion;
   motion.Rebuild(anim);

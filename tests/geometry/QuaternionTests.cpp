@@ -5,7 +5,6 @@
 #include <random>
 
 #include "geometry/Quaternion.h"
-#include "model/SeqAnimation.h"
 
 namespace kalivor {
 namespace {
@@ -19,30 +18,12 @@ void ExpectQuat(const TQuaternion& q, double x, double y, double z, double w, do
   EXPECT_NEAR(q.w, w, tol);
 }
 
-TEST(GeometryLong, Vec3NormaliseHandlesZeroAndRegularVectors) {
-  TVec3 zero{0, 0, 0};
-  Vec3Normalise(zero);
-  EXPECT_EQ(zero.x, 0);
-  EXPECT_EQ(zero.y, 0);
-  EXPECT_EQ(zero.z, 1);
-
-  TVec3 v{3, 0, 4};
-  Vec3Normalise(v);
-  EXPECT_DOUBLE_EQ(v.x, 0.6);
-  EXPECT_DOUBLE_EQ(v.y, 0);
-  EXPECT_DOUBLE_EQ(v.z, 0.8);
-
-  TVec3 nan{std::nan(""), 0, 0};
-  Vec3Normalise(nan);
-  EXPECT_EQ(nan.z, 1);
-}
-
 struct TNormaliseCase {
   TQuaternion In;
   TQuaternion Out;
 };
 
-TEST(GeometryLong, QuatNormaliseFallsBackToIdentityBelowThreshold) {
+TEST(Quaternion, QuatNormaliseFallsBackToIdentityBelowThreshold) {
   const TNormaliseCase cases[] = {
       {{0, 0, 0, 0}, {0, 0, 0, 1}},
       {{0, 0, 0, 2}, {0, 0, 0, 1}},
@@ -57,7 +38,7 @@ TEST(GeometryLong, QuatNormaliseFallsBackToIdentityBelowThreshold) {
   }
 }
 
-TEST(GeometryLong, QuatToAxisAngleOfDegenerateRotations) {
+TEST(Quaternion, QuatToAxisAngleOfDegenerateRotations) {
   struct TCase {
     TQuaternion In;
     double Angle;
@@ -74,7 +55,7 @@ TEST(GeometryLong, QuatToAxisAngleOfDegenerateRotations) {
   }
 }
 
-TEST(GeometryLong, AxisAngleRoundTripsInDegrees) {
+TEST(Quaternion, AxisAngleRoundTripsInDegrees) {
   const TQuaternion zeroAxis = QuatFromAxisAngleDegXYZ(0, 0, 0, 90);
   ExpectQuat(zeroAxis, 0, 0, std::sin(kPi / 4), std::cos(kPi / 4));
 
@@ -98,7 +79,7 @@ TEST(GeometryLong, AxisAngleRoundTripsInDegrees) {
   }
 }
 
-TEST(GeometryLong, SlerpEndsAndShortestPath) {
+TEST(Quaternion, SlerpEndsAndShortestPath) {
   // Opposite signs of one rotation are parallel after the negation: the blend stays there.
   ExpectQuat(QuatSlerp({0, 0, 0, 1}, {0, 0, 0, -1}, 0.5), 0, 0, 0, 1);
 
@@ -114,7 +95,7 @@ TEST(GeometryLong, SlerpEndsAndShortestPath) {
   ExpectQuat(blend, 0, 0, std::sin(kPi / 4) * 0.5 / len, (1 + std::cos(kPi / 4) * 0.5) / len);
 }
 
-TEST(GeometryLong, SlerpStaysUnitAndMonotoneOnRandomPairs) {
+TEST(Quaternion, SlerpStaysUnitAndMonotoneOnRandomPairs) {
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> u(-1, 1);
   for (int i = 0; i < 200; ++i) {
@@ -128,20 +109,6 @@ TEST(GeometryLong, SlerpStaysUnitAndMonotoneOnRandomPairs) {
     const double dotPM = std::fabs(p.x * m.x + p.y * m.y + p.z * m.z + p.w * m.w);
     EXPECT_GE(dotPM + 1e-12, dotPQ);
   }
-}
-
-TEST(GeometryLong, SignOfAndWrapDegrees) {
-  EXPECT_EQ(SignOf(0.0), 1);
-  EXPECT_EQ(SignOf(-0.0), 1);
-  EXPECT_EQ(SignOf(-1e-300), -1);
-  EXPECT_EQ(SignOf(std::nan("")), -1);
-
-  struct TWrapCase {
-    double In, Out;
-  };
-  const TWrapCase cases[] = {{0, 0}, {-720, 0}, {360, 0}, {725, 5}, {-30, 330}, {359.5, 359.5}};
-  for (const auto& c : cases) EXPECT_NEAR(WrapDegrees(c.In), c.Out, 1e-12) << c.In;
-  EXPECT_EQ(WrapDegrees(std::nan("")), 0);
 }
 
 }  // namespace

@@ -99,7 +99,7 @@ double AngleBetween(const TVec3& a, const TVec3& b) {
 }
 
 struct TImported {
-  TqzSeqAnim Anim;
+  TSeqAnimation Anim;
   TFigureMotion Motion;
   TBvhImportReport Report;
 };
@@ -413,11 +413,11 @@ TEST(BvhImport, EveryFrameHoldsEveryJointAndTheFourEndGroups) {
   EXPECT_EQ(in.Anim.EndGroupCount, 4);
   EXPECT_EQ(in.Anim.RootName, "pelvis");
   for (int i = 0; i < in.Anim.FrameCount(); ++i) {
-    const TqzSeqFrame& frame = *in.Anim.FrameAt(i);
+    const TSeqFrame& frame = *in.Anim.FrameAt(i);
     EXPECT_TRUE(frame.HasLocationX && frame.HasLocationY && frame.HasLocationZ && frame.HasRotation);
     EXPECT_EQ(frame.RotationW, 1);
     for (int j = 0; j < in.Anim.JointCount(); ++j) {
-      const std::optional<TqzSeqJoint> sample = in.Anim.FindFrameJoint(in.Anim.FrameNumber(i), in.Anim.JointName(j));
+      const std::optional<TSeqJoint> sample = in.Anim.FindFrameJoint(in.Anim.FrameNumber(i), in.Anim.JointName(j));
       ASSERT_TRUE(sample.has_value());
       EXPECT_TRUE(sample->HasRotation);
     }
@@ -458,7 +458,7 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
        "the motion lasts longer than the frame numbers of a text SEQ can count in milliseconds"},
   };
   for (const TCase& c : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.SampleLimit = c.SampleLimit;
     anim.LoadTextFromBuffer("AWSQ Version=1 Limbs=1 Duration=40\r\npelvis frames=2\r\n0 1 0 0 10 0 0 0\r\n40 1 0 0 20 0 0 0\r\n",
                             "old.seq");
@@ -475,14 +475,14 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
 }
 
 TEST(BvhImport, TheSampleLimitItselfIsAllowed) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.SampleLimit = 57;  // 3 frames x (18 joints + 1)
   ImportBvh(Fixture("tpose-sl.bvh"), DefaultSkeleton(), {}, anim);
   EXPECT_EQ(anim.FrameCount(), 3);
 }
 
 TEST(BvhImport, LoadsAFileWithItsNameAsTheModel) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   const TBvhImportReport report = LoadBvhAnimation(test::TestDataFile("bvh/tpose-sl.bvh"), DefaultSkeleton(), {}, anim);
   EXPECT_EQ(anim.ModelName, "tpose-sl.bvh");
   EXPECT_EQ(report.FramesRead, 3);

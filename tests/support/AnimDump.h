@@ -10,6 +10,6 @@
 
 namespace kalivor::test {
 
-std::string DumpAnimation(const TqzSeqAnim& Anim);
+std::string DumpAnimation(const TSeqAnimation& Anim);
 
 }  // namespace kalivor::test

@@ -8,8 +8,8 @@
 #include "PreviewFixtures.h"
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
-#include "draw/SkeletonPainter.h"
 #include "app/preview/SkeletonView.h"
+#include "draw/SkeletonPainter.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor {
@@ -40,7 +40,7 @@ class SkeletonViewTest : public ::testing::Test {
     return at.toPoint();
   }
 
-  TqzSeqAnim Anim;
+  TSeqAnimation Anim;
   TFigureMotion Motion;
   TPlayhead Playhead;
   TJointSelection Selection;
@@ -123,7 +123,7 @@ TEST_F(SkeletonViewTest, ShowsThePoseAtThePlayheadAndFollowsTheRoot) {
   // The view reads the time; it never sets it.
   EXPECT_EQ(Playhead.Time(), 10);
 
-  TqzSeqFrame& f = Anim.FindOrAddFrame(10);
+  TSeqFrame& f = Anim.FindOrAddFrame(10);
   f.LocationX = 30;
   f.HasLocationX = true;
   Motion.Rebuild(Anim);

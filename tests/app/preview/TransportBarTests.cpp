@@ -21,13 +21,13 @@ namespace kalivor {
 namespace {
 
 // Frames 0, 3, 10, 20 and 40; the right elbow keyed at 3, 20 and 40, the pelvis at 0 only.
-void BuildSparse(TqzSeqAnim& a) {
+void BuildSparse(TSeqAnimation& a) {
   a.Clear();
   a.FileKind = 1;
   a.FindOrAddJoint("pelvis").HasRotation = true;
   a.FindOrAddJoint("rtelbow").HasRotation = true;
   for (const int32_t n : {0, 3, 10, 20, 40}) {
-    TqzSeqJoint pelvis, elbow;
+    TSeqJoint pelvis, elbow;
     pelvis.HasRotation = n == 0;
     elbow.HasRotation = n == 3 || n == 20 || n == 40;
     a.SetFrameJoint(n, "pelvis", pelvis);
@@ -46,7 +46,7 @@ class TransportBarTest : public ::testing::Test {
     Bar.show();
   }
 
-  TqzSeqAnim Anim;
+  TSeqAnimation Anim;
   TFigureMotion Motion;
   TPlayhead Playhead;
   TJointSelection Selection;
@@ -116,11 +116,11 @@ TEST_F(TransportBarTest, TimelineClickMovesThePlayheadAndTicksMarkKeys) {
 }
 
 TEST_F(TransportBarTest, ManyKeysGiveAtMostOneTickPerColumn) {
-  TqzSeqAnim dense;
+  TSeqAnimation dense;
   dense.Clear();
   dense.FindOrAddJoint("pelvis");
   for (int32_t n = 1; n <= 100000; ++n) {
-    TqzSeqJoint s;
+    TSeqJoint s;
     s.HasRotation = true;
     dense.SetFrameJoint(n, "pelvis", s);
   }
