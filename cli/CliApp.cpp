@@ -15,8 +15,8 @@
 #include "cli/CliPose.h"
 #include "cli/CliRender.h"
 #include "cli/RenderCompanion.h"
+#include "model/NumberText.h"
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 

@@ -53,7 +53,7 @@ std::vector<std::string> ImportNotes(const TBvhImportReport& Report) {
 }
 
 // Loads Input as the viewer opens it, or imports it when it is a BVH file; gives the import's notes.
-std::vector<std::string> Load(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton,
+std::vector<std::string> Load(TSeqAnimation& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton,
                               const std::string& Input) {
   if (!HasBvhExtension(Input)) {
     LoadAsViewer(Anim, Input, true);
@@ -66,7 +66,7 @@ std::vector<std::string> Load(TqzSeqAnim& Anim, const TConvertOptions& Options, 
   return ImportNotes(LoadBvhAnimation(Input, Skeleton, import, Anim));
 }
 
-void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton, const std::string& Output) {
+void Save(TSeqAnimation& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton, const std::string& Output) {
   if (Options.To == EOutputKind::Bvh) {
     TFigureMotion motion;
     motion.SetSkeleton(Skeleton);
@@ -96,7 +96,7 @@ void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Ske
 
 }  // namespace
 
-void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit) {
+void ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit) {
   switch (Edit.Kind) {
     case EEditKind::InvertQuatXZ:
       Anim.InvertQuatXZ();
@@ -161,7 +161,7 @@ int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& 
       continue;
     }
     try {
-      TqzSeqAnim anim;
+      TSeqAnimation anim;
       for (const std::string& note : Load(anim, Options, skeleton, input)) report.Note(input, note);
       for (const TEdit& edit : Options.Edits) ApplyEdit(anim, edit);
       Save(anim, Options, skeleton, output);

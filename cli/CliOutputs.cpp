@@ -7,8 +7,8 @@
 #include <unordered_map>
 
 #include "cli/CliConvert.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqAtomicFile.h"
+#include "model/AtomicFile.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::cli {
 

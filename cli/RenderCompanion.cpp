@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cli/CliApp.h"
-#include "model/qzSeqFileRead.h"
+#include "model/FileRead.h"
 
 namespace kalivor::cli {
 

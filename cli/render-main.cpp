@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "cli/CliApp.h"
-#include "model/qzSeqAtomicFile.h"
+#include "model/AtomicFile.h"
 
 // kalivor-cli-render: kalivor-cli with Qt, which kalivor-cli hands a `render` command to.
 int main(int argc, char** argv) {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "geometry/GeometryLong.h"
-#include "model/qzSeqAtomicFile.h"
+#include "geometry/Quaternion.h"
+#include "model/AtomicFile.h"
 #include "motion/BvhReader.h"
 #include "motion/EulerAngles.h"
 

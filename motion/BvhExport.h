@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/GeometryLong.h"
-#include "model/qzSeq.h"
+#include "geometry/Quaternion.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "geometry/GeometryLong.h"
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
+#include "geometry/Quaternion.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 #include "motion/EulerAngles.h"
@@ -296,7 +296,7 @@ bool HasSkeletonOffsetsInCentimetres(const TBvhFile& File, const TSkeleton& Skel
 double FirstFrameHeight(const TBvhFile& File, const TBinding& Binding);
 
 // One frame of the BVH posed on the SEQ joints.
-struct TSeqFrame {
+struct TPosedFrame {
   std::vector<TQuaternion> Local;  // per figure joint
   TVec3 Location;
 };
@@ -313,7 +313,7 @@ class TFramePoser {
     SeqGlobal.resize(static_cast<size_t>(Binding.Figure.Count()));
   }
 
-  void Pose(int k, TSeqFrame& Out) {
+  void Pose(int k, TPosedFrame& Out) {
     const std::span<const double> values = File.Frame(k);
     for (size_t b = 0; b < File.Joints.size(); ++b) {
       const TBvhJoint& joint = File.Joints[b];
@@ -371,7 +371,7 @@ class TFramePoser {
 class TFrameCache {
  public:
   explicit TFrameCache(TFramePoser& Poser) : Poser(Poser) {}
-  const TSeqFrame& At(int k) {
+  const TPosedFrame& At(int k) {
     for (TSlot& slot : Slots)
       if (slot.Frame == k) return slot.Value;
     TSlot& slot = Slots[Next];
@@ -384,7 +384,7 @@ class TFrameCache {
  private:
   struct TSlot {
     int Frame = -1;
-    TSeqFrame Value;
+    TPosedFrame Value;
   };
   TFramePoser& Poser;
   TSlot Slots[2];
@@ -445,12 +445,12 @@ std::vector<TOutputFrame> OutputFrames(const TBvhFile& File, double Rate, uint8_
 
 double FirstFrameHeight(const TBvhFile& File, const TBinding& Binding) {
   TFramePoser poser(File, Binding, 1, {0, 0, 0}, false);
-  TSeqFrame frame;
+  TPosedFrame frame;
   poser.Pose(0, frame);
   return std::isfinite(frame.Location.y) ? std::max(frame.Location.y, 0.0) : 0.0;
 }
 
-void ClearOnFailure(TqzSeqAnim& Anim) {
+void ClearOnFailure(TSeqAnimation& Anim) {
   Anim.Clear();
   Anim.EndGroupCount = 0;
 }
@@ -468,7 +468,7 @@ const char* BvhUnitText(EBvhUnit Unit) {
 }
 
 TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, const TBvhImportOptions& Options,
-                           TqzSeqAnim& Anim) {
+                           TSeqAnimation& Anim) {
   Anim.Clear();
   TBvhImportReport report;
   try {
@@ -523,12 +523,12 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
 
     TFramePoser poser(File, binding, report.Scale, lift, true);
     TFrameCache cache(poser);
-    TSeqFrame blended;
+    TPosedFrame blended;
     for (const TOutputFrame& out : frames) {
-      const TSeqFrame* value = &cache.At(out.Frame);
+      const TPosedFrame* value = &cache.At(out.Frame);
       if (out.Fraction > 0) {
-        const TSeqFrame& before = *value;
-        const TSeqFrame& after = cache.At(out.Frame + 1);
+        const TPosedFrame& before = *value;
+        const TPosedFrame& after = cache.At(out.Frame + 1);
         blended.Local.resize(before.Local.size());
         for (size_t j = 0; j < before.Local.size(); ++j)
           blended.Local[j] = QuatSlerp(before.Local[j], after.Local[j], out.Fraction);
@@ -537,7 +537,7 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
         value = &blended;
       }
       int position = 0;
-      TqzSeqFrame& frame = Anim.FindOrAddFrame(out.Number, &position);
+      TSeqFrame& frame = Anim.FindOrAddFrame(out.Number, &position);
       frame.LocationX = static_cast<float>(value->Location.x);
       frame.LocationY = static_cast<float>(value->Location.y);
       frame.LocationZ = static_cast<float>(value->Location.z);
@@ -545,7 +545,7 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
       frame.HasRotation = true;
       // Frames come in ascending order: every sample is the last of its joint's timeline.
       for (size_t a = 0; a < figureOfJoint.size(); ++a) {
-        TqzSeqJoint sample;
+        TSeqJoint sample;
         sample.SetRotation(value->Local[static_cast<size_t>(figureOfJoint[a])]);
         sample.SetHasRotation(true);
         Anim.SetSample(position, static_cast<int>(a), sample);
@@ -559,7 +559,7 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
 }
 
 TBvhImportReport LoadBvhAnimation(const std::string& FileName, const TSkeleton& Skeleton,
-                                  const TBvhImportOptions& Options, TqzSeqAnim& Anim) {
+                                  const TBvhImportOptions& Options, TSeqAnimation& Anim) {
   TBvhImportOptions options = Options;
   options.ModelName = std::filesystem::path(FileName).filename().string();
   try {

@@ -48,7 +48,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhFile.h"
 #include "motion/BvhNames.h"
 #include "motion/Skeleton.h"
@@ -93,10 +93,10 @@ struct TBvhImportReport {
 // Anim.SampleLimit, when the times in milliseconds exceed the frame numbers' range, or when a
 // position in metres (after the scale) goes beyond single precision; Anim is then empty.
 TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, const TBvhImportOptions& Options,
-                           TqzSeqAnim& Anim);
+                           TSeqAnimation& Anim);
 
 // LoadBvhFile, then ImportBvh with the file's name (without its folder) as the model name.
 TBvhImportReport LoadBvhAnimation(const std::string& FileName, const TSkeleton& Skeleton,
-                                  const TBvhImportOptions& Options, TqzSeqAnim& Anim);
+                                  const TBvhImportOptions& Options, TSeqAnimation& Anim);
 
 }  // namespace kalivor

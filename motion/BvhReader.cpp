@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "geometry/qzAWRWXConstants.h"
-#include "model/qzSeqFileRead.h"
-#include "model/qzSeqNumbers.h"
+#include "geometry/NameFolding.h"
+#include "model/FileRead.h"
+#include "model/NumberText.h"
 
 namespace kalivor {
 

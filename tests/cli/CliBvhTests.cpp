@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "CliRun.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
 #include "motion/FigureMotion.h"
@@ -51,11 +51,11 @@ class CliBvh : public ::testing::Test {
 
   TCliRun Run(const std::vector<std::string>& Args) { return RunCli(Args, Dir.Path().string()); }
 
-  using TEditFn = std::function<void(TqzSeqAnim&)>;
+  using TEditFn = std::function<void(TSeqAnimation&)>;
 
   std::string LibraryBvh(const std::string& Input, const TBvhExportOptions& Options, const TSkeleton& Skeleton = DefaultSkeleton(),
                          const TEditFn& Edit = {}) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.LoadFromFile(Dir.File(Input));
     anim.RebaseFrameNumbers();
     if (Edit) Edit(anim);
@@ -67,7 +67,7 @@ class CliBvh : public ::testing::Test {
 
   std::vector<uint8_t> LibraryImport(const std::string& Input, const TBvhImportOptions& Options, bool Text,
                                      const TEditFn& Edit = {}) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     TBvhImportOptions options = Options;
     options.Kind = Text ? 2 : 1;
     LoadBvhAnimation(Dir.File(Input), DefaultSkeleton(), options, anim);
@@ -152,7 +152,7 @@ TEST_F(CliBvh, SeqToBvhAndBackThroughTheTool) {
   const TCliRun back = Run({"convert", "wave.bvh", "--to", "binary", "-o", "back.seq"});
   ASSERT_EQ(back.ExitCode, 0) << back.Err;
   EXPECT_EQ(back.Err, "wave.bvh: seq names (detected), centimetres (the skeleton's offsets), 61 frames at 30 per second, 8 joints\n");
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadFromFile(Dir.File("back.seq")));
   EXPECT_EQ(anim.FrameCount(), 61);
   EXPECT_EQ(anim.JointCount(), 8);
@@ -163,7 +163,7 @@ TEST_F(CliBvh, SeqToBvhAndBackThroughTheTool) {
 TEST_F(CliBvh, TimelineEditsApplyToImportsAndExports) {
   ASSERT_EQ(Run({"convert", "wave.seq", "--to", "bvh", "-o", "wave.bvh"}).ExitCode, 0);
   const auto timeline = [](std::function<std::unique_ptr<TTimelineEdit>()> Make) -> TEditFn {
-    return [Make](TqzSeqAnim& a) {
+    return [Make](TSeqAnimation& a) {
       const std::unique_ptr<TTimelineEdit> edit = Make();
       EXPECT_TRUE(edit->Apply(a)) << edit->Refusal();
     };
@@ -179,7 +179,7 @@ TEST_F(CliBvh, TimelineEditsApplyToImportsAndExports) {
       {"wave.bvh", "binary", {"--crop", "5:20"}, timeline([] { return std::make_unique<TCropEdit>(5, 20); })},
       {"wave.bvh", "binary",
        {"--mirror", "--speed", "2"},
-       [&](TqzSeqAnim& a) {
+       [&](TSeqAnimation& a) {
          timeline([] { return std::make_unique<TMirrorEdit>(); })(a);
          timeline([] { return std::make_unique<TRetimeEdit>(2, 0); })(a);
        }},
@@ -187,7 +187,7 @@ TEST_F(CliBvh, TimelineEditsApplyToImportsAndExports) {
       {"wave.seq", "bvh", {"--reverse"}, timeline([] { return std::make_unique<TReverseEdit>(); })},
       {"wave.seq", "bvh",
        {"--crop", "10:40", "--fps", "15"},
-       [&](TqzSeqAnim& a) {
+       [&](TSeqAnimation& a) {
          timeline([] { return std::make_unique<TCropEdit>(10, 40); })(a);
          timeline([] { return std::make_unique<TRetimeEdit>(1, 15); })(a);
        }},

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 #include "motion/FigureMotion.h"
@@ -16,9 +16,9 @@
 namespace kalivor {
 namespace {
 
-void Key(TqzSeqAnim& Anim, int32_t Frame, const char* Joint, const TQuaternion& q) {
+void Key(TSeqAnimation& Anim, int32_t Frame, const char* Joint, const TQuaternion& q) {
   Anim.FindOrAddJoint(Joint).SetHasRotation(true);
-  TqzSeqJoint sample;
+  TSeqJoint sample;
   sample.SetRotation(q);
   sample.SetHasRotation(true);
   Anim.SetFrameJoint(Frame, Joint, sample);
@@ -26,23 +26,23 @@ void Key(TqzSeqAnim& Anim, int32_t Frame, const char* Joint, const TQuaternion& 
 
 // A pelvis, a left thigh and knee (the hip joint hangs from the pelvis, the knee from it), the knee
 // bent 90 degrees about x at frame 3, the figure moving from 0 to 0.5 m forward.
-void SmallAnimation(TqzSeqAnim& Anim) {
+void SmallAnimation(TSeqAnimation& Anim) {
   Anim.FileKind = 1;
   Anim.FramesPerSecond = 30;
   for (const char* joint : {"pelvis", "lfhip", "lfknee"}) Anim.FindOrAddJoint(joint).SetHasRotation(true);
   Key(Anim, 1, "pelvis", {});
   Key(Anim, 1, "lfknee", {});
   Key(Anim, 3, "lfknee", {std::sqrt(0.5), 0, 0, std::sqrt(0.5)});
-  TqzSeqFrame& first = Anim.FindOrAddFrame(1);
+  TSeqFrame& first = Anim.FindOrAddFrame(1);
   first.LocationZ = 0;
   first.HasLocationZ = true;
-  TqzSeqFrame& last = Anim.FindOrAddFrame(3);
+  TSeqFrame& last = Anim.FindOrAddFrame(3);
   last.LocationZ = 0.5f;
   last.HasLocationZ = true;
 }
 
 TEST(BvhExport, WritesTheFigureAndItsPose) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   SmallAnimation(anim);
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -92,7 +92,7 @@ TEST(BvhExport, FramesRunFromTheFirstUntilOneReachesTheLast) {
       {2, 0, 0, 30, 1, "0.03333333333333333"},  {1, 1, 2, 0.5, 2, "2"},
   };
   for (const TCase& c : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.FileKind = c.Kind;
     anim.FramesPerSecond = c.Kind == 1 ? 30 : 1000;
     anim.FindOrAddJoint("pelvis").SetHasRotation(true);
@@ -110,26 +110,26 @@ TEST(BvhExport, FramesRunFromTheFirstUntilOneReachesTheLast) {
 }
 
 TEST(BvhExport, RefusesWhatItCannotWrite) {
-  TqzSeqAnim empty;
-  TqzSeqAnim small;
+  TSeqAnimation empty;
+  TSeqAnimation small;
   SmallAnimation(small);
-  TqzSeqAnim blank;
+  TSeqAnimation blank;
   blank.FileKind = 1;
   blank.FramesPerSecond = 30;
   Key(blank, 1, "pelvis", {});
   Key(blank, 1, "tail ", {});
-  TqzSeqAnim brace;
+  TSeqAnimation brace;
   brace.FileKind = 1;
   brace.FramesPerSecond = 30;
   Key(brace, 1, "wing{", {});
-  TqzSeqAnim longAnim;
+  TSeqAnimation longAnim;
   longAnim.FileKind = 1;
   longAnim.FramesPerSecond = 30;
   Key(longAnim, 1, "pelvis", {});
   Key(longAnim, 2'000'000, "pelvis", {});
   struct TCase {
     const char* What;
-    const TqzSeqAnim* Anim;
+    const TSeqAnimation* Anim;
     double Rate;
     std::string Message;
   };
@@ -181,7 +181,7 @@ TEST(BvhExport, RefusesLengthsItCannotWriteAsNumbers) {
     skeleton.AddJoint("pelvis", {}, c.Pelvis);
     skeleton.AddJoint("lfhip", {"pelvis"}, c.Hip);
     skeleton.AddJoint("lfknee", {"lfhip"}, c.Knee);
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.FileKind = 1;
     anim.FramesPerSecond = 30;
     for (const char* joint : c.Joints) Key(anim, 1, joint, {});
@@ -211,13 +211,13 @@ TEST(BvhExport, SavesAtomically) {
   test::TTempDir dir;
   const std::string path = dir.File("out.bvh");
   test::WriteText(path, "old");
-  TqzSeqAnim empty;
+  TSeqAnimation empty;
   TFigureMotion nothing;
   nothing.Rebuild(empty);
   EXPECT_THROW(SaveBvh(nothing, {}, path), ESeqError);
   EXPECT_EQ(test::ReadText(path), "old");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bvh"}) << "no temporary file left";
-  TqzSeqAnim small;
+  TSeqAnimation small;
   SmallAnimation(small);
   TFigureMotion motion;
   motion.Rebuild(small);

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
 #include "motion/BvhReader.h"
@@ -101,7 +101,7 @@ double AngleBetween(const TVec3& a, const TVec3& b) {
 }
 
 struct TImported {
-  TqzSeqAnim Anim;
+  TSeqAnimation Anim;
   TFigureMotion Motion;
   TBvhImportReport Report;
 };
@@ -352,13 +352,13 @@ TBvhFile RestPoseBvh(const TRestPose& Pose) {
 
 // The built-in skeleton's rest pose as Kalivor exports it: the main joints, every one unturned.
 TBvhFile BuiltInRestBvh() {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.FileKind = 1;
   anim.FramesPerSecond = 30;
   for (const char* name : {"pelvis", "back", "neck", "head", "rtsternum", "rtshoulder", "rtelbow", "rtwrist", "lfsternum",
                            "lfshoulder", "lfelbow", "lfwrist", "rthip", "rtknee", "rtankle", "lfhip", "lfknee", "lfankle"}) {
     anim.FindOrAddJoint(name).SetHasRotation(true);
-    TqzSeqJoint sample;
+    TSeqJoint sample;
     sample.SetHasRotation(true);
     anim.SetFrameJoint(1, name, sample);
   }
@@ -607,11 +607,11 @@ TEST(BvhImport, EveryFrameHoldsEveryJointAndTheFourEndGroups) {
   EXPECT_EQ(in.Anim.EndGroupCount, 4);
   EXPECT_EQ(in.Anim.RootName, "pelvis");
   for (int i = 0; i < in.Anim.FrameCount(); ++i) {
-    const TqzSeqFrame& frame = *in.Anim.FrameAt(i);
+    const TSeqFrame& frame = *in.Anim.FrameAt(i);
     EXPECT_TRUE(frame.HasLocationX && frame.HasLocationY && frame.HasLocationZ && frame.HasRotation);
     EXPECT_EQ(frame.RotationW, 1);
     for (int j = 0; j < in.Anim.JointCount(); ++j) {
-      const std::optional<TqzSeqJoint> sample = in.Anim.FindFrameJoint(in.Anim.FrameNumber(i), in.Anim.JointName(j));
+      const std::optional<TSeqJoint> sample = in.Anim.FindFrameJoint(in.Anim.FrameNumber(i), in.Anim.JointName(j));
       ASSERT_TRUE(sample.has_value());
       EXPECT_TRUE(sample->HasRotation);
     }
@@ -669,7 +669,7 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
        defaults, kMaxSamples, "the BVH Frame Time must be from 0.000001 to 1000000 seconds"},
   };
   for (const TCase& c : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.SampleLimit = c.SampleLimit;
     anim.LoadTextFromBuffer("AWSQ Version=1 Limbs=1 Duration=40\r\npelvis frames=2\r\n0 1 0 0 10 0 0 0\r\n40 1 0 0 20 0 0 0\r\n",
                             "old.seq");
@@ -686,14 +686,14 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
 }
 
 TEST(BvhImport, TheSampleLimitItselfIsAllowed) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.SampleLimit = 57;  // 3 frames x (18 joints + 1)
   ImportBvh(Fixture("tpose-sl.bvh"), DefaultSkeleton(), {}, anim);
   EXPECT_EQ(anim.FrameCount(), 3);
 }
 
 TEST(BvhImport, LoadsAFileWithItsNameAsTheModel) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   const TBvhImportReport report = LoadBvhAnimation(test::TestDataFile("bvh/tpose-sl.bvh"), DefaultSkeleton(), {}, anim);
   EXPECT_EQ(anim.ModelName, "tpose-sl.bvh");
   EXPECT_EQ(report.FramesRead, 3);
