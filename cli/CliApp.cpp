@@ -16,8 +16,8 @@
 #include "cli/CliRender.h"
 #include "cli/CliReport.h"
 #include "cli/RenderCompanion.h"
+#include "model/NumberText.h"
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 

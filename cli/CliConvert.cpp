@@ -9,8 +9,8 @@
 #include "cli/CliLoad.h"
 #include "cli/CliOutputs.h"
 #include "cli/CliReport.h"
+#include "model/CodePage.h"
 #include "model/PlainText.h"
-#include "model/qzCodePage.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
 #include "motion/BvhReader.h"
@@ -54,18 +54,22 @@ std::vector<std::string> ImportNotes(const TBvhImportReport& Report) {
     return std::string(number);
   };
   std::vector<std::string> notes;
+  // Why the unit: the skeleton's own offsets, or the hip height.
+  const std::string unitReason = Report.Unit == EBvhUnit::Given ? ""
+                                 : Report.SkeletonOffsets      ? " (the skeleton's offsets)"
+                                                               : " (hip height " + shown(Report.HipHeight) + ")";
   notes.push_back(std::string(BvhNamesText(Report.Names)) + " names" + (Report.NamesDetected ? " (detected)" : "") + ", " +
-                  BvhUnitText(Report.Unit) +
-                  (Report.Unit == EBvhUnit::Given ? "" : " (hip height " + shown(Report.HipHeight) + ")") + ", " +
-                  std::to_string(Report.FramesRead) + " frames at " + shown(Report.FrameRate) + " per second" +
-                  (Report.Resampled ? " resampled to " + std::to_string(Report.FramesWritten) + " at 30" : "") + ", " +
-                  std::to_string(Report.Joints.size()) + " joints");
+                  BvhUnitText(Report.Unit) + unitReason + ", " + std::to_string(Report.FramesRead) + " frames at " +
+                  shown(Report.FrameRate) + " per second" +
+                  (Report.Resampled ? " resampled to " + std::to_string(Report.FramesWritten) + " at " + shown(Report.ResampledRate)
+                                    : "") +
+                  ", " + std::to_string(Report.Joints.size()) + " joints");
   if (!Report.Folded.empty()) notes.push_back("folded into their parents: " + JoinedNames(Report.Folded));
   return notes;
 }
 
 // Loads Input as the viewer opens it, or imports it when it is a BVH file; gives the import's notes.
-std::vector<std::string> Load(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton,
+std::vector<std::string> Load(TSeqAnimation& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton,
                               const std::string& Input) {
   if (!HasBvhExtension(Input)) {
     LoadAsViewer(Anim, Input, true);
@@ -78,7 +82,7 @@ std::vector<std::string> Load(TqzSeqAnim& Anim, const TConvertOptions& Options, 
   return ImportNotes(LoadBvhAnimation(Input, Skeleton, import, Anim));
 }
 
-void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton, const std::string& Output) {
+void Save(TSeqAnimation& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton, const std::string& Output) {
   if (Options.To == EOutputKind::Bvh) {
     TFigureMotion motion;
     motion.SetSkeleton(Skeleton);
@@ -109,7 +113,7 @@ void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Ske
 
 }  // namespace
 
-void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit) {
+void ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit) {
   switch (Edit.Kind) {
     case EEditKind::InvertQuatXZ:
       Anim.InvertQuatXZ();
@@ -183,7 +187,7 @@ int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& 
       continue;
     }
     try {
-      TqzSeqAnim anim;
+      TSeqAnimation anim;
       for (const std::string& note : Load(anim, Options, skeleton, input)) report.Note(input, note);
       for (const TEdit& edit : Options.Edits) ApplyEdit(anim, edit);
       Save(anim, Options, skeleton, output);

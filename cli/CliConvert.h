@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhNames.h"
 #include "motion/PoseEvaluator.h"
 
@@ -80,7 +80,7 @@ struct TConvertOptions {
 };
 
 // Applies one edit; raises ESeqError with the reason when the animation refuses it.
-void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit);
+void ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit);
 
 // Converts every input; a failed file is reported on Err as "FILE: message" and the others go on.
 // A BVH input is imported (the file's name ends in .bvh); what the import made of it is reported

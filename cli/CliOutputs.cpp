@@ -7,9 +7,9 @@
 #include <unordered_map>
 
 #include "cli/CliConvert.h"
-#include "geometry/qzAWRWXConstants.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqAtomicFile.h"
+#include "geometry/NameFolding.h"
+#include "model/AtomicFile.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhReader.h"
 
 namespace kalivor::cli {

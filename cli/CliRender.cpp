@@ -13,18 +13,18 @@
 #include <memory>
 #include <optional>
 
-#include "app/curves/CurveCache.h"
-#include "app/curves/CurveChannels.h"
-#include "app/curves/CurvesPainter.h"
-#include "app/curves/TimeAxis.h"
-#include "app/preview/PoseSheet.h"
 #include "cli/CliConvert.h"
 #include "cli/CliOutputs.h"
 #include "cli/CliReport.h"
-#include "model/qzSeqAtomicFile.h"
+#include "draw/CurveCache.h"
+#include "draw/CurveChannels.h"
+#include "draw/CurvesPainter.h"
+#include "draw/PoseSheet.h"
+#include "draw/TimeAxis.h"
+#include "model/AtomicFile.h"
+#include "model/CodePage.h"
+#include "model/NumberText.h"
 #include "model/PlainText.h"
-#include "model/qzCodePage.h"
-#include "model/qzSeqNumbers.h"
 
 namespace kalivor::cli {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/CliConvert.h"
+#include "model/NumberText.h"
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
 
 namespace kalivor::cli {
 

@@ -1,6 +1,6 @@
 #include "cli/CliReport.h"
 
-#include "model/qzCodePage.h"
+#include "model/CodePage.h"
 
 namespace kalivor::cli {
 

@@ -19,7 +19,7 @@
 
 #include "cli/CliApp.h"
 #include "cli/CliReport.h"
-#include "model/qzSeqFileRead.h"
+#include "model/FileRead.h"
 
 #ifndef KALIVOR_VERSION
 #define KALIVOR_VERSION "unknown"

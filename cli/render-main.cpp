@@ -4,7 +4,7 @@
 
 #include "cli/CliApp.h"
 #include "cli/RenderCompanion.h"
-#include "model/qzSeqAtomicFile.h"
+#include "model/AtomicFile.h"
 
 // kalivor-cli-render: kalivor-cli with Qt, which kalivor-cli hands a `render` command to.
 int main(int argc, char** argv) {

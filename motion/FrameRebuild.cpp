@@ -13,7 +13,7 @@ namespace {
 // frames around each key that goes. Marks are stamps, so that no channel clears the list.
 class TKeyNeeds {
  public:
-  TKeyNeeds(const TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Plan, const std::vector<int>& CarriedTo)
+  TKeyNeeds(const TSeqAnimation& Anim, const std::vector<TPlannedFrame>& Plan, const std::vector<int>& CarriedTo)
       : Anim(Anim), Plan(Plan), CarriedTo(CarriedTo), Stamps(Plan.size(), 0) {
     Sources.reserve(Plan.size());
     for (const TPlannedFrame& p : Plan) Sources.push_back(p.Source);
@@ -45,7 +45,7 @@ class TKeyNeeds {
   }
 
  private:
-  const TqzSeqAnim& Anim;
+  const TSeqAnimation& Anim;
   const std::vector<TPlannedFrame>& Plan;
   const std::vector<int>& CarriedTo;
   std::vector<double> Sources;
@@ -55,7 +55,7 @@ class TKeyNeeds {
 
 }  // namespace
 
-void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Plan, bool KeysAtEveryNewFrame) {
+void TFrameRebuild::Apply(TSeqAnimation& Anim, const std::vector<TPlannedFrame>& Plan, bool KeysAtEveryNewFrame) {
   const int oldCount = Anim.FrameCount();
   const int jointCount = Anim.JointCount();
   const size_t planned = Plan.size();
@@ -77,7 +77,7 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Pl
   std::vector<int> outputs;
 
   // What the new frames hold, and what the carried frames get, all read from the animation as it is.
-  TqzTakenFrames made;
+  TTakenFrames made;
   made.Samples.resize(static_cast<size_t>(jointCount));
   made.Frames.reserve(static_cast<size_t>(added));
   for (size_t o = 0; o < planned; ++o) {
@@ -88,13 +88,13 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Pl
   struct TCarriedSample {
     int Carried;
     int Joint;
-    TqzSeqJoint Value;
+    TSeqJoint Value;
   };
   std::vector<TCarriedSample> carriedSamples;
-  std::vector<std::pair<int, TqzSeqFrame>> carriedRecords;
+  std::vector<std::pair<int, TSeqFrame>> carriedRecords;
 
   // Per joint, the planned frames that get a sample, with the sample being made.
-  std::vector<TqzSeqJoint> pending(planned);
+  std::vector<TSeqJoint> pending(planned);
   std::vector<int> pendingStamp(planned, -1);
   std::vector<int> touched;
   for (int j = 0; j < jointCount; ++j) {
@@ -103,20 +103,20 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Pl
       needs.Find(sampler.JointKeyFrames(j, channel), KeysAtEveryNewFrame, outputs);
       for (const int o : outputs) {
         const TPlannedFrame& plan = Plan[static_cast<size_t>(o)];
-        TqzSeqJoint& sample = pending[static_cast<size_t>(o)];
+        TSeqJoint& sample = pending[static_cast<size_t>(o)];
         if (pendingStamp[static_cast<size_t>(o)] != j) {
           pendingStamp[static_cast<size_t>(o)] = j;
           touched.push_back(o);
-          sample = plan.Old >= 0 ? Anim.Sample(plan.Old, j).value_or(TqzSeqJoint()) : TqzSeqJoint();
+          sample = plan.Old >= 0 ? Anim.Sample(plan.Old, j).value_or(TSeqJoint()) : TSeqJoint();
         }
         if (plan.Old >= 0 && IsJointKey(channel, sample)) continue;
         sampler.SetJointKey(j, channel, plan.Source, sample);
       }
     }
     std::sort(touched.begin(), touched.end());
-    TqzJointTimeline& column = made.Samples[static_cast<size_t>(j)];
+    TJointTimeline& column = made.Samples[static_cast<size_t>(j)];
     for (const int o : touched) {
-      const TqzSeqJoint& sample = pending[static_cast<size_t>(o)];
+      const TSeqJoint& sample = pending[static_cast<size_t>(o)];
       if (Plan[static_cast<size_t>(o)].Old >= 0)
         carriedSamples.push_back({indexOf[static_cast<size_t>(o)], j, sample});
       else
@@ -124,15 +124,15 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Pl
     }
   }
 
-  std::vector<TqzSeqFrame> records;
+  std::vector<TSeqFrame> records;
   records.reserve(planned);
   for (const TPlannedFrame& plan : Plan)
-    records.push_back(plan.Old >= 0 ? *Anim.FrameAt(plan.Old) : TqzSeqFrame(plan.Number));
+    records.push_back(plan.Old >= 0 ? *Anim.FrameAt(plan.Old) : TSeqFrame(plan.Number));
   std::vector<uint8_t> recordTouched(planned, 0);
   for (int channel = 0; channel < kFigureChannelCount; ++channel) {
     needs.Find(sampler.FigureKeyFrames(channel), KeysAtEveryNewFrame, outputs);
     for (const int o : outputs) {
-      TqzSeqFrame& record = records[static_cast<size_t>(o)];
+      TSeqFrame& record = records[static_cast<size_t>(o)];
       const TPlannedFrame& plan = Plan[static_cast<size_t>(o)];
       if (plan.Old >= 0 && IsFigureKey(channel, record)) continue;
       sampler.SetFigureKey(channel, plan.Source, record);
@@ -151,7 +151,7 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Pl
   for (int p = 0; p < oldCount; ++p)
     if (carriedTo[static_cast<size_t>(p)] < 0) dropped.push_back(p);
   // Taking no frames would still walk every timeline.
-  Dropped = dropped.empty() ? TqzTakenFrames() : Anim.TakeFrames(dropped);
+  Dropped = dropped.empty() ? TTakenFrames() : Anim.TakeFrames(dropped);
   std::vector<int32_t> numbers;
   numbers.reserve(static_cast<size_t>(carried));
   bool renumbered = false;
@@ -171,12 +171,12 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Pl
   if (!Added.empty()) Anim.PutFrames(std::move(made));
 }
 
-void TFrameRebuild::Revert(TqzSeqAnim& Anim) {
+void TFrameRebuild::Revert(TSeqAnimation& Anim) {
   if (!Added.empty()) Anim.TakeFrames(Added);
   Changes.Revert(Anim);
   if (!OldNumbers.empty()) Anim.RenumberFrames(OldNumbers);
   if (!Dropped.Positions.empty()) Anim.PutFrames(std::move(Dropped));
-  Dropped = TqzTakenFrames();
+  Dropped = TTakenFrames();
   OldNumbers = {};
   Added = {};
 }

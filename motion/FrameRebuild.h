@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/SampleChanges.h"
 
 namespace kalivor {
@@ -31,15 +31,15 @@ class TFrameRebuild {
  public:
   // Gives Anim the frames of Plan: numbers and source times ascending, the carried old frames in
   // ascending order, each standing at its planned frame's source time.
-  void Apply(TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Plan, bool KeysAtEveryNewFrame);
+  void Apply(TSeqAnimation& Anim, const std::vector<TPlannedFrame>& Plan, bool KeysAtEveryNewFrame);
   // Puts Anim back as it was before the last Apply, and forgets what was kept.
-  void Revert(TqzSeqAnim& Anim);
+  void Revert(TSeqAnimation& Anim);
   bool Changed() const {
     return !Dropped.Positions.empty() || !OldNumbers.empty() || !Changes.Empty() || !Added.empty();
   }
 
  private:
-  TqzTakenFrames Dropped;           // the old frames that no planned frame carried
+  TTakenFrames Dropped;           // the old frames that no planned frame carried
   std::vector<int32_t> OldNumbers;  // of the carried frames, when they were renumbered
   TSampleChanges Changes;           // keys added to carried frames
   std::vector<int32_t> Added;       // positions of the new frames

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 #include "motion/TimelineEdits.h"
 
 namespace kalivor {
@@ -15,7 +15,7 @@ std::string Number(double v) { return FormatForMessage(v, 6); }
 
 }  // namespace
 
-bool TRetimeEdit::Apply(TqzSeqAnim& Anim) {
+bool TRetimeEdit::Apply(TSeqAnimation& Anim) {
   Reason.clear();
   if (!(std::isfinite(Speed) && Speed > 0)) return Refuse("the speed must be a number above 0");
   const double fps = Anim.FramesPerSecond;

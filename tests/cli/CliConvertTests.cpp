@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "CliRun.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/TimelineEdits.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using TEditFn = std::function<void(TqzSeqAnim&)>;
+using TEditFn = std::function<void(TSeqAnimation&)>;
 
 // Three joints over frames 1 and 2, and three end groups (the figure's location, no rotation)
 // with keys at frame 2 only: every edit option leaves a visible trace in a binary output.
@@ -54,8 +54,8 @@ std::vector<uint8_t> TextOptionsFixture() {
 std::vector<uint8_t> FramelessFixture() { return TSeqBytes().Start(0, 1).Track("pelvis", {}).U32(0).Data(); }
 
 // Opens a file as the viewer does: load, then the first frame moved to 1 (binary) or 0 (text).
-std::unique_ptr<TqzSeqAnim> OpenLikeViewer(const std::string& FileName) {
-  auto anim = std::make_unique<TqzSeqAnim>();
+std::unique_ptr<TSeqAnimation> OpenLikeViewer(const std::string& FileName) {
+  auto anim = std::make_unique<TSeqAnimation>();
   anim->LoadFromFile(FileName);
   anim->RebaseFrameNumbers();
   return anim;
@@ -160,21 +160,21 @@ TEST_F(CliConvert, EditOptionsActInTheOrderGiven) {
     TEditFn Edit;
   };
   const TCase cases[] = {
-      {{"--invert-xz"}, [](TqzSeqAnim& a) { a.InvertQuatXZ(); }},
-      {{"--rename", "head", "skull"}, [](TqzSeqAnim& a) { a.RenameJoint("head", "skull"); }},
-      {{"--rename", "HEAD", " Head "}, [](TqzSeqAnim& a) { a.RenameJoint("HEAD", "Head"); }},
-      {{"--delete", "neck"}, [](TqzSeqAnim& a) { a.DeleteJoint("neck"); }},
-      {{"--root", " hips "}, [](TqzSeqAnim& a) { a.RootName = "hips"; }},
-      {{"--rescale", "2", "-3", "0.5"}, [](TqzSeqAnim& a) { a.Rescale(2, -3, 0.5); }},
-      {{"--set-first-frame"}, [](TqzSeqAnim& a) { a.SetFirstFrame(); }},
+      {{"--invert-xz"}, [](TSeqAnimation& a) { a.InvertQuatXZ(); }},
+      {{"--rename", "head", "skull"}, [](TSeqAnimation& a) { a.RenameJoint("head", "skull"); }},
+      {{"--rename", "HEAD", " Head "}, [](TSeqAnimation& a) { a.RenameJoint("HEAD", "Head"); }},
+      {{"--delete", "neck"}, [](TSeqAnimation& a) { a.DeleteJoint("neck"); }},
+      {{"--root", " hips "}, [](TSeqAnimation& a) { a.RootName = "hips"; }},
+      {{"--rescale", "2", "-3", "0.5"}, [](TSeqAnimation& a) { a.Rescale(2, -3, 0.5); }},
+      {{"--set-first-frame"}, [](TSeqAnimation& a) { a.SetFirstFrame(); }},
       // The name is free again once its joint is gone.
       {{"--delete", "neck", "--rename", "head", "neck"},
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          a.DeleteJoint("neck");
          a.RenameJoint("head", "neck");
        }},
       {{"--rescale", "10", "10", "10", "--invert-xz", "--rescale", "1", "0", "1", "--invert-xz"},
-       [](TqzSeqAnim& a) { a.Rescale(10, 0, 10); }},
+       [](TSeqAnimation& a) { a.Rescale(10, 0, 10); }},
   };
   const std::vector<uint8_t> unedited = LibraryBinary("edit.seq");
   for (const TCase& c : cases) {
@@ -189,7 +189,7 @@ TEST_F(CliConvert, EditOptionsActInTheOrderGiven) {
 
 // Runs a timeline edit as the viewer's command does; it must be accepted.
 TEditFn Timeline(std::function<std::unique_ptr<TTimelineEdit>()> Make) {
-  return [Make](TqzSeqAnim& a) {
+  return [Make](TSeqAnimation& a) {
     const std::unique_ptr<TTimelineEdit> edit = Make();
     EXPECT_TRUE(edit->Apply(a)) << edit->Refusal();
   };
@@ -217,14 +217,14 @@ TEST_F(CliConvert, TimelineEditOptionsActInTheOrderGiven) {
       {"options.seq", {"--drop-untagged", "42"}, Timeline([] { return std::make_unique<TDropUntaggedEdit>(42); })},
       {"wave.seq",
        {"--crop", "1:31", "--speed", "2", "--mirror"},
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Timeline([] { return std::make_unique<TCropEdit>(1, 31); })(a);
          Timeline([] { return std::make_unique<TRetimeEdit>(2, 0); })(a);
          Timeline([] { return std::make_unique<TMirrorEdit>(); })(a);
        }},
       {"wave.seq",
        {"--speed", "2", "--crop", "1:31", "--invert-xz"},
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Timeline([] { return std::make_unique<TRetimeEdit>(2, 0); })(a);
          Timeline([] { return std::make_unique<TCropEdit>(1, 31); })(a);
          a.InvertQuatXZ();

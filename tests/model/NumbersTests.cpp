@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 
 namespace kalivor {
 namespace {
