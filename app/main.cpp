@@ -4,11 +4,11 @@
 #include <clocale>
 #include <memory>
 
+#include "app/dialogs/QtDialogs.h"
 #include "app/document/AnimationDocument.h"
 #include "app/preview/PlaybackClock.h"
-#include "app/qzQtDialogs.h"
-#include "app/untMain.h"
-#include "model/qzSeqAtomicFile.h"
+#include "app/window/MainWindow.h"
+#include "model/AtomicFile.h"
 
 namespace {
 
@@ -31,9 +31,9 @@ int main(int argc, char* argv[]) {
   // Interrupted in the middle of a save, the viewer leaves no temporary file beside the target.
   kalivor::RemoveUnfinishedSavesOnInterrupt();
 
-  kalivor::TqzQtDialogs dialogs;
+  kalivor::TQtDialogs dialogs;
   const QStringList arguments = QApplication::arguments().mid(1);
-  kalivor::TfrmMain window(dialogs, kalivor::SettingsPathFor(QApplication::applicationFilePath()), arguments);
+  kalivor::TMainWindow window(dialogs, kalivor::SettingsPathFor(QApplication::applicationFilePath()), arguments);
   window.show();
   // Once the start-up open has filled the lists (it waits for the window to be on screen first).
   auto picked = std::make_shared<QMetaObject::Connection>();

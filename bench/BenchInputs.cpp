@@ -9,8 +9,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "geometry/GeometryLong.h"
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
+#include "geometry/Quaternion.h"
 
 namespace kalivor::bench {
 
@@ -189,11 +189,11 @@ const std::string& TextInput(int Frames) {
   return it->second;
 }
 
-const TqzSeqAnim& LoadedAnim(int Frames) {
-  static std::map<int, std::unique_ptr<TqzSeqAnim>> cache;
+const TSeqAnimation& LoadedAnim(int Frames) {
+  static std::map<int, std::unique_ptr<TSeqAnimation>> cache;
   auto it = cache.find(Frames);
   if (it == cache.end()) {
-    auto anim = std::make_unique<TqzSeqAnim>();
+    auto anim = std::make_unique<TSeqAnimation>();
     anim->LoadBinaryFromBuffer(BinaryInput(Frames));
     if (anim->FrameCount() != Frames || anim->JointCount() != kBenchJointCount)
       throw std::runtime_error("the generated binary input did not load as generated");

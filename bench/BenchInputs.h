@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::bench {
 
@@ -32,7 +32,7 @@ const std::vector<uint8_t>& BinaryInput(int Frames);
 const std::string& TextInput(int Frames);
 // BinaryInput(Frames) loaded with LoadBinaryFromBuffer: the animation the viewer holds after
 // opening that file. Edit benchmarks copy it before changing anything.
-const TqzSeqAnim& LoadedAnim(int Frames);
+const TSeqAnimation& LoadedAnim(int Frames);
 
 // A folder under the system's temporary folder for the file benchmarks, removed at exit.
 const std::string& BenchTempDir();

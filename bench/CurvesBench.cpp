@@ -8,10 +8,10 @@
 #include <QImage>
 #include <QPainter>
 
-#include "app/curves/CurveCache.h"
-#include "app/curves/CurvesPainter.h"
-#include "app/curves/DopeSheetPainter.h"
 #include "bench/BenchInputs.h"
+#include "draw/CurveCache.h"
+#include "draw/CurvesPainter.h"
+#include "draw/DopeSheetPainter.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor::bench {

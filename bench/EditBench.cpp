@@ -4,7 +4,7 @@
 
 #include "bench/BenchCounters.h"
 #include "bench/BenchInputs.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::bench {
 
@@ -13,7 +13,7 @@ namespace {
 // Runs in pairs leave the animation as it was: inverting twice restores every rotation.
 void InvertQuatXZ(benchmark::State& State) {
   const int frames = FramesOf(State);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Assign(LoadedAnim(frames));
   for (auto _ : State) benchmark::DoNotOptimize(anim.InvertQuatXZ());
   SetSampleCounters(State, frames);
@@ -22,7 +22,7 @@ void InvertQuatXZ(benchmark::State& State) {
 // Renames a joint in the middle of the skeleton back and forth, one rename per run.
 void RenameJoint(benchmark::State& State) {
   const int frames = FramesOf(State);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Assign(LoadedAnim(frames));
   bool renamed = false;
   for (auto _ : State) {
@@ -39,8 +39,8 @@ void RenameJoint(benchmark::State& State) {
 // Deletes a joint in the middle of the skeleton from a fresh copy; the copy is not timed.
 void DeleteJoint(benchmark::State& State) {
   const int frames = FramesOf(State);
-  const TqzSeqAnim& source = LoadedAnim(frames);
-  TqzSeqAnim anim;
+  const TSeqAnimation& source = LoadedAnim(frames);
+  TSeqAnimation anim;
   for (auto _ : State) {
     State.PauseTiming();
     anim.Clear();
@@ -57,8 +57,8 @@ void DeleteJoint(benchmark::State& State) {
 // A deep copy into an empty animation; freeing the previous copy is not timed.
 void Assign(benchmark::State& State) {
   const int frames = FramesOf(State);
-  const TqzSeqAnim& source = LoadedAnim(frames);
-  TqzSeqAnim copy;
+  const TSeqAnimation& source = LoadedAnim(frames);
+  TSeqAnimation copy;
   for (auto _ : State) {
     State.PauseTiming();
     copy.Clear();

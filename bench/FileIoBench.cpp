@@ -9,7 +9,7 @@
 
 #include "bench/BenchCounters.h"
 #include "bench/BenchInputs.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::bench {
 
@@ -32,7 +32,7 @@ std::string InputFile(int Frames) {
 }
 
 // Frees the previous result outside the timed region, so that each run measures the load alone.
-void ClearUntimed(benchmark::State& State, TqzSeqAnim& Anim) {
+void ClearUntimed(benchmark::State& State, TSeqAnimation& Anim) {
   State.PauseTiming();
   Anim.Clear();
   State.ResumeTiming();
@@ -41,7 +41,7 @@ void ClearUntimed(benchmark::State& State, TqzSeqAnim& Anim) {
 void LoadBinary(benchmark::State& State) {
   const int frames = FramesOf(State);
   const std::vector<uint8_t>& bytes = BinaryInput(frames);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   for (auto _ : State) {
     ClearUntimed(State, anim);
     benchmark::DoNotOptimize(anim.LoadBinaryFromBuffer(bytes));
@@ -52,7 +52,7 @@ void LoadBinary(benchmark::State& State) {
 void LoadBinaryFile(benchmark::State& State) {
   const int frames = FramesOf(State);
   const std::string file = InputFile(frames);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   for (auto _ : State) {
     ClearUntimed(State, anim);
     benchmark::DoNotOptimize(anim.LoadBinary(file));
@@ -63,7 +63,7 @@ void LoadBinaryFile(benchmark::State& State) {
 void LoadText(benchmark::State& State) {
   const int frames = FramesOf(State);
   const std::string& text = TextInput(frames);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   for (auto _ : State) {
     ClearUntimed(State, anim);
     benchmark::DoNotOptimize(anim.LoadTextFromBuffer(text, "bench.seq"));
@@ -74,7 +74,7 @@ void LoadText(benchmark::State& State) {
 
 void SaveBinary(benchmark::State& State) {
   const int frames = FramesOf(State);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Assign(LoadedAnim(frames));
   TVectorSink sink;
   sink.Bytes.reserve(BinaryInput(frames).size());
@@ -88,7 +88,7 @@ void SaveBinary(benchmark::State& State) {
 
 void SaveBinaryFile(benchmark::State& State) {
   const int frames = FramesOf(State);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Assign(LoadedAnim(frames));
   const std::string file = BenchTempDir() + "/output-" + std::to_string(frames) + ".seq";
   for (auto _ : State) benchmark::DoNotOptimize(anim.SaveBinary(file));
@@ -98,7 +98,7 @@ void SaveBinaryFile(benchmark::State& State) {
 // The whole text save without the file: the copy, its resampling and the formatting.
 void SaveText(benchmark::State& State) {
   const int frames = FramesOf(State);
-  const TqzSeqAnim& anim = LoadedAnim(frames);
+  const TSeqAnimation& anim = LoadedAnim(frames);
   size_t outputBytes = 0;
   for (auto _ : State) {
     const std::string text = anim.SaveTextToString(false, -1, 1.0);

@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "app/preview/PreviewCamera.h"
-#include "app/preview/SkeletonPainter.h"
 #include "bench/BenchCounters.h"
 #include "bench/BenchInputs.h"
+#include "draw/PreviewCamera.h"
+#include "draw/SkeletonPainter.h"
 #include "motion/FigureMotion.h"
 #include "motion/KeyIndexBuilder.h"
 
@@ -34,7 +34,7 @@ double TimeOf(int64_t Iteration) { return 1 + static_cast<double>((Iteration * 7
 
 void BuildKeyIndex(benchmark::State& State) {
   const int frames = FramesOf(State);
-  const TqzSeqAnim& anim = LoadedAnim(frames);
+  const TSeqAnimation& anim = LoadedAnim(frames);
   for (auto _ : State) {
     TKeyIndex index = BuildKeyIndex(anim);
     benchmark::DoNotOptimize(index.JointRotation(0).Count());

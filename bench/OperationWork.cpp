@@ -14,7 +14,7 @@
 #include <string_view>
 
 #include "bench/BenchInputs.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/KeyIndexBuilder.h"
 
 namespace kalivor::bench {
@@ -29,7 +29,7 @@ class TDiscardingSink : public TByteSink {
 [[gnu::noinline]] void RunMeasured(const std::function<void()>& Operation) { Operation(); }
 
 int Run(std::string_view Name, int Frames) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   TDiscardingSink sink;
   std::string text;
   TKeyIndex index;

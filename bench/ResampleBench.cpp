@@ -4,7 +4,7 @@
 
 #include "bench/BenchCounters.h"
 #include "bench/BenchInputs.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::bench {
 
@@ -13,8 +13,8 @@ namespace {
 // Each run resamples a fresh copy of the loaded animation; making the copy is not timed.
 void Normalise(benchmark::State& State) {
   const int frames = FramesOf(State);
-  const TqzSeqAnim& source = LoadedAnim(frames);
-  TqzSeqAnim copy;
+  const TSeqAnimation& source = LoadedAnim(frames);
+  TSeqAnimation copy;
   for (auto _ : State) {
     State.PauseTiming();
     copy.Assign(source);

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const long before = StatusKilobytes("VmRSS");
-  kalivor::TqzSeqAnim anim;
+  kalivor::TSeqAnimation anim;
   try {
     anim.LoadFromFile(argv[1]);
   } catch (const std::exception& e) {

@@ -13,8 +13,8 @@
 #include <string>
 
 #include "bench/BenchInputs.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/EditInverses.h"
+#include "model/SeqAnimation.h"
 #include "motion/TimelineEdits.h"
 #include "support/AllocationCounter.h"
 
@@ -29,14 +29,14 @@ struct TEditRow {
 };
 
 int Run(int Frames) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.LoadBinaryFromBuffer(BinaryInput(Frames));
   // The animation's bytes are those of a copy, which is what every edit below works on: a loaded
   // file keeps its largest columns in a block mapped outside the heap, a copy keeps all on the heap.
   size_t animationBytes = 0;
   {
     const size_t before = gLiveBytes;
-    TqzSeqAnim copy;
+    TSeqAnimation copy;
     copy.Assign(anim);
     animationBytes = gLiveBytes - before;
   }
@@ -61,7 +61,7 @@ int Run(int Frames) {
               anim.JointCount(), anim.FrameCount());
   std::printf("|---|---:|---:|---:|\n");
   for (const TEditRow& row : rows) {
-    TqzSeqAnim copy;
+    TSeqAnimation copy;
     copy.Assign(anim);
     std::unique_ptr<TSeqEdit> edit = row.Make();
     if (!edit->Apply(copy)) {

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/qzQtDialogs.h"
-#include "app/untMain.h"
+#include "app/dialogs/QtDialogs.h"
+#include "app/window/MainWindow.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ int main(int argc, char* argv[]) {
   }
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
-  kalivor::TqzQtDialogs dialogs;
+  kalivor::TQtDialogs dialogs;
   const QString settings = QDir::temp().filePath("kalivor-viewer-open.ini");
-  kalivor::TfrmMain window(dialogs, settings, QStringList{QString::fromLocal8Bit(argv[1])});
+  kalivor::TMainWindow window(dialogs, settings, QStringList{QString::fromLocal8Bit(argv[1])});
   TPaintWatch watch(window.ListBox2);
   window.ListBox2->viewport()->installEventFilter(&watch);
   window.show();

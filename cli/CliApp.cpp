@@ -14,9 +14,10 @@
 #include "cli/CliInfo.h"
 #include "cli/CliPose.h"
 #include "cli/CliRender.h"
+#include "cli/CliReport.h"
 #include "cli/RenderCompanion.h"
+#include "model/NumberText.h"
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 
@@ -86,7 +87,7 @@ double NumberOf(const std::string& Text) {
 constexpr auto kEveryOccurrence = CLI::MultiOptionPolicy::TakeAll;
 
 int UsageFailure(std::ostream& Err, const std::string& Message) {
-  Err << Message << "\nRun with --help for more information.\n";
+  Err << AsUtf8(Message) << "\nRun with --help for more information.\n";
   return kExitUsage;
 }
 
@@ -156,7 +157,9 @@ class TConvertCommand {
         ->check(Unlisted(CLI::IsMember({"binary", "text", "bvh"})));
     CLI::Option* output =
         Command->add_option("-o,--output", Options.Output, "Output file (one input only)")->type_name("OUT");
-    Command->add_option("--out-dir", Options.OutputDir, "Folder for the outputs; each keeps its input's name")
+    Command->add_option("--out-dir", Options.OutputDir,
+                        "Folder for the outputs; each keeps its input's name, with the extension of its kind (.seq, "
+                        ".bvh)")
         ->type_name("DIR")
         ->check(Unlisted(CLI::ExistingDirectory))
         ->excludes(output);
@@ -376,6 +379,7 @@ struct TRenderCommand {
         "render", "Draw the figure at one frame, or a contact sheet of several, into a PNG file (no display needed).");
     AddMotionOptions(*Command, Options.Motion);
     Command->add_option("-o,--output", Options.Output, "PNG file to write")->required()->type_name("OUT.png");
+    Command->add_flag("--force", Options.Force, "Replace an existing output (never the animation or the skeleton)");
     Command->add_option("--frames", Options.Frames,
                         "One frame F (default: the first), or a contact sheet of A, A+STEP, ... up to B with the "
                         "frame numbers (A:B means STEP 1)")

@@ -5,8 +5,8 @@
 #include "cli/CliLoad.h"
 #include "cli/CliReport.h"
 #include "cli/JsonWriter.h"
-#include "model/qzCodePage.h"
-#include "model/qzSeq.h"
+#include "model/CodePage.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::cli {
 
@@ -67,7 +67,7 @@ int RunCheck(const std::vector<std::string>& Paths, bool Json, ECheckSeverity Fa
   TBatchReport report(Err, false, static_cast<int>(Paths.size()));
   bool failing = false;
   for (const std::string& path : Paths) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     TCheckOptions options;
     try {
       options.FirstFrameAsRead = LoadAsViewer(anim, path, true).FirstFrameAsRead;

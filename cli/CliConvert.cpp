@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "cli/CliLoad.h"
 #include "cli/CliOutputs.h"
 #include "cli/CliReport.h"
+#include "model/CodePage.h"
 #include "model/PlainText.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
@@ -24,6 +26,20 @@ namespace {
 
 std::string Quoted(std::string_view Name) { return "\"" + std::string(Name) + "\""; }
 
+// A name given on the command line (UTF-8) as the animation stores its names, in Windows-1252;
+// text that is no UTF-8 is taken as it is (bytes of that code page already). Nothing for a
+// character that the code page cannot hold, which no joint's name has.
+std::optional<std::string> StoredName(const std::string& Name) {
+  if (!IsValidUtf8(Name)) return Name;
+  std::string bytes;
+  if (!Utf8ToCodePage(Name, bytes)) return std::nullopt;
+  return bytes;
+}
+
+std::string NoCodePageRoom(const std::string& Option, const std::string& Name) {
+  return Option + ": " + Quoted(Name) + " holds a character that the names of a SEQ file (Windows-1252) cannot hold";
+}
+
 std::string JoinedNames(const std::vector<std::string>& Names) {
   std::string text;
   for (const std::string& name : Names) text += (text.empty() ? "" : ", ") + name;
@@ -38,18 +54,22 @@ std::vector<std::string> ImportNotes(const TBvhImportReport& Report) {
     return std::string(number);
   };
   std::vector<std::string> notes;
+  // Why the unit: the skeleton's own offsets, or the hip height.
+  const std::string unitReason = Report.Unit == EBvhUnit::Given ? ""
+                                 : Report.SkeletonOffsets      ? " (the skeleton's offsets)"
+                                                               : " (hip height " + shown(Report.HipHeight) + ")";
   notes.push_back(std::string(BvhNamesText(Report.Names)) + " names" + (Report.NamesDetected ? " (detected)" : "") + ", " +
-                  BvhUnitText(Report.Unit) +
-                  (Report.Unit == EBvhUnit::Given ? "" : " (hip height " + shown(Report.HipHeight) + ")") + ", " +
-                  std::to_string(Report.FramesRead) + " frames at " + shown(Report.FrameRate) + " per second" +
-                  (Report.Resampled ? " resampled to " + std::to_string(Report.FramesWritten) + " at 30" : "") + ", " +
-                  std::to_string(Report.Joints.size()) + " joints");
+                  BvhUnitText(Report.Unit) + unitReason + ", " + std::to_string(Report.FramesRead) + " frames at " +
+                  shown(Report.FrameRate) + " per second" +
+                  (Report.Resampled ? " resampled to " + std::to_string(Report.FramesWritten) + " at " + shown(Report.ResampledRate)
+                                    : "") +
+                  ", " + std::to_string(Report.Joints.size()) + " joints");
   if (!Report.Folded.empty()) notes.push_back("folded into their parents: " + JoinedNames(Report.Folded));
   return notes;
 }
 
 // Loads Input as the viewer opens it, or imports it when it is a BVH file; gives the import's notes.
-std::vector<std::string> Load(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton,
+std::vector<std::string> Load(TSeqAnimation& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton,
                               const std::string& Input) {
   if (!HasBvhExtension(Input)) {
     LoadAsViewer(Anim, Input, true);
@@ -62,7 +82,7 @@ std::vector<std::string> Load(TqzSeqAnim& Anim, const TConvertOptions& Options, 
   return ImportNotes(LoadBvhAnimation(Input, Skeleton, import, Anim));
 }
 
-void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton, const std::string& Output) {
+void Save(TSeqAnimation& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton, const std::string& Output) {
   if (Options.To == EOutputKind::Bvh) {
     TFigureMotion motion;
     motion.SetSkeleton(Skeleton);
@@ -80,7 +100,8 @@ void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Ske
       // A name the text format cannot hold: say how to convert the file all the same.
       const int joint = Anim.FirstJointTextCannotCarry(Options.TagLimit);
       if (joint < 0 || !std::string_view(e.what()).starts_with("The joint name ")) throw;
-      throw ESeqError(std::string(e.what()) + "; --rename \"" + Anim.JointName(joint) +
+      // In UTF-8, as the command line gives --rename the name back.
+      throw ESeqError(CodePageToUtf8(e.what()) + "; --rename \"" + CodePageToUtf8(Anim.JointName(joint)) +
                       "\" NEW gives it a name that a text file can hold");
     }
     return;
@@ -92,23 +113,32 @@ void Save(TqzSeqAnim& Anim, const TConvertOptions& Options, const TSkeleton& Ske
 
 }  // namespace
 
-void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit) {
+void ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit) {
   switch (Edit.Kind) {
     case EEditKind::InvertQuatXZ:
       Anim.InvertQuatXZ();
       return;
     case EEditKind::Rename: {
+      // Messages quote the names as they were given.
       const std::string newName = TrimBlanks(Edit.NewName);
-      if (Anim.RenameJoint(Edit.Name, newName)) return;
-      if (Anim.JointIndex(Edit.Name) < 0) throw ESeqError("--rename: no joint is named " + Quoted(Edit.Name));
+      const std::optional<std::string> from = StoredName(Edit.Name), to = StoredName(newName);
+      if (!from || Anim.JointIndex(*from) < 0) throw ESeqError("--rename: no joint is named " + Quoted(Edit.Name));
+      if (!to) throw ESeqError(NoCodePageRoom("--rename", newName));
+      if (Anim.RenameJoint(*from, *to)) return;
       throw ESeqError("--rename: a joint named " + Quoted(newName) + " exists already");
     }
-    case EEditKind::Delete:
-      if (!Anim.DeleteJoint(Edit.Name)) throw ESeqError("--delete: no joint is named " + Quoted(Edit.Name));
+    case EEditKind::Delete: {
+      const std::optional<std::string> name = StoredName(Edit.Name);
+      if (!name || !Anim.DeleteJoint(*name)) throw ESeqError("--delete: no joint is named " + Quoted(Edit.Name));
       return;
-    case EEditKind::Root:
-      Anim.RootName = TrimBlanks(Edit.Name);
+    }
+    case EEditKind::Root: {
+      const std::string root = TrimBlanks(Edit.Name);
+      const std::optional<std::string> stored = StoredName(root);
+      if (!stored) throw ESeqError(NoCodePageRoom("--root", root));
+      Anim.RootName = *stored;
       return;
+    }
     case EEditKind::Rescale:
       Anim.Rescale(Edit.X, Edit.Y, Edit.Z);
       return;
@@ -133,7 +163,7 @@ void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit) {
 }
 
 int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& Err, bool ShowProgress) {
-  const std::vector<TConvertOutput> outputs = PlanOutputs(Options.Inputs, Options.Output, Options.OutputDir);
+  const std::vector<TConvertOutput> outputs = PlanOutputs(Options.Inputs, Options.Output, Options.OutputDir, Options.To);
   const int total = static_cast<int>(Options.Inputs.size());
   TSkeleton skeleton = DefaultSkeleton();
   if (!Options.SkeletonFile.empty()) {
@@ -157,7 +187,7 @@ int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& 
       continue;
     }
     try {
-      TqzSeqAnim anim;
+      TSeqAnimation anim;
       for (const std::string& note : Load(anim, Options, skeleton, input)) report.Note(input, note);
       for (const TEdit& edit : Options.Edits) ApplyEdit(anim, edit);
       Save(anim, Options, skeleton, output);

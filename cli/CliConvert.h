@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhNames.h"
 #include "motion/PoseEvaluator.h"
 
@@ -59,7 +59,7 @@ struct TConvertOptions {
   std::vector<std::string> Inputs;
   EOutputKind To = EOutputKind::Binary;
   std::string Output;     // -o: the one output of a single input
-  std::string OutputDir;  // --out-dir: outputs keep their inputs' names
+  std::string OutputDir;  // --out-dir: outputs keep their inputs' names, with the extension of their kind
   bool Force = false;
   // Text output, with the stretching dialog's defaults.
   double Stretch = 1.0;
@@ -80,7 +80,7 @@ struct TConvertOptions {
 };
 
 // Applies one edit; raises ESeqError with the reason when the animation refuses it.
-void ApplyEdit(TqzSeqAnim& Anim, const TEdit& Edit);
+void ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit);
 
 // Converts every input; a failed file is reported on Err as "FILE: message" and the others go on.
 // A BVH input is imported (the file's name ends in .bvh); what the import made of it is reported

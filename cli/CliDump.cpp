@@ -1,8 +1,8 @@
 #include "cli/CliDump.h"
 
 #include "cli/CliReport.h"
+#include "model/CodePage.h"
 #include "model/PlainText.h"
-#include "model/qzCodePage.h"
 
 namespace kalivor::cli {
 
@@ -29,7 +29,7 @@ void WriteFlags(TJsonWriter& Json, std::string_view Key, std::initializer_list<b
   Json.EndArray();
 }
 
-void WriteJoints(TJsonWriter& Json, const TqzSeqAnim& Anim) {
+void WriteJoints(TJsonWriter& Json, const TSeqAnimation& Anim) {
   Json.Key("joints");
   Json.BeginArray();
   for (const auto& [name, joint] : Anim.Joints()) {
@@ -43,7 +43,7 @@ void WriteJoints(TJsonWriter& Json, const TqzSeqAnim& Anim) {
   Json.EndArray();
 }
 
-void WriteSample(TJsonWriter& Json, std::string_view Name, const TqzSeqJoint& s) {
+void WriteSample(TJsonWriter& Json, std::string_view Name, const TSeqJoint& s) {
   Json.BeginObject(true);
   Json.Member("joint", CodePageToUtf8(std::string(Name)));
   WriteVector(Json, "rotation_xyzw", {s.Rotation.x, s.Rotation.y, s.Rotation.z, s.Rotation.w});
@@ -58,8 +58,8 @@ void WriteSample(TJsonWriter& Json, std::string_view Name, const TqzSeqJoint& s)
 }
 
 // The single-precision channels widen exactly to double, so their text reads back to the float.
-void WriteFrame(TJsonWriter& Json, const TqzSeqAnim& Anim, int Position, std::vector<TqzFrameSample>& Samples) {
-  const TqzSeqFrame& f = *Anim.FrameAt(Position);
+void WriteFrame(TJsonWriter& Json, const TSeqAnimation& Anim, int Position, std::vector<TFrameSample>& Samples) {
+  const TSeqFrame& f = *Anim.FrameAt(Position);
   Json.BeginObject();
   Json.Member("frame", f.FrameNumber);
   WriteVector(Json, "location", {f.LocationX, f.LocationY, f.LocationZ});
@@ -73,14 +73,14 @@ void WriteFrame(TJsonWriter& Json, const TqzSeqAnim& Anim, int Position, std::ve
   Json.Key("samples");
   Json.BeginArray();
   Anim.FrameSamples(Position, Samples);
-  for (const TqzFrameSample& s : Samples) WriteSample(Json, s.Name, s.Sample);
+  for (const TFrameSample& s : Samples) WriteSample(Json, s.Name, s.Sample);
   Json.EndArray();
   Json.EndObject();
 }
 
 }  // namespace
 
-void WriteFileMembers(TJsonWriter& Json, const std::string& Path, const TqzSeqAnim& Anim,
+void WriteFileMembers(TJsonWriter& Json, const std::string& Path, const TSeqAnimation& Anim,
                       const TViewerLoad& Load) {
   Json.Member("file", PathAsUtf8(Path));
   Json.Member("kind", KindName(Anim));
@@ -95,7 +95,7 @@ void WriteFileMembers(TJsonWriter& Json, const std::string& Path, const TqzSeqAn
 }
 
 int RunDump(const std::string& Path, bool Rebase, std::ostream& Out, std::ostream& Err) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   TViewerLoad load;
   try {
     load = LoadAsViewer(anim, Path, Rebase);
@@ -111,7 +111,7 @@ int RunDump(const std::string& Path, bool Rebase, std::ostream& Out, std::ostrea
   WriteJoints(json, anim);
   json.Key("frames");
   json.BeginArray();
-  std::vector<TqzFrameSample> samples;
+  std::vector<TFrameSample> samples;
   for (int i = 0; i < anim.FrameCount(); ++i) WriteFrame(json, anim, i, samples);
   json.EndArray();
   json.EndObject();

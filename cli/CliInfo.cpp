@@ -4,14 +4,14 @@
 #include "cli/CliLoad.h"
 #include "cli/CliReport.h"
 #include "cli/JsonWriter.h"
+#include "model/CodePage.h"
 #include "model/PlainText.h"
-#include "model/qzCodePage.h"
 
 namespace kalivor::cli {
 
 namespace {
 
-void WriteSummaryText(std::ostream& Out, const std::string& Path, const TqzSeqAnim& Anim,
+void WriteSummaryText(std::ostream& Out, const std::string& Path, const TSeqAnimation& Anim,
                       const TViewerLoad& Load) {
   // The message the viewer shows before it fills its panes.
   if (Load.RebasedFrom) {
@@ -30,7 +30,7 @@ void WriteSummaryText(std::ostream& Out, const std::string& Path, const TqzSeqAn
       << "Kind:  " << (Anim.FileKind == 1 ? "BINARY" : "TEXT") << '\n';
 }
 
-void WriteSummaryJson(std::ostream& Out, const std::string& Path, const TqzSeqAnim& Anim,
+void WriteSummaryJson(std::ostream& Out, const std::string& Path, const TSeqAnimation& Anim,
                       const TViewerLoad& Load) {
   TJsonWriter json(Out);
   json.BeginObject(true);
@@ -47,7 +47,7 @@ void WriteSummaryJson(std::ostream& Out, const std::string& Path, const TqzSeqAn
 int RunInfo(const std::vector<std::string>& Paths, bool Json, std::ostream& Out, std::ostream& Err) {
   TBatchReport report(Err, false, static_cast<int>(Paths.size()));
   for (const std::string& path : Paths) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     TViewerLoad load;
     try {
       load = LoadAsViewer(anim, path, true);

@@ -4,7 +4,7 @@
 
 namespace kalivor::cli {
 
-TViewerLoad LoadAsViewer(TqzSeqAnim& Anim, const std::string& FileName, bool Rebase) {
+TViewerLoad LoadAsViewer(TSeqAnimation& Anim, const std::string& FileName, bool Rebase) {
   Anim.LoadFromFile(FileName);
   TViewerLoad result;
   // An animation without frames reports its FirstFrameNumber of -1.
@@ -20,7 +20,7 @@ std::string FileNameOf(const std::string& Path) {
   return std::filesystem::path(Path).filename().string();
 }
 
-std::string_view KindName(const TqzSeqAnim& Anim) {
+std::string_view KindName(const TSeqAnimation& Anim) {
   switch (Anim.FileKind) {
     case 1: return "binary";
     case 2: return "text";

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::cli {
 
@@ -24,12 +24,12 @@ struct TViewerLoad {
 // Loads FileName into Anim with LoadFromFile, then, when Rebase is set, moves the first frame to 1
 // (binary) or 0 (text) as the viewer does. Raises ESeqError with the reader's message on failure,
 // leaving Anim cleared.
-TViewerLoad LoadAsViewer(TqzSeqAnim& Anim, const std::string& FileName, bool Rebase);
+TViewerLoad LoadAsViewer(TSeqAnimation& Anim, const std::string& FileName, bool Rebase);
 
 // The name of a path without its folder, as the viewer's file line shows it.
 std::string FileNameOf(const std::string& Path);
 
 // "binary", "text", or "" when nothing is loaded.
-std::string_view KindName(const TqzSeqAnim& Anim);
+std::string_view KindName(const TSeqAnimation& Anim);
 
 }  // namespace kalivor::cli

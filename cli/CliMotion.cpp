@@ -3,8 +3,8 @@
 #include "cli/CliConvert.h"
 #include "cli/CliLoad.h"
 #include "cli/CliReport.h"
+#include "model/NumberText.h"
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
 #include "motion/SkeletonFile.h"
 
 namespace kalivor::cli {
@@ -18,7 +18,7 @@ bool LoadMotion(const TMotionOptions& Options, TFigureMotion& Motion, std::ostre
       return false;
     }
   }
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   try {
     LoadAsViewer(anim, Options.File, true);
   } catch (const std::exception& e) {

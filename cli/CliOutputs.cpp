@@ -7,8 +7,10 @@
 #include <unordered_map>
 
 #include "cli/CliConvert.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqAtomicFile.h"
+#include "geometry/NameFolding.h"
+#include "model/AtomicFile.h"
+#include "model/SeqAnimation.h"
+#include "motion/BvhReader.h"
 
 namespace kalivor::cli {
 
@@ -50,8 +52,15 @@ TFileIdentity IdentityOf(const std::string& Path) {
   return {0, 0, (ec ? path : absolute).lexically_normal().string()};
 }
 
+std::string OutputNameInFolder(const std::string& Input, EOutputKind To) {
+  const std::string extension = To == EOutputKind::Bvh ? ".bvh" : ".seq";
+  fs::path name = fs::path(Input).filename();
+  if (!SameAsciiFolded(name.extension().string(), extension)) name.replace_extension(extension);
+  return name.string();
+}
+
 std::vector<TConvertOutput> PlanOutputs(const std::vector<std::string>& Inputs, const std::string& OutputFile,
-                                        const std::string& OutputDir, const TIdentify& Identify) {
+                                        const std::string& OutputDir, EOutputKind To, const TIdentify& Identify) {
   const size_t count = Inputs.size();
   if (!OutputFile.empty() && !OutputDir.empty()) throw EUsageError("-o and --out-dir cannot be used together");
   if (!OutputFile.empty() && count > 1)
@@ -63,7 +72,7 @@ std::vector<TConvertOutput> PlanOutputs(const std::vector<std::string>& Inputs, 
   std::vector<TFileIdentity> outputIds(count);
   std::unordered_map<TFileIdentity, size_t, TIdentityHash> written;
   for (size_t i = 0; i < count; ++i) {
-    outputs[i].Path = OutputFile.empty() ? (fs::path(OutputDir) / fs::path(Inputs[i]).filename()).string() : OutputFile;
+    outputs[i].Path = OutputFile.empty() ? (fs::path(OutputDir) / OutputNameInFolder(Inputs[i], To)).string() : OutputFile;
     outputIds[i] = Identify(outputs[i].Path);
     const auto [earlier, added] = written.emplace(outputIds[i], i);
     if (!added)
@@ -84,9 +93,23 @@ std::vector<TConvertOutput> PlanOutputs(const std::vector<std::string>& Inputs, 
     if (other != std::string::npos)
       throw EUsageError(Inputs[i] + " would be written to " + outputs[i].Path + ", which is also the input " +
                         Inputs[other]);
+    // Its own input, but of another kind: the file would keep its name and lose what it is (a BVH
+    // file replaced by a SEQ file that the tool then refuses to read as BVH), --force or not.
+    const bool bvhInput = HasBvhExtension(Inputs[i]), bvhOutput = To == EOutputKind::Bvh;
+    if (bvhInput != bvhOutput)
+      throw EUsageError(Inputs[i] + " would be written to " + outputs[i].Path + ", which is that input: " +
+                        (bvhInput ? "a BVH file is never replaced by a SEQ file" : "a SEQ file is never replaced by a BVH file"));
     outputs[i].InPlace = true;
   }
   return outputs;
+}
+
+void RefuseOutputThatIsAnInput(const std::string& What, const std::string& Output,
+                               const std::vector<std::string>& Inputs, const TIdentify& Identify) {
+  const TFileIdentity output = Identify(Output);
+  for (const std::string& input : Inputs)
+    if (Identify(input) == output)
+      throw EUsageError(What + " would be written to " + Output + ", which is the input " + input);
 }
 
 }  // namespace kalivor::cli

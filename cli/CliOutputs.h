@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliConvert.h"
+
 namespace kalivor::cli {
 
 // What a path names once symbolic links are followed. An existing file is its device and inode; a
@@ -30,11 +32,23 @@ struct TConvertOutput {
   bool InPlace = false;  // the output is its own input, which the conversion replaces
 };
 
-// The output of each input: -o OutputFile for a single input, or the input's name in OutputDir.
+// The name of Input's output in a folder: its file name with the extension of the kind To
+// (".seq" for a binary or a text SEQ, ".bvh"), or as it is when it has that extension already in
+// any letter case.
+std::string OutputNameInFolder(const std::string& Input, EOutputKind To);
+
+// The output of each input: -o OutputFile for a single input, or OutputNameInFolder in OutputDir.
 // Raises EUsageError when the options name no output or too many, when two inputs would be
-// written to one file, or when an output is an input other than its own. Identify is called once
-// per input and once per output, so the check is linear in the number of files.
+// written to one file, when an output is an input other than its own, or when it is its own input
+// of another kind (a BVH file, named *.bvh, and a SEQ file never replace each other). Identify is
+// called once per input and once per output, so the check is linear in the number of files.
 std::vector<TConvertOutput> PlanOutputs(const std::vector<std::string>& Inputs, const std::string& OutputFile,
-                                        const std::string& OutputDir, const TIdentify& Identify = IdentityOf);
+                                        const std::string& OutputDir, EOutputKind To,
+                                        const TIdentify& Identify = IdentityOf);
+
+// Raises EUsageError when Output is one of Inputs, by whatever path or link: a command that writes
+// a file of its own kind (a picture) never replaces what it reads.
+void RefuseOutputThatIsAnInput(const std::string& What, const std::string& Output,
+                               const std::vector<std::string>& Inputs, const TIdentify& Identify = IdentityOf);
 
 }  // namespace kalivor::cli

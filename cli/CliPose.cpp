@@ -2,7 +2,7 @@
 
 #include "cli/CliLoad.h"
 #include "cli/JsonWriter.h"
-#include "model/qzCodePage.h"
+#include "model/CodePage.h"
 
 namespace kalivor::cli {
 

@@ -9,20 +9,22 @@
 #include <cmath>
 #include <clocale>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
-#include "app/curves/CurveCache.h"
-#include "app/curves/CurveChannels.h"
-#include "app/curves/CurvesPainter.h"
-#include "app/curves/TimeAxis.h"
-#include "app/preview/PoseSheet.h"
 #include "cli/CliConvert.h"
+#include "cli/CliOutputs.h"
 #include "cli/CliReport.h"
-#include "model/qzSeqAtomicFile.h"
+#include "draw/CurveCache.h"
+#include "draw/CurveChannels.h"
+#include "draw/CurvesPainter.h"
+#include "draw/PoseSheet.h"
+#include "draw/TimeAxis.h"
+#include "model/AtomicFile.h"
+#include "model/CodePage.h"
+#include "model/NumberText.h"
 #include "model/PlainText.h"
-#include "model/qzCodePage.h"
-#include "model/qzSeqNumbers.h"
 
 namespace kalivor::cli {
 
@@ -77,6 +79,20 @@ int WritePng(const QImage& Picture, const std::string& Output, std::ostream& Err
   return 0;
 }
 
+// Whether Options.Output may be written: an output that is the animation or the skeleton file is
+// a usage error; an existing file without --force fails the file (false, the reason on Err).
+bool MayWriteOutput(const TRenderOptions& Options, std::ostream& Err) {
+  std::vector<std::string> inputs = {Options.Motion.File};
+  if (!Options.Motion.SkeletonFile.empty()) inputs.push_back(Options.Motion.SkeletonFile);
+  RefuseOutputThatIsAnInput("the picture", Options.Output, inputs);
+  std::error_code error;
+  if (!Options.Force && std::filesystem::exists(Options.Output, error)) {
+    TBatchReport(Err, false, 1).Fail(Options.Motion.File, Options.Output + " exists already; --force replaces it");
+    return false;
+  }
+  return true;
+}
+
 // "A:B" with B above A: the frames that the curves show.
 TTimeRange ParseCurvesFrames(const std::string& Text) {
   const size_t colon = Text.find(':');
@@ -85,6 +101,8 @@ TTimeRange ParseCurvesFrames(const std::string& Text) {
       !ParseDecimal(TrimBlanks(Text.substr(0, colon)), first) || !ParseDecimal(TrimBlanks(Text.substr(colon + 1)), last) ||
       !std::isfinite(first) || !std::isfinite(last))
     throw EUsageError("--frames: '" + Text + "' is not A:B, the frames that the curves show");
+  CheckFrameNumberInRange(Text, first);
+  CheckFrameNumberInRange(Text, last);
   if (!(last > first)) throw EUsageError("--frames: '" + Text + "' needs B above A");
   return {first, last};
 }
@@ -122,6 +140,7 @@ int RenderCurves(const TRenderOptions& Options, std::ostream& Err) {
     size = {kCurvesWidth, static_cast<int>(height)};
   }
 
+  if (!MayWriteOutput(Options, Err)) return 1;
   TFigureMotion motion;
   if (!LoadMotion(Options.Motion, motion, Err)) return 1;
   const TKeyIndex& keys = motion.Keys();
@@ -173,6 +192,7 @@ int RunRender(const TRenderOptions& Options, std::ostream&, std::ostream& Err) {
                       " pixels; at most " + std::to_string(kMaxSheetSide) + " on a side and " +
                       std::to_string(kMaxSheetPixels / 1'000'000) + " million in all: use a smaller --size or fewer --frames");
 
+  if (!MayWriteOutput(Options, Err)) return 1;
   TFigureMotion motion;
   if (!LoadMotion(Options.Motion, motion, Err)) return 1;
   if (frames.Times.empty()) frames.Times.push_back(motion.FirstFrame());

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "cli/CliConvert.h"
+#include "model/NumberText.h"
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
 
 namespace kalivor::cli {
 
@@ -28,7 +28,14 @@ std::vector<std::string> SplitAt(const std::string& Text, char Separator) {
   throw EUsageError("--frames: '" + Text + "' " + Why);
 }
 
+
 }  // namespace
+
+void CheckFrameNumberInRange(const std::string& Text, double Frame) {
+  if (!(Frame >= kLeastFrameNumber && Frame <= kGreatestFrameNumber))
+    BadFrames(Text, "has a frame number outside " + FormatShortest(kLeastFrameNumber) + " to " +
+                        FormatShortest(kGreatestFrameNumber));
+}
 
 TFrameSelection ParseFrameSelection(const std::string& Text) {
   const std::vector<std::string> parts = SplitAt(Text, ':');
@@ -39,6 +46,8 @@ TFrameSelection ParseFrameSelection(const std::string& Text) {
     if (!ParseDecimal(TrimBlanks(part), value)) BadFrames(Text, "is not F or A:B:STEP with decimal numbers");
     numbers.push_back(value);
   }
+  // A and B; a STEP is no frame number (and 1:1:1e9 is one picture).
+  for (size_t i = 0; i < std::min<size_t>(2, numbers.size()); ++i) CheckFrameNumberInRange(Text, numbers[i]);
   TFrameSelection selection;
   if (numbers.size() == 1) {
     selection.Times.push_back(numbers[0]);

@@ -1,5 +1,7 @@
 #include "cli/CliReport.h"
 
+#include "model/CodePage.h"
+
 namespace kalivor::cli {
 
 namespace {
@@ -9,9 +11,13 @@ constexpr const char* kEraseLine = "\r\x1b[K";
 
 }  // namespace
 
+// A file name is the file system's bytes and a message may quote a joint's name, stored in
+// Windows-1252; dump reads a file name that is not UTF-8 as Windows-1252 too.
+std::string AsUtf8(const std::string& Text) { return IsValidUtf8(Text) ? Text : CodePageToUtf8(Text); }
+
 void TBatchReport::Start(int Index, const std::string& File) {
   if (!ShowProgress) return;
-  Err << kEraseLine << '[' << Index << '/' << Total << "] " << File << std::flush;
+  Err << kEraseLine << '[' << Index << '/' << Total << "] " << AsUtf8(File) << std::flush;
   ProgressShown = true;
 }
 
@@ -27,7 +33,7 @@ void TBatchReport::Note(const std::string& File, const std::string& Message) {
   std::string line = Message;
   for (char& c : line)
     if (c == '\r' || c == '\n') c = ' ';
-  Err << File << ": " << line << '\n' << std::flush;
+  Err << AsUtf8(File) << ": " << AsUtf8(line) << '\n' << std::flush;
 }
 
 void TBatchReport::ClearProgress() {

@@ -8,6 +8,10 @@
 
 namespace kalivor::cli {
 
+// Text for the error stream, which is UTF-8: as it is when it is UTF-8, read as Windows-1252 (the
+// code page of the names in SEQ files) otherwise.
+std::string AsUtf8(const std::string& Text);
+
 class TBatchReport {
  public:
   // ShowProgress draws the progress line; callers set it only when Err is a terminal.
@@ -20,6 +24,7 @@ class TBatchReport {
   // Announces the work on the Index-th file (from 1).
   void Start(int Index, const std::string& File);
   void Succeed() { ++Succeeded; }
+  // File and Message are written in UTF-8: text that is not UTF-8 is read as Windows-1252.
   void Fail(const std::string& File, const std::string& Message);
   // A "FILE: message" line that is no failure (what was done to the file).
   void Note(const std::string& File, const std::string& Message);

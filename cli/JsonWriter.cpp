@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 
 namespace kalivor::cli {
 

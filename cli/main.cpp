@@ -3,7 +3,7 @@
 #include <iostream>
 
 #include "cli/CliApp.h"
-#include "model/qzSeqAtomicFile.h"
+#include "model/AtomicFile.h"
 
 int main(int argc, char** argv) {
   // The tool never mixes C stdio with the streams; unsynchronised streams write a large dump faster.

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace {
 
@@ -25,14 +25,14 @@ TQuaternion About(double x, double y, double z, double degrees) { return QuatFro
 
 // Changes the sample of Joint in frame n (a default one when there is none) and stores it back.
 template <class TChange>
-void ChangeSample(TqzSeqAnim& Anim, int32_t n, const std::string& Joint, TChange Change) {
-  TqzSeqJoint sample = Anim.FindFrameJoint(n, Joint).value_or(TqzSeqJoint());
+void ChangeSample(TSeqAnimation& Anim, int32_t n, const std::string& Joint, TChange Change) {
+  TSeqJoint sample = Anim.FindFrameJoint(n, Joint).value_or(TSeqJoint());
   Change(sample);
   Anim.SetFrameJoint(n, Joint, sample);
 }
 
-void SetRotationKey(TqzSeqAnim& Anim, int32_t n, const std::string& Joint, const TQuaternion& q) {
-  ChangeSample(Anim, n, Joint, [&](TqzSeqJoint& sample) {
+void SetRotationKey(TSeqAnimation& Anim, int32_t n, const std::string& Joint, const TQuaternion& q) {
+  ChangeSample(Anim, n, Joint, [&](TSeqJoint& sample) {
     sample.SetRotation(q);
     sample.HasRotation = true;
   });
@@ -41,7 +41,7 @@ void SetRotationKey(TqzSeqAnim& Anim, int32_t n, const std::string& Joint, const
 // Two seconds at 30 frames per second: the right arm raised, the forearm waving twice, the head
 // following it a little, the body swaying. Back and neck have keys only at the start and the end;
 // the figure's location and rotation (the end groups) are keys from the first frame on.
-void BuildWave(TqzSeqAnim& Anim) {
+void BuildWave(TSeqAnimation& Anim) {
   Anim.Clear();
   Anim.FileKind = 1;
   Anim.ModelName = "wave";
@@ -64,7 +64,7 @@ void BuildWave(TqzSeqAnim& Anim) {
       SetRotationKey(Anim, n, "back", About(1, 0, 0, -4));
       SetRotationKey(Anim, n, "neck", About(1, 0, 0, 6));
     }
-    TqzSeqFrame& frame = *Anim.FindFrame(n);
+    TSeqFrame& frame = *Anim.FindFrame(n);
     frame.LocationX = static_cast<float>(0.03 * wave);
     frame.LocationY = 0;
     frame.LocationZ = 0;
@@ -73,13 +73,13 @@ void BuildWave(TqzSeqAnim& Anim) {
   }
   // Every frame holds a sample of every joint, as after reading a binary file.
   for (int i = 0; i < Anim.FrameCount(); ++i)
-    for (const char* name : joints) ChangeSample(Anim, Anim.FrameNumber(i), name, [](TqzSeqJoint&) {});
+    for (const char* name : joints) ChangeSample(Anim, Anim.FrameNumber(i), name, [](TSeqJoint&) {});
 }
 
 // One second, in milliseconds, sampled every 100: legs and arms swing in opposition, the knees
 // bend on the way forward, the pelvis bobs twice and sways once. The last frame repeats the first,
 // so the cycle loops. The pelvis's location is also the figure's location, as a text file has it.
-void BuildWalk(TqzSeqAnim& Anim) {
+void BuildWalk(TSeqAnimation& Anim) {
   Anim.Clear();
   Anim.FileKind = 2;
   Anim.FramesPerSecond = 1000.0;
@@ -88,7 +88,7 @@ void BuildWalk(TqzSeqAnim& Anim) {
   Anim.EndGroupCount = 4;
   const char* joints[] = {"pelvis", "back", "rthip", "rtknee", "lfhip", "lfknee", "rtshoulder", "lfshoulder"};
   for (const char* name : joints) {
-    TqzSeqJoint& definition = Anim.FindOrAddJoint(name);
+    TSeqJoint& definition = Anim.FindOrAddJoint(name);
     definition.HasRotation = true;
     definition.HasLocation = true;
   }
@@ -107,12 +107,12 @@ void BuildWalk(TqzSeqAnim& Anim) {
     // A text row carries a location for every joint; only the pelvis's moves.
     const TVec3 location{0.2 * swing, 0.3 * std::cos(2 * phase), 0};
     for (const char* name : joints) {
-      ChangeSample(Anim, ms, name, [&](TqzSeqJoint& sample) {
+      ChangeSample(Anim, ms, name, [&](TSeqJoint& sample) {
         sample.HasLocation = sample.HasLocationX = sample.HasLocationY = sample.HasLocationZ = true;
         if (std::string_view(name) == "pelvis") sample.Location = location;
       });
     }
-    TqzSeqFrame& frame = *Anim.FindFrame(ms);
+    TSeqFrame& frame = *Anim.FindFrame(ms);
     frame.LocationX = static_cast<float>(location.x);
     frame.LocationY = static_cast<float>(location.y);
     frame.LocationZ = static_cast<float>(location.z);
@@ -126,16 +126,16 @@ void BuildWalk(TqzSeqAnim& Anim) {
 // thrown 100 degrees out and back at frame 31, the keys from 43 to 52 gone, the left shoulder
 // ending 15 degrees off its start, a prop "sword grip" (no joint tag, and a blank a text file
 // cannot hold) and "hair" (tag 31), and two end groups that leave the initial position unset.
-void BuildDamagedWave(TqzSeqAnim& Anim) {
+void BuildDamagedWave(TSeqAnimation& Anim) {
   BuildWave(Anim);
   Anim.ModelName = "wave-damaged";
   Anim.EndGroupCount = 2;
   for (int32_t n = 25; n <= 40; n += 3)
-    ChangeSample(Anim, n, "rtelbow", [](TqzSeqJoint& sample) {
+    ChangeSample(Anim, n, "rtelbow", [](TSeqJoint& sample) {
       const TQuaternion q = sample.Rotation;
       sample.SetRotation({-q.x, -q.y, -q.z, -q.w});
     });
-  ChangeSample(Anim, 31, "rtwrist", [](TqzSeqJoint& sample) { sample.SetRotation(About(0, 0, 1, 100)); });
+  ChangeSample(Anim, 31, "rtwrist", [](TSeqJoint& sample) { sample.SetRotation(About(0, 0, 1, 100)); });
   for (int32_t n = 43; n <= 52; n += 3) Anim.RemoveFrame(Anim.FramePosition(n));
   SetRotationKey(Anim, 61, "lfshoulder", About(0, 0, 1, 85));
   for (int i = 0; i < Anim.FrameCount(); ++i) {
@@ -154,16 +154,16 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path dir = argv[1];
   try {
-    TqzSeqAnim wave;
+    TSeqAnimation wave;
     BuildWave(wave);
     wave.SaveBinary((dir / "wave-binary.seq").string());
 
-    TqzSeqAnim walk;
+    TSeqAnimation walk;
     BuildWalk(walk);
     // The stretching dialog's defaults: present speed, not walking on stage, the traditional tags.
     walk.SaveText(false, 30, 1.0, (dir / "walk-text.seq").string());
 
-    TqzSeqAnim damaged;
+    TSeqAnimation damaged;
     BuildDamagedWave(damaged);
     // No answer to the question about the end groups: the two that it has are written.
     std::filesystem::create_directories(dir / "damaged");

@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kWrittenGroups = 4;
 
-bool GroupKey(const TqzSeqFrame& f, int g) {
+bool GroupKey(const TSeqFrame& f, int g) {
   switch (g) {
     case 1: return f.HasLocationX;
     case 2: return f.HasLocationY;
@@ -26,7 +26,7 @@ bool GroupKey(const TqzSeqFrame& f, int g) {
   }
 }
 
-bool SameGroupValue(const TqzSeqFrame& a, const TqzSeqFrame& b, int g) {
+bool SameGroupValue(const TSeqFrame& a, const TSeqFrame& b, int g) {
   switch (g) {
     case 1: return SameSingle(a.LocationX, b.LocationX);
     case 2: return SameSingle(a.LocationY, b.LocationY);
@@ -42,7 +42,7 @@ bool SameRotation(const TQuaternion& a, const TQuaternion& b) {
 }
 
 // Every key of Source is in Copy at its frame renumbered from 1, and Copy holds no other key.
-void CheckSameKeys(const TqzSeqAnim& Source, const TqzSeqAnim& Copy, int Groups) {
+void CheckSameKeys(const TSeqAnimation& Source, const TSeqAnimation& Copy, int Groups) {
   FuzzCheck(Copy.JointCount() == Source.JointCount(), "joint count changed");
   for (int j = 0; j < Source.JointCount(); ++j)
     FuzzCheck(Copy.JointName(j) == Source.JointName(j), "joint " + std::to_string(j) + " renamed");
@@ -53,18 +53,18 @@ void CheckSameKeys(const TqzSeqAnim& Source, const TqzSeqAnim& Copy, int Groups)
   const int64_t first = Source.FirstFrameNumber();
   int keyFrames = 0;
   for (int i = 0; i < Source.FrameCount(); ++i) {
-    const TqzSeqFrame& a = *Source.FrameAt(i);
+    const TSeqFrame& a = *Source.FrameAt(i);
     const int64_t number = int64_t{a.FrameNumber} - first + 1;
     const int copyFrame = Copy.FramePosition(static_cast<int32_t>(std::min<int64_t>(number, INT32_MAX)));
     const std::string where = "frame " + std::to_string(a.FrameNumber) + " (written as " + std::to_string(number) + ")";
-    const TqzSeqFrame* b = number <= INT32_MAX ? Copy.FindFrame(static_cast<int32_t>(number)) : nullptr;
+    const TSeqFrame* b = number <= INT32_MAX ? Copy.FindFrame(static_cast<int32_t>(number)) : nullptr;
     bool anyKey = false;
     for (int j = 0; j < Source.JointCount(); ++j) {
-      const std::optional<TqzSeqJoint> sa = Source.Sample(i, j);
+      const std::optional<TSeqJoint> sa = Source.Sample(i, j);
       if (!sa || !sa->HasRotation) continue;
       anyKey = true;
       FuzzCheck(b != nullptr, where + " lost");
-      const std::optional<TqzSeqJoint> sb = Copy.Sample(copyFrame, j);
+      const std::optional<TSeqJoint> sb = Copy.Sample(copyFrame, j);
       FuzzCheck(sb && sb->HasRotation, where + ": rotation key of " + Source.JointName(j) + " lost");
       FuzzCheck(SameRotation(sa->Rotation, sb->Rotation), where + ": rotation of " + Source.JointName(j) + " changed");
     }
@@ -78,8 +78,8 @@ void CheckSameKeys(const TqzSeqAnim& Source, const TqzSeqAnim& Copy, int Groups)
     if (!anyKey) continue;
     ++keyFrames;
     for (int j = 0; j < Source.JointCount(); ++j) {
-      const std::optional<TqzSeqJoint> sa = Source.Sample(i, j);
-      const std::optional<TqzSeqJoint> sb = Copy.Sample(copyFrame, j);
+      const std::optional<TSeqJoint> sa = Source.Sample(i, j);
+      const std::optional<TSeqJoint> sb = Copy.Sample(copyFrame, j);
       FuzzCheck(sb.has_value(), where + ": no sample of " + Source.JointName(j));
       FuzzCheck(sb->HasRotation == (sa && sa->HasRotation), where + ": rotation key of " + Source.JointName(j) + " added");
     }
@@ -95,7 +95,7 @@ void CheckSameKeys(const TqzSeqAnim& Source, const TqzSeqAnim& Copy, int Groups)
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
-  TqzSeqAnim source;
+  TSeqAnimation source;
   source.SampleLimit = kFuzzSampleLimit;
   try {
     FuzzCheck(source.LoadBinaryFromBuffer(std::span<const uint8_t>(Data, Size)), "LoadBinary returned false");
@@ -115,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return 0;
   }
 
-  TqzSeqAnim copy;
+  TSeqAnimation copy;
   try {
     copy.LoadBinaryFromBuffer(first.Bytes);
   } catch (const ESeqError& e) {
@@ -137,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   if (sameSpan) {
     FuzzCheck(second.Bytes == first.Bytes, "a second save gives other bytes");
   } else {
-    TqzSeqAnim again;
+    TSeqAnimation again;
     FuzzCheck(again.LoadBinaryFromBuffer(second.Bytes), "the second file does not read back");
     TVectorSink third;
     FuzzCheck(again.SaveBinaryToSink(third) && third.Bytes == second.Bytes, "a third save gives other bytes");

@@ -40,10 +40,10 @@ void CheckFile(const TBvhFile& File) {
   FuzzCheck(channels == File.ChannelCount && channels > 0, "a channel count that the joints do not give");
   FuzzCheck(File.Values.size() == static_cast<size_t>(File.FrameCount) * static_cast<size_t>(File.ChannelCount),
             "numbers that the frames do not give");
-  FuzzCheck(File.FrameTime > 0 && std::isfinite(File.FrameTime), "a frame time that is not a number above 0");
+  FuzzCheck(IsSaneBvhFrameTime(File.FrameTime) && std::isfinite(File.FrameRate()), "a frame time whose rate is not sane");
 }
 
-bool Import(const TBvhFile& File, uint8_t Kind, const TBvhImportOptions& Given, TqzSeqAnim& Anim) {
+bool Import(const TBvhFile& File, uint8_t Kind, const TBvhImportOptions& Given, TSeqAnimation& Anim) {
   TBvhImportOptions options = Given;
   options.Kind = Kind;
   Anim.SampleLimit = kFuzzImportSamples;
@@ -57,14 +57,14 @@ bool Import(const TBvhFile& File, uint8_t Kind, const TBvhImportOptions& Given, 
   FuzzCheck(Anim.FrameNumber(0) == (Kind == 1 ? 1 : 0), "an import that does not start at its first frame");
   for (int i = 0; i < Anim.FrameCount(); ++i) {
     if (i > 0) FuzzCheck(Anim.FrameNumber(i - 1) < Anim.FrameNumber(i), "frames out of order");
-    const TqzSeqFrame& frame = *Anim.FrameAt(i);
+    const TSeqFrame& frame = *Anim.FrameAt(i);
     FuzzCheck(frame.HasLocationX && frame.HasLocationY && frame.HasLocationZ && frame.HasRotation, "a frame without its end groups");
     FuzzCheck(std::isfinite(frame.LocationX) && std::isfinite(frame.LocationY) && std::isfinite(frame.LocationZ),
               "a location that is not finite");
   }
   // Every joint has a rotation key of unit length in every frame: a walk along its timeline.
   for (int j = 0; j < Anim.JointCount(); ++j) {
-    const TqzJointTimeline& samples = Anim.Timeline(j);
+    const TJointTimeline& samples = Anim.Timeline(j);
     FuzzCheck(samples.Count() == Anim.FrameCount(), "a joint without a sample in every frame");
     for (int k = 0; k < samples.Count(); ++k) {
       FuzzCheck(samples.HasRotation(k), "a sample without a rotation key");
@@ -83,7 +83,7 @@ double RotationDifference(const TQuaternion& a, const TQuaternion& b) {
 }
 
 // The animation exported and imported again poses every joint as before, at every frame.
-void RoundTrip(const TqzSeqAnim& Anim) {
+void RoundTrip(const TSeqAnimation& Anim) {
   if (int64_t{Anim.FrameCount()} * Anim.JointCount() > kRoundTripSamples) return;
   TFigureMotion motion;
   motion.Rebuild(Anim);
@@ -97,7 +97,7 @@ void RoundTrip(const TqzSeqAnim& Anim) {
   TBvhImportOptions options;
   options.Names = EBvhNames::Seq;
   options.Scale = 0.01;
-  TqzSeqAnim again;
+  TSeqAnimation again;
   FuzzCheck(Import(file, 1, options, again), "an export that does not import");
   TFigureMotion back;
   back.Rebuild(again);
@@ -122,7 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return 0;
   }
   CheckFile(file);
-  TqzSeqAnim binary, text;
+  TSeqAnimation binary, text;
   if (Import(file, 1, {}, binary)) RoundTrip(binary);
   Import(file, 2, {}, text);
   return 0;

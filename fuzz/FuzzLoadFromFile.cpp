@@ -26,7 +26,7 @@ constexpr std::string_view kPreviousAnimation =
 
 // True when loaded; false with an empty animation after an ESeqError. Other exceptions escape and
 // count as crashes.
-bool Load(TqzSeqAnim& Anim, const std::string& FileName) {
+bool Load(TSeqAnimation& Anim, const std::string& FileName) {
   try {
     FuzzCheck(Anim.LoadFromFile(FileName), "LoadFromFile returned false instead of raising");
     return true;
@@ -37,7 +37,7 @@ bool Load(TqzSeqAnim& Anim, const std::string& FileName) {
   }
 }
 
-void CheckLoaded(const TqzSeqAnim& Anim) {
+void CheckLoaded(const TSeqAnimation& Anim) {
   FuzzCheck(Anim.FileKind == 1 || Anim.FileKind == 2, "a successful load without FileKind 1 or 2");
   if (Anim.FileKind == 2) FuzzCheck(Anim.FrameCount() > 0, "a text animation without frames");
   for (int i = 1; i < Anim.FrameCount(); ++i)
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     FuzzCheck(static_cast<bool>(out), "cannot write " + inputFile);
   }
 
-  TqzSeqAnim fresh;
+  TSeqAnimation fresh;
   fresh.SampleLimit = kFuzzSampleLimit;
   const bool loaded = Load(fresh, inputFile);
   if (loaded) CheckLoaded(fresh);
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     return static_cast<bool>(out);
   }();
   FuzzCheck(previousWritten, "cannot write " + previousFile);
-  TqzSeqAnim reused;
+  TSeqAnimation reused;
   reused.SampleLimit = kFuzzSampleLimit;
   FuzzCheck(Load(reused, previousFile), "the previous animation does not load");
   FuzzCheck(Load(reused, inputFile) == loaded, "success depends on what was loaded before");

@@ -29,7 +29,7 @@ namespace {
 void PutDouble(std::ostringstream& Out, double v) { Out << ' ' << std::hex << std::bit_cast<uint64_t>(v) << std::dec; }
 void PutSingle(std::ostringstream& Out, float v) { Out << ' ' << std::hex << std::bit_cast<uint32_t>(v) << std::dec; }
 
-void PutJoint(std::ostringstream& Out, std::string_view Name, const TqzSeqJoint& J) {
+void PutJoint(std::ostringstream& Out, std::string_view Name, const TSeqJoint& J) {
   Out << "  joint '" << Name << "' flags " << J.HasRotation << J.HasLocation << J.HasLocationX << J.HasLocationY
       << J.HasLocationZ << J.HasScale;
   for (double v : {J.Location.x, J.Location.y, J.Location.z, J.Rotation.x, J.Rotation.y, J.Rotation.z, J.Rotation.w,
@@ -40,17 +40,17 @@ void PutJoint(std::ostringstream& Out, std::string_view Name, const TqzSeqJoint&
 
 }  // namespace
 
-std::string DescribeAnim(const TqzSeqAnim& Anim) {
+std::string DescribeAnim(const TSeqAnimation& Anim) {
   std::ostringstream out;
   out << "kind " << int(Anim.FileKind) << " header '" << Anim.Header << "' model '" << Anim.ModelName << "' root '"
       << Anim.RootName << "' groups " << Anim.EndGroupCount << " fps";
   PutDouble(out, Anim.FramesPerSecond);
   out << '\n';
-  const TqzJointList& definitions = Anim.Joints();
+  const TJointList& definitions = Anim.Joints();
   for (int i = 0; i < definitions.Count(); ++i) PutJoint(out, definitions.Name(i), definitions.At(i));
-  std::vector<TqzFrameSample> samples;
+  std::vector<TFrameSample> samples;
   for (int i = 0; i < Anim.FrameCount(); ++i) {
-    const TqzSeqFrame* f = Anim.FrameAt(i);
+    const TSeqFrame* f = Anim.FrameAt(i);
     out << "frame " << f->FrameNumber << " flags " << f->HasLocationX << f->HasLocationY << f->HasLocationZ
         << f->HasRotation << f->HasGroup5 << f->HasGroup6 << f->HasGroup7 << f->HasGroup8 << f->HasGroup9;
     for (float v : {f->LocationX, f->LocationY, f->LocationZ, f->RotationW, f->RotationX, f->RotationY, f->RotationZ,
@@ -58,7 +58,7 @@ std::string DescribeAnim(const TqzSeqAnim& Anim) {
       PutSingle(out, v);
     out << '\n';
     Anim.FrameSamples(i, samples);
-    for (const TqzFrameSample& s : samples) PutJoint(out, s.Name, s.Sample);
+    for (const TFrameSample& s : samples) PutJoint(out, s.Name, s.Sample);
   }
   return out.str();
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::fuzz {
 
@@ -34,7 +34,7 @@ class TVectorSink : public TByteSink {
 
 // Every field of the animation (names, flags, the bits of every number), one line per record, so
 // that two animations compare as texts and a difference can be printed.
-std::string DescribeAnim(const TqzSeqAnim& Anim);
+std::string DescribeAnim(const TSeqAnimation& Anim);
 
 // A folder of this process's own under the system's temporary folder, made on the first call and
 // removed at exit.

@@ -85,13 +85,13 @@ std::string Difference(std::string_view First, std::string_view Second) {
 
 // Options that make a second save comparable with the first: every joint, no drift removal, times
 // as they are.
-std::string Save(const TqzSeqAnim& Anim) { return Anim.SaveTextToString(false, -1, 1.0); }
+std::string Save(const TSeqAnimation& Anim) { return Anim.SaveTextToString(false, -1, 1.0); }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
   const std::string_view text(reinterpret_cast<const char*>(Data), Size);
-  TqzSeqAnim source;
+  TSeqAnimation source;
   try {
     FuzzCheck(source.LoadTextFromBuffer(text, "fuzz.seq"), "LoadText returned false");
   } catch (const ESeqError&) {
@@ -106,7 +106,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size) {
     // The writer refuses what the format cannot hold (times beyond 32 bits): no file to read back.
     return 0;
   }
-  TqzSeqAnim copy;
+  TSeqAnimation copy;
   try {
     copy.LoadTextFromBuffer(first, "fuzz.seq");
   } catch (const ESeqError& e) {

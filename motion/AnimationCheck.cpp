@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "geometry/qzAWRWXConstants.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqNumbers.h"
+#include "geometry/JointTags.h"
+#include "model/NumberText.h"
+#include "model/SeqAnimation.h"
 #include "motion/KeyIndexBuilder.h"
 #include "motion/PoseEvaluator.h"
 #include "motion/QuatAlgebra.h"
@@ -30,7 +30,7 @@ std::string Plural(size_t Count, const char* One, const char* Many) {
 
 class TChecker {
  public:
-  TChecker(const TqzSeqAnim& Anim, const TCheckOptions& Options) : Anim(Anim), Options(Options) {}
+  TChecker(const TSeqAnimation& Anim, const TCheckOptions& Options) : Anim(Anim), Options(Options) {}
 
   std::vector<TCheckFinding> Run() {
     NonFiniteValues();
@@ -76,21 +76,21 @@ class TChecker {
   // Calls Visit(frame number, rotation) for each rotation key of a joint, in frame order.
   template <class TVisit>
   void ForEachRotationKey(int Joint, TVisit Visit) const {
-    const TqzJointTimeline& samples = Anim.Timeline(Joint);
+    const TJointTimeline& samples = Anim.Timeline(Joint);
     for (int k = 0; k < samples.Count(); ++k)
       if (samples.HasRotation(k)) Visit(Anim.FrameNumber(samples.FramePosition(k)), samples.Rotation(k));
   }
   template <class TVisit>
   void ForEachFigureRotationKey(TVisit Visit) const {
     for (int p = 0; p < Anim.FrameCount(); ++p) {
-      const TqzSeqFrame& f = *Anim.FrameAt(p);
+      const TSeqFrame& f = *Anim.FrameAt(p);
       if (f.HasRotation) Visit(f.FrameNumber, f.FigureRotation());
     }
   }
 
   void NonFiniteValues() {
     for (int j = 0; j < Anim.JointCount(); ++j) {
-      const TqzJointTimeline& samples = Anim.Timeline(j);
+      const TJointTimeline& samples = Anim.Timeline(j);
       size_t count = 0;
       int32_t first = 0;
       for (int k = 0; k < samples.Count(); ++k) {
@@ -107,7 +107,7 @@ class TChecker {
     size_t count = 0;
     int32_t first = 0;
     for (int p = 0; p < Anim.FrameCount(); ++p) {
-      const TqzSeqFrame& f = *Anim.FrameAt(p);
+      const TSeqFrame& f = *Anim.FrameAt(p);
       if (QuatIsFinite(f.FigureRotation()) && IsFinite(TVec3{f.LocationX, f.LocationY, f.LocationZ})) continue;
       if (count++ == 0) first = f.FrameNumber;
     }
@@ -217,9 +217,15 @@ class TChecker {
   }
 
   void TextUnsafeNames() {
+    // A binary file holds any name: only a text save of it would fail, so the file itself is sound.
+    const bool binary = Anim.FileKind == 1;
     for (int j = 0; j < Anim.JointCount(); ++j) {
       const std::string problem = TextNameProblem(Anim.JointName(j));
-      if (!problem.empty())
+      if (problem.empty()) continue;
+      if (binary)
+        Add("text-unsafe-name", ECheckSeverity::Warning,
+            "a text save stops at this name, which a text SEQ file cannot carry: " + problem, std::nullopt, j);
+      else
         Add("text-unsafe-name", ECheckSeverity::Error, "a text SEQ file cannot carry this name: " + problem,
             std::nullopt, j);
     }
@@ -305,7 +311,7 @@ class TChecker {
             ": opening the file, the viewer renumbers the frames (a save numbers them from there)");
   }
 
-  const TqzSeqAnim& Anim;
+  const TSeqAnimation& Anim;
   const TCheckOptions& Options;
   std::optional<TKeyIndex> Index;
   std::vector<TCheckFinding> Findings;
@@ -334,7 +340,7 @@ std::string UnlistedNote(const TCheckFinding& Finding) {
   return std::to_string(Finding.Unlisted) + " more like this, not listed";
 }
 
-std::vector<TCheckFinding> CheckAnimation(const TqzSeqAnim& Anim, const TCheckOptions& Options) {
+std::vector<TCheckFinding> CheckAnimation(const TSeqAnimation& Anim, const TCheckOptions& Options) {
   return TChecker(Anim, Options).Run();
 }
 

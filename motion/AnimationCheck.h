@@ -20,11 +20,13 @@
 //   (the default save, tags 1 to 30, drops them; tags 1 to 42 keep them), and info for a name that
 //   is no joint tag at all (a save with tags 1 to 30 or 1 to 42 drops it).
 // - case-duplicate (warning): a joint that the file spelt in two letter cases, which the reader
-//   merged (TqzSeqAnim::MergedSpellings).
-// - text-unsafe-name (error): a joint name that a text SEQ file cannot carry (TextNameProblem).
+//   merged (TSeqAnimation::MergedSpellings).
+// - text-unsafe-name: a joint name that a text SEQ file cannot carry (TextNameProblem): an error,
+//   except in a binary file (FileKind 1), which holds the name; there it is a warning that a text
+//   save would stop at it.
 // - missing-pelvis (warning): no joint is named pelvis (the figure's location has no joint to go to
 //   in a text file).
-// - first-frame-not-set (info): the initial position is unset (TqzSeqAnim::InitialPositionUnset,
+// - first-frame-not-set (info): the initial position is unset (TSeqAnimation::InitialPositionUnset,
 //   the condition of the viewer's red warning).
 // - incomplete-end-groups (warning): fewer than four end groups (a binary save asks about them).
 // - frame-gap (info): a gap between consecutive frames longer than kGapFactor times the median gap
@@ -47,7 +49,7 @@
 
 namespace kalivor {
 
-class TqzSeqAnim;
+class TSeqAnimation;
 
 inline constexpr double kUnitTolerance = 1e-3;
 inline constexpr double kSpikeDegreesPerSecond = 720;
@@ -88,6 +90,6 @@ struct TCheckOptions {
 };
 
 // The findings of Anim, by code in the order of the list above, then by joint and frame.
-std::vector<TCheckFinding> CheckAnimation(const TqzSeqAnim& Anim, const TCheckOptions& Options = {});
+std::vector<TCheckFinding> CheckAnimation(const TSeqAnimation& Anim, const TCheckOptions& Options = {});
 
 }  // namespace kalivor

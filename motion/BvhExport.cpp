@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "geometry/GeometryLong.h"
-#include "model/qzSeqAtomicFile.h"
+#include "geometry/Quaternion.h"
+#include "model/AtomicFile.h"
 #include "motion/BvhReader.h"
 #include "motion/EulerAngles.h"
 
@@ -28,10 +28,13 @@ class TBvhOut {
     return *this;
   }
   // Fixed with 6 decimals; a value that rounds to zero is written 0.000000, without a minus sign.
+  // Value must be finite (the callers refuse the others with their joint's name); the largest
+  // double takes 316 characters.
   TBvhOut& Number(double Value) {
     if (std::fabs(Value) < 5e-7) Value = 0;
-    char text[64];
+    char text[400];
     const auto result = std::to_chars(text, text + sizeof text, Value, std::chars_format::fixed, 6);
+    if (result.ec != std::errc()) throw ESeqError("a number could not be written in the BVH file");
     Buffer.append(text, result.ptr);
     return *this;
   }
@@ -69,6 +72,16 @@ void CheckName(const std::string& Name) {
 }
 
 TVec3 Scaled(const TVec3& v, double f) { return {v.x * f, v.y * f, v.z * f}; }
+
+// Metres as the centimetres of the file. A length finite in metres may not be in centimetres
+// (1e307 m): it is refused, as the reader refuses "inf", with What() saying which length it is.
+template <typename TWhat>
+TVec3 Centimetres(const TVec3& Metres, const TWhat& What) {
+  const TVec3 centimetres = Scaled(Metres, kCentimetres);
+  if (!std::isfinite(centimetres.x) || !std::isfinite(centimetres.y) || !std::isfinite(centimetres.z))
+    throw ESeqError(What() + " is too large for a BVH file");
+  return centimetres;
+}
 
 // The times of the frames: from the first frame, one step per BVH frame, until one reaches the last.
 struct TFrameTimes {
@@ -116,7 +129,7 @@ void WriteHierarchy(const TFigureMotion& Motion, const std::vector<int>& Order, 
     open.push_back(i);
     indent(open.size());
     Out << "OFFSET ";
-    Out.Vector(joint.Parent < 0 ? TVec3{0, 0, 0} : Scaled(joint.Offset, kCentimetres)) << "\n";
+    Out.Vector(joint.Parent < 0 ? TVec3{0, 0, 0} : Centimetres(joint.Offset, [&] { return "the offset of \"" + joint.Name + "\""; })) << "\n";
     indent(open.size());
     Out << (joint.Parent < 0 ? "CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
                              : "CHANNELS 3 Zrotation Xrotation Yrotation\n");
@@ -129,7 +142,7 @@ void WriteHierarchy(const TFigureMotion& Motion, const std::vector<int>& Order, 
       Out << "{\n";
       indent(open.size() + 1);
       Out << "OFFSET ";
-      Out.Vector(Scaled(end.value_or(TVec3{0, 0, 0}), kCentimetres)) << "\n";
+      Out.Vector(Centimetres(end.value_or(TVec3{0, 0, 0}), [&] { return "the End Site of \"" + joint.Name + "\""; })) << "\n";
       indent(open.size());
       Out << "}\n";
     }
@@ -204,7 +217,9 @@ void WriteBvh(const TFigureMotion& Motion, const TBvhExportOptions& Options, TBy
       const TJointPose& joint = pose.Joints[static_cast<size_t>(i)];
       const bool root = figure.Joint(i).Parent < 0;
       if (root) {
-        const TVec3 position = Scaled(joint.Position, kCentimetres);
+        const TVec3 position = Centimetres(joint.Position, [&] {
+          return "frame " + std::to_string(k + 1) + ": the position of \"" + figure.Joint(i).Name + "\"";
+        });
         put(position.x);
         put(position.y);
         put(position.z);

@@ -20,7 +20,7 @@
 #include <optional>
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor {
@@ -41,9 +41,11 @@ std::optional<TVec3> SkeletonLeafDirection(const TSkeleton& Skeleton, int Skelet
 
 // Writes the BVH of the animation that Motion holds to Sink. Raises ESeqError when the animation
 // has no frames, when the rate is not a number from above 0 to kMaxBvhExportRate, when the export
-// would hold more numbers than a BVH file that this program reads may hold (kMaxBvhValues), or when
+// would hold more numbers than a BVH file that this program reads may hold (kMaxBvhValues), when
 // a joint's name cannot stand in a BVH file (empty, blanks around it, a line break, a "{" at its
-// end).
+// end), or when a length is too large to be written as a number in centimetres (an offset, an End
+// Site, the root's position in a frame; the message names it). The sink may have received part of
+// the file then; SaveBvh leaves no file.
 void WriteBvh(const TFigureMotion& Motion, const TBvhExportOptions& Options, TByteSink& Sink);
 std::string BvhText(const TFigureMotion& Motion, const TBvhExportOptions& Options);
 

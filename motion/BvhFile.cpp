@@ -25,6 +25,8 @@ TVec3 TBvhFile::RestPosition(int i) const {
   return position;
 }
 
+bool IsSaneBvhFrameTime(double FrameTime) { return FrameTime >= kMinBvhFrameTime && FrameTime <= kMaxBvhFrameTime; }
+
 double TBvhFile::FrameRate() const { return BvhFrameRate(FrameTime, FrameTimeDecimals); }
 
 double BvhFrameRate(double FrameTime, int Decimals) {

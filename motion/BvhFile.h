@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/GeometryLong.h"
-#include "model/qzSeq.h"
+#include "geometry/Quaternion.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
@@ -68,5 +68,12 @@ struct TBvhFile {
 // Frames per second of a Frame Time written with Decimals decimals (-1: exponent notation, where
 // only a whole rate within a relative 1e-9 counts as whole).
 double BvhFrameRate(double FrameTime, int Decimals);
+
+// The Frame Times that a file may have, in seconds: at most a million frames per second, at least
+// one frame in a million seconds. Within them the rate is a finite number that counts frames.
+inline constexpr double kMinBvhFrameTime = 1e-6;
+inline constexpr double kMaxBvhFrameTime = 1e6;
+// Whether FrameTime lies within those bounds (false for NaN).
+bool IsSaneBvhFrameTime(double FrameTime);
 
 }  // namespace kalivor

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "geometry/GeometryLong.h"
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
+#include "geometry/Quaternion.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 #include "motion/EulerAngles.h"
@@ -34,28 +34,14 @@ TVec3 Cross(const TVec3& a, const TVec3& b) {
 }
 TVec3 Scaled(const TVec3& v, double f) { return {v.x * f, v.y * f, v.z * f}; }
 bool IsZero(const TVec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
-TVec3 Unit(const TVec3& v) { return Scaled(v, 1 / std::sqrt(Dot(v, v))); }
+bool IsFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-// The rotation whose matrix has the columns X, Y, Z (orthonormal, right-handed).
-TQuaternion QuatFromColumns(const TVec3& X, const TVec3& Y, const TVec3& Z) {
-  const double m00 = X.x, m10 = X.y, m20 = X.z, m01 = Y.x, m11 = Y.y, m21 = Y.z, m02 = Z.x, m12 = Z.y, m22 = Z.z;
-  const double trace = m00 + m11 + m22;
-  TQuaternion q;
-  // The largest of the four candidates keeps the division well away from zero.
-  if (trace > 0) {
-    const double s = 2 * std::sqrt(trace + 1);
-    q = {(m21 - m12) / s, (m02 - m20) / s, (m10 - m01) / s, s / 4};
-  } else if (m00 > m11 && m00 > m22) {
-    const double s = 2 * std::sqrt(1 + m00 - m11 - m22);
-    q = {s / 4, (m01 + m10) / s, (m02 + m20) / s, (m21 - m12) / s};
-  } else if (m11 > m22) {
-    const double s = 2 * std::sqrt(1 + m11 - m00 - m22);
-    q = {(m01 + m10) / s, s / 4, (m12 + m21) / s, (m02 - m20) / s};
-  } else {
-    const double s = 2 * std::sqrt(1 + m22 - m00 - m11);
-    q = {(m02 + m20) / s, (m12 + m21) / s, s / 4, (m10 - m01) / s};
-  }
-  return QuatUnitOrIdentity(q);
+// v (finite, not zero) scaled to unit length. The largest coordinate is divided out first: the
+// square of 1e-200 is 0 and that of 1e200 infinite, and either would lose the direction.
+TVec3 Unit(const TVec3& v) {
+  const double largest = std::max({std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)});
+  const TVec3 w{v.x / largest, v.y / largest, v.z / largest};
+  return Scaled(w, 1 / std::sqrt(Dot(w, w)));
 }
 
 // The shortest turn that carries the direction From onto To (both of unit length).
@@ -72,24 +58,58 @@ TQuaternion ShortestTurn(const TVec3& From, const TVec3& To) {
   return QuatUnitOrIdentity({axis.x, axis.y, axis.z, 1 + c});
 }
 
-// Pairs of rest bone directions of one joint: the skeleton's and the BVH's.
+// A rest bone of one joint: its direction in the skeleton and in the BVH (of unit length), and
+// whether it goes to a joint in the figure's middle (x = 0 in the skeleton's rest pose).
 struct TBonePair {
   TVec3 Seq, Bvh;
+  bool Middle = false;
 };
 
-// The turn that carries every Seq direction onto its Bvh direction as well as one turn can: the
-// first exactly, the second's plane (when it is not along the first).
+// The turn of Angle radians about the unit direction Axis.
+TQuaternion TurnAbout(const TVec3& Axis, double Angle) {
+  const double s = std::sin(Angle / 2);
+  return {Axis.x * s, Axis.y * s, Axis.z * s, std::cos(Angle / 2)};
+}
+
+// The part of v across the unit direction Axis.
+TVec3 Across(const TVec3& v, const TVec3& Axis) { return Vec3Subtract(v, Scaled(Axis, Dot(v, Axis))); }
+
+// The turn that carries the Seq directions onto the Bvh ones as well as one turn can, and turns no
+// more than they ask. One direction is aligned exactly, by the shortest turn: the first bone to the
+// figure's middle (the pelvis's to the back, the back's to the neck); for a joint whose bones all go
+// to the sides, the sum of their directions, where a left and a right bone count alike. Then the
+// turn about that direction that best carries the other bones across it onto theirs (least squares:
+// the angle of their summed dot and cross products). A left bone and its mirrored right bone ask
+// for opposite turns, so a symmetric joint gets none, and neither does a joint whose other bones
+// already agree; a figure that faces the other way gets its half turn.
 TQuaternion AlignBones(const std::vector<TBonePair>& Bones) {
-  const TVec3 s1 = Unit(Bones[0].Seq), b1 = Unit(Bones[0].Bvh);
-  for (size_t i = 1; i < Bones.size(); ++i) {
-    const TVec3 sc = Cross(s1, Unit(Bones[i].Seq)), bc = Cross(b1, Unit(Bones[i].Bvh));
-    if (Dot(sc, sc) < 1e-6 || Dot(bc, bc) < 1e-6) continue;
-    const TVec3 s2 = Unit(sc), b2 = Unit(bc);
-    const TQuaternion seqFrame = QuatFromColumns(s1, s2, Cross(s1, s2));
-    const TQuaternion bvhFrame = QuatFromColumns(b1, b2, Cross(b1, b2));
-    return QuatUnitOrIdentity(QuatMultiply(bvhFrame, Conjugate(seqFrame)));
+  TVec3 seqMain = Bones[0].Seq, bvhMain = Bones[0].Bvh;
+  const auto middle = std::find_if(Bones.begin(), Bones.end(), [](const TBonePair& Bone) { return Bone.Middle; });
+  if (middle != Bones.end()) {
+    seqMain = middle->Seq;
+    bvhMain = middle->Bvh;
+  } else if (Bones.size() > 1) {
+    TVec3 seqSum{0, 0, 0}, bvhSum{0, 0, 0};
+    for (const TBonePair& bone : Bones) {
+      seqSum = Vec3Add(seqSum, bone.Seq);
+      bvhSum = Vec3Add(bvhSum, bone.Bvh);
+    }
+    // Bones that cancel out (a left and a right one straight sideways) give no direction.
+    if (Dot(seqSum, seqSum) > 0.25 && Dot(bvhSum, bvhSum) > 0.25) {
+      seqMain = Unit(seqSum);
+      bvhMain = Unit(bvhSum);
+    }
   }
-  return ShortestTurn(s1, b1);
+  const TQuaternion swing = ShortestTurn(seqMain, bvhMain);
+  double cosine = 0, sine = 0;
+  for (const TBonePair& bone : Bones) {
+    const TVec3 from = Across(QuatRotate(swing, bone.Seq), bvhMain), to = Across(bone.Bvh, bvhMain);
+    // A bone along the main direction (or nearly) says nothing about the turn about it.
+    if (Dot(from, from) < 1e-6 || Dot(to, to) < 1e-6) continue;
+    cosine += Dot(from, to);
+    sine += Dot(bvhMain, Cross(from, to));
+  }
+  return QuatUnitOrIdentity(QuatMultiply(TurnAbout(bvhMain, std::atan2(sine, cosine)), swing));
 }
 
 bool IsNoTurn(const TQuaternion& q) { return std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z) < kNoCorrection / 2; }
@@ -132,6 +152,18 @@ TVec3 BvhLeafDirection(const TBvhFile& File, int Joint) {
   return sum;
 }
 
+// A bone of the BVH's rest pose: refused when its offsets add up beyond the range of numbers (its
+// direction would be lost).
+TVec3 CheckedBone(const TBvhFile& File, int Joint, const TVec3& Bone) {
+  if (!IsFinite(Bone))
+    throw EBvhError("the offsets below \"" + File.Joints[static_cast<size_t>(Joint)].Name +
+                    "\" add up to more than a number can hold");
+  return Bone;
+}
+
+// Each joint's correction is its parent's times a turn of its own, found in the parent's corrected
+// frame: a joint whose bones already point where the BVH's point (once its parent is corrected)
+// gets no turn of its own, and no joint's turn about its own bone reaches its children.
 std::vector<TQuaternion> RestCorrections(const TBvhFile& File, const TSkeleton& Skeleton, const TFigure& Figure,
                                          const std::vector<int>& BvhJoint) {
   const int count = Figure.Count();
@@ -139,23 +171,25 @@ std::vector<TQuaternion> RestCorrections(const TBvhFile& File, const TSkeleton& 
   for (int j = 0; j < count; ++j) {
     const TFigureJoint& joint = Figure.Joint(j);
     const int b = BvhJoint[static_cast<size_t>(j)];
+    const TQuaternion parent = joint.Parent >= 0 ? corrections[static_cast<size_t>(joint.Parent)] : TQuaternion{};
+    // The BVH's bones as the parent's corrected frame sees them.
+    auto pair = [&](const TVec3& Seq, const TVec3& Bvh, bool Middle) {
+      return TBonePair{Unit(Seq), QuatRotate(Conjugate(parent), Unit(Bvh)), Middle};
+    };
     std::vector<TBonePair> bones;
     for (int c = j + 1; c < count; ++c) {
       if (Figure.Joint(c).Parent != j) continue;
-      const TBonePair pair{Figure.Joint(c).Offset, BvhOffsetFrom(File, b, BvhJoint[static_cast<size_t>(c)])};
-      if (!IsZero(pair.Seq) && !IsZero(pair.Bvh)) bones.push_back(pair);
+      const TVec3 bvh = CheckedBone(File, b, BvhOffsetFrom(File, b, BvhJoint[static_cast<size_t>(c)]));
+      if (!IsZero(Figure.Joint(c).Offset) && !IsZero(bvh))
+        bones.push_back(pair(Figure.Joint(c).Offset, bvh, Figure.Joint(c).Side == EFigureSide::Centre));
     }
     if (bones.empty()) {
       const std::optional<TVec3> seq = SkeletonLeafDirection(Skeleton, joint.SkeletonJoint);
-      const TVec3 bvh = BvhLeafDirection(File, b);
-      if (seq && !IsZero(*seq) && !IsZero(bvh)) bones.push_back({*seq, bvh});
+      const TVec3 bvh = CheckedBone(File, b, BvhLeafDirection(File, b));
+      if (seq && !IsZero(*seq) && !IsZero(bvh)) bones.push_back(pair(*seq, bvh, true));
     }
-    TQuaternion correction;
-    if (!bones.empty())
-      correction = AlignBones(bones);
-    else if (joint.Parent >= 0)
-      correction = corrections[static_cast<size_t>(joint.Parent)];
-    corrections[static_cast<size_t>(j)] = IsNoTurn(correction) ? TQuaternion{} : correction;
+    const TQuaternion own = bones.empty() ? TQuaternion{} : AlignBones(bones);
+    corrections[static_cast<size_t>(j)] = IsNoTurn(own) ? parent : QuatUnitOrIdentity(QuatMultiply(parent, own));
   }
   return corrections;
 }
@@ -226,25 +260,60 @@ THipHeights HipHeights(const TBvhFile& File, const TBinding& Binding) {
   return heights;
 }
 
-// The pelvis's height in the first frame, or 0 when it is below the ground.
+// Whether the BVH's offsets between the imported joints, and the End Sites of those without imported
+// children, are the skeleton's in centimetres, as the export writes them (within 1e-5 cm: the
+// export's 6 decimals); at least one of them must be more than zero. Such a file is in centimetres
+// whatever its hip height: a figure of a few joints has a hip height that says nothing.
+bool HasSkeletonOffsetsInCentimetres(const TBvhFile& File, const TSkeleton& Skeleton, const TBinding& Binding) {
+  int lengths = 0;
+  auto same = [&](const TVec3& Bvh, const TVec3& Metres) {
+    const TVec3 centimetres = Scaled(Metres, 100);
+    if (!IsFinite(centimetres)) return false;
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 1e-5 + 1e-9 * std::fabs(b); };
+    if (!near(Bvh.x, centimetres.x) || !near(Bvh.y, centimetres.y) || !near(Bvh.z, centimetres.z)) return false;
+    lengths += IsZero(Metres) ? 0 : 1;
+    return true;
+  };
+  const TFigure& figure = Binding.Figure;
+  std::vector<bool> hasChild(static_cast<size_t>(figure.Count()), false);
+  for (int j = 1; j < figure.Count(); ++j) {
+    const int parent = figure.Joint(j).Parent;
+    hasChild[static_cast<size_t>(parent)] = true;
+    const TVec3 bvh = BvhOffsetFrom(File, Binding.BvhJoint[static_cast<size_t>(parent)], Binding.BvhJoint[static_cast<size_t>(j)]);
+    if (!same(bvh, figure.Joint(j).Offset)) return false;
+  }
+  for (int j = 0; j < figure.Count(); ++j) {
+    if (hasChild[static_cast<size_t>(j)]) continue;
+    const int s = figure.Joint(j).SkeletonJoint;
+    const TVec3 leaf = s >= 0 ? SkeletonLeafDirection(Skeleton, s).value_or(TVec3{0, 0, 0}) : TVec3{0, 0, 0};
+    for (const TVec3& end : File.Joints[static_cast<size_t>(Binding.BvhJoint[static_cast<size_t>(j)])].EndSites)
+      if (!same(end, leaf)) return false;
+  }
+  return lengths > 0;
+}
+
+// The pelvis's height in the first frame, in the file's unit, or 0 when it is below the ground.
 double FirstFrameHeight(const TBvhFile& File, const TBinding& Binding);
 
 // One frame of the BVH posed on the SEQ joints.
-struct TSeqFrame {
+struct TPosedFrame {
   std::vector<TQuaternion> Local;  // per figure joint
   TVec3 Location;
 };
 
+// Poses frames with the lengths times Scale. With CheckRange, a location beyond single precision (the
+// animation's) is refused: in metres, after the scale, so that a file whose unit is small is not
+// refused for numbers that the scale brings into range.
 class TFramePoser {
  public:
-  TFramePoser(const TBvhFile& File, const TBinding& Binding, double Scale, const TVec3& Lift)
-      : File(File), Binding(Binding), Scale(Scale), Lift(Lift) {
+  TFramePoser(const TBvhFile& File, const TBinding& Binding, double Scale, const TVec3& Lift, bool CheckRange)
+      : File(File), Binding(Binding), Scale(Scale), Lift(Lift), CheckRange(CheckRange) {
     Global.resize(File.Joints.size());
     Position.resize(File.Joints.size());
     SeqGlobal.resize(static_cast<size_t>(Binding.Figure.Count()));
   }
 
-  void Pose(int k, TSeqFrame& Out) {
+  void Pose(int k, TPosedFrame& Out) {
     const std::span<const double> values = File.Frame(k);
     for (size_t b = 0; b < File.Joints.size(); ++b) {
       const TBvhJoint& joint = File.Joints[b];
@@ -278,6 +347,7 @@ class TFramePoser {
                                  : QuatUnitOrIdentity(QuatMultiply(Conjugate(SeqGlobal[static_cast<size_t>(parent)]), SeqGlobal[at]));
     }
     Out.Location = Vec3Add(Scaled(Position[static_cast<size_t>(Binding.PelvisBvh)], Scale), Lift);
+    if (!CheckRange) return;
     if (!std::isfinite(Out.Location.x) || !std::isfinite(Out.Location.y) || !std::isfinite(Out.Location.z) ||
         std::fabs(Out.Location.x) > std::numeric_limits<float>::max() ||
         std::fabs(Out.Location.y) > std::numeric_limits<float>::max() ||
@@ -291,6 +361,7 @@ class TFramePoser {
   const TBinding& Binding;
   double Scale;
   TVec3 Lift;
+  bool CheckRange;
   std::vector<TQuaternion> Global;
   std::vector<TVec3> Position;
   std::vector<TQuaternion> SeqGlobal;
@@ -300,7 +371,7 @@ class TFramePoser {
 class TFrameCache {
  public:
   explicit TFrameCache(TFramePoser& Poser) : Poser(Poser) {}
-  const TSeqFrame& At(int k) {
+  const TPosedFrame& At(int k) {
     for (TSlot& slot : Slots)
       if (slot.Frame == k) return slot.Value;
     TSlot& slot = Slots[Next];
@@ -313,7 +384,7 @@ class TFrameCache {
  private:
   struct TSlot {
     int Frame = -1;
-    TSeqFrame Value;
+    TPosedFrame Value;
   };
   TFramePoser& Poser;
   TSlot Slots[2];
@@ -327,18 +398,24 @@ struct TOutputFrame {
   double Fraction;  // towards the next BVH frame
 };
 
+// A binary animation is at 30 per second. A text animation keeps every BVH frame at its millisecond
+// while the BVH's rate is at most 1000: frames then lie at least a millisecond apart, so no two round
+// to the same one. Above 1000 per second they would, and the motion is resampled at 1000 per second
+// instead of losing frames.
 std::vector<TOutputFrame> OutputFrames(const TBvhFile& File, double Rate, uint8_t Kind, int64_t JointCount,
                                        int64_t SampleLimit, TBvhImportReport& Report) {
   const int n = File.FrameCount;
   const double last = static_cast<double>(n - 1);
-  const bool resample = Kind == 1 && Rate != kBinaryRate;
+  const bool text = Kind == 2;
+  const double outputRate = text ? kTextRate : kBinaryRate;
+  const bool resample = text ? Rate > kTextRate : Rate != kBinaryRate;
   // Counted in floating point first: a very low rate asks for more frames than any integer holds.
-  const double frameCount = resample ? std::floor(last * kBinaryRate / Rate + 1e-9) + 1 : n;
-  if (Kind == 2 && last * kTextRate / Rate > std::numeric_limits<int32_t>::max())
+  const double frameCount = resample ? std::floor(last * outputRate / Rate + 1e-9) + 1 : n;
+  if (text && !(last * kTextRate / Rate <= std::numeric_limits<int32_t>::max()))
     throw EBvhError("the motion lasts longer than the frame numbers of a text SEQ can count in milliseconds");
   // A frame with its end groups costs about as much as a sample: it counts as one more.
-  if (frameCount > std::numeric_limits<int32_t>::max() - 1 ||
-      frameCount * static_cast<double>(JointCount + 1) > static_cast<double>(SampleLimit)) {
+  if (!(frameCount <= std::numeric_limits<int32_t>::max() - 1 &&
+        frameCount * static_cast<double>(JointCount + 1) <= static_cast<double>(SampleLimit))) {
     char frames[64];
     std::snprintf(frames, sizeof frames, "%.15g", frameCount);
     throw EBvhError(std::string("the animation would hold ") + frames + " frames of " + std::to_string(JointCount) +
@@ -347,32 +424,33 @@ std::vector<TOutputFrame> OutputFrames(const TBvhFile& File, double Rate, uint8_
   }
   const auto count = static_cast<int64_t>(frameCount);
   Report.Resampled = resample;
+  Report.ResampledRate = resample ? outputRate : 0;
+  // Text frames count milliseconds from 0, binary frames from 1.
+  const int64_t firstNumber = text ? 0 : 1;
   std::vector<TOutputFrame> frames;
   frames.reserve(static_cast<size_t>(count));
   for (int64_t j = 0; j < count; ++j) {
-    if (Kind == 2) {
-      const auto number = static_cast<int32_t>(std::llround(static_cast<double>(j) * kTextRate / Rate));
-      if (!frames.empty() && frames.back().Number == number) continue;
-      frames.push_back({number, static_cast<int>(j), 0});
-    } else if (!resample) {
-      frames.push_back({static_cast<int32_t>(j + 1), static_cast<int>(j), 0});
-    } else {
-      const double at = std::min(static_cast<double>(j) * Rate / kBinaryRate, last);
+    if (resample) {
+      const double at = std::min(static_cast<double>(j) * Rate / outputRate, last);
       const int k = std::min(static_cast<int>(at), n - 1);
-      frames.push_back({static_cast<int32_t>(j + 1), k, k + 1 < n ? at - k : 0});
+      frames.push_back({static_cast<int32_t>(firstNumber + j), k, k + 1 < n ? at - k : 0});
+    } else if (text) {
+      frames.push_back({static_cast<int32_t>(std::llround(static_cast<double>(j) * kTextRate / Rate)), static_cast<int>(j), 0});
+    } else {
+      frames.push_back({static_cast<int32_t>(j + 1), static_cast<int>(j), 0});
     }
   }
   return frames;
 }
 
 double FirstFrameHeight(const TBvhFile& File, const TBinding& Binding) {
-  TFramePoser poser(File, Binding, 1, {0, 0, 0});
-  TSeqFrame frame;
+  TFramePoser poser(File, Binding, 1, {0, 0, 0}, false);
+  TPosedFrame frame;
   poser.Pose(0, frame);
-  return std::max(frame.Location.y, 0.0);
+  return std::isfinite(frame.Location.y) ? std::max(frame.Location.y, 0.0) : 0.0;
 }
 
-void ClearOnFailure(TqzSeqAnim& Anim) {
+void ClearOnFailure(TSeqAnimation& Anim) {
   Anim.Clear();
   Anim.EndGroupCount = 0;
 }
@@ -390,11 +468,13 @@ const char* BvhUnitText(EBvhUnit Unit) {
 }
 
 TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, const TBvhImportOptions& Options,
-                           TqzSeqAnim& Anim) {
+                           TSeqAnimation& Anim) {
   Anim.Clear();
   TBvhImportReport report;
   try {
     if (File.Joints.empty() || File.FrameCount < 1) throw EBvhError("the BVH file holds no frames");
+    // The rate counts frames below: it must be a finite number (1 / 1e-310 is not).
+    if (!IsSaneBvhFrameTime(File.FrameTime)) throw EBvhError("the BVH Frame Time must be from 0.000001 to 1000000 seconds");
     if (Options.Scale && !(std::isfinite(*Options.Scale) && *Options.Scale > 0))
       throw EBvhError("the BVH scale must be a number above 0");
     report.NamesDetected = !Options.Names;
@@ -406,6 +486,10 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
     if (Options.Scale) {
       report.Unit = EBvhUnit::Given;
       report.Scale = *Options.Scale;
+    } else if (HasSkeletonOffsetsInCentimetres(File, Skeleton, binding)) {
+      report.Unit = EBvhUnit::Centimetres;
+      report.Scale = 0.01;
+      report.SkeletonOffsets = true;
     } else if (report.HipHeight > 0 && report.HipHeight < kMetresBelow) {
       report.Unit = EBvhUnit::Metres;
       report.Scale = 1;
@@ -437,14 +521,14 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
     for (int j = 0; j < figure.Count(); ++j) figureOfJoint[static_cast<size_t>(figure.Joint(j).AnimationJoint)] = j;
     for (const int j : figureOfJoint) Anim.FindOrAddJoint(figure.Joint(j).Name).SetHasRotation(true);
 
-    TFramePoser poser(File, binding, report.Scale, lift);
+    TFramePoser poser(File, binding, report.Scale, lift, true);
     TFrameCache cache(poser);
-    TSeqFrame blended;
+    TPosedFrame blended;
     for (const TOutputFrame& out : frames) {
-      const TSeqFrame* value = &cache.At(out.Frame);
+      const TPosedFrame* value = &cache.At(out.Frame);
       if (out.Fraction > 0) {
-        const TSeqFrame& before = *value;
-        const TSeqFrame& after = cache.At(out.Frame + 1);
+        const TPosedFrame& before = *value;
+        const TPosedFrame& after = cache.At(out.Frame + 1);
         blended.Local.resize(before.Local.size());
         for (size_t j = 0; j < before.Local.size(); ++j)
           blended.Local[j] = QuatSlerp(before.Local[j], after.Local[j], out.Fraction);
@@ -453,7 +537,7 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
         value = &blended;
       }
       int position = 0;
-      TqzSeqFrame& frame = Anim.FindOrAddFrame(out.Number, &position);
+      TSeqFrame& frame = Anim.FindOrAddFrame(out.Number, &position);
       frame.LocationX = static_cast<float>(value->Location.x);
       frame.LocationY = static_cast<float>(value->Location.y);
       frame.LocationZ = static_cast<float>(value->Location.z);
@@ -461,7 +545,7 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
       frame.HasRotation = true;
       // Frames come in ascending order: every sample is the last of its joint's timeline.
       for (size_t a = 0; a < figureOfJoint.size(); ++a) {
-        TqzSeqJoint sample;
+        TSeqJoint sample;
         sample.SetRotation(value->Local[static_cast<size_t>(figureOfJoint[a])]);
         sample.SetHasRotation(true);
         Anim.SetSample(position, static_cast<int>(a), sample);
@@ -475,7 +559,7 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
 }
 
 TBvhImportReport LoadBvhAnimation(const std::string& FileName, const TSkeleton& Skeleton,
-                                  const TBvhImportOptions& Options, TqzSeqAnim& Anim) {
+                                  const TBvhImportOptions& Options, TSeqAnimation& Anim) {
   TBvhImportOptions options = Options;
   options.ModelName = std::filesystem::path(FileName).filename().string();
   try {

@@ -9,39 +9,46 @@
 // or else the BVH's root.
 //
 // Rest correction: BVH angles turn a joint from the BVH's rest pose, SEQ rotations from the
-// skeleton's. Each SEQ joint j gets a fixed correction C(j), the rotation that carries the
-// skeleton's rest bones of j onto the BVH's rest bones of j: with one bone (to its one child, or
-// for a joint without children from its skeleton child to the mean of its BVH children and End
-// Sites) the shortest turn from the one direction to the other; with two or more bones, the turn
-// that aligns the first exactly and the plane of the first two (TRIAD). A joint without a bone on
-// either side takes its parent's correction (the root: none); a correction of less than 1e-9 rad
-// counts as none, so a BVH that Kalivor wrote imports with no correction at all. Then at every
-// frame the SEQ global rotation of j is the BVH global rotation times C(j), and its local rotation
-// is its parent's global inverse times that.
+// skeleton's. Each SEQ joint j gets a fixed correction C(j) = C(parent) x T(j) (the root's parent
+// correction is none), which carries the skeleton's rest bones of j onto the BVH's rest bones of j.
+// Its bones go to its children, or for a joint without children from its skeleton child to the mean
+// of its BVH children and End Sites; they are compared by direction only, as the parent's corrected
+// frame sees the BVH's. T(j) is the shortest turn that aligns one bone exactly (the first to a joint
+// in the figure's middle, else the sum of the bones' directions), then the turn about it that best
+// carries the other bones onto theirs (least squares). So a joint whose bones already agree gets no
+// T, a symmetric pair of bones asks for no turn about the aligned one, and a joint's turn about its
+// own bone never reaches its children. A joint without a bone on either side has no T; a T of less
+// than 1e-9 rad counts as none, so a BVH that Kalivor wrote imports with no correction at all. Then
+// at every frame the SEQ global rotation of j is the BVH global rotation times C(j), and its local
+// rotation is its parent's global inverse times that.
 //
-// Units: the hip height H is the larger of the pelvis's rest height above the lowest imported
-// joint (the length of the legs, 0 for a figure without legs) and the pelvis's height above the
-// ground in the first frame (a lying or crouching figure has the first small, a figure whose
-// motion starts at the origin the second). The unit is the one that makes H nearest to 1 m on a logarithmic
-// scale: H below 6.27 is in metres, below 62.7 in inches, otherwise in centimetres (also when H is
-// 0). Options.Scale (metres per unit) overrides.
+// Units: a file whose offsets between the imported joints, and whose End Sites of the joints
+// without imported children, are the skeleton's in centimetres (within 1e-5 cm), as the export
+// writes them, is in centimetres (Report.SkeletonOffsets). Otherwise the hip height H decides: the
+// larger of the pelvis's rest height above the lowest imported joint (the length of the legs, 0 for
+// a figure without legs) and the pelvis's height above the ground in the first frame (a lying or
+// crouching figure has the first small, a figure whose motion starts at the origin the second). The
+// unit is the one that makes H nearest to 1 m on a logarithmic scale: H below 6.27 is in metres,
+// below 62.7 in inches, otherwise in centimetres (also when H is 0). Options.Scale (metres per unit)
+// overrides.
 //
 // Position: the figure's location is the pelvis's BVH position in metres, raised by the difference
 // of the two hip heights (the skeleton's, measured the same way, less the BVH's), so that the feet
 // stand on the ground where the BVH's stand, less the skeleton root's rest offset.
 //
 // Frames: a binary animation gets frames 1, 2, ... at 30 per second, resampled (slerp for the
-// rotations, linear for the location) when the BVH has another rate; a text animation gets the BVH's
-// frames at their times in milliseconds (a frame that falls on the millisecond of the one before
-// is left out). Every frame holds a rotation key of every joint and the four end groups (location
-// x, y, z and an identity rotation of the figure).
+// rotations, linear for the location) when the BVH has another rate; a text animation gets every
+// BVH frame at its time in milliseconds (rounded) when the BVH has at most 1000 frames per second,
+// and is resampled likewise at 1000 per second (frames 0, 1, 2, ... ms) above that, where two frames
+// could fall on one millisecond. Every frame holds a rotation key of every joint and the four end
+// groups (location x, y, z and an identity rotation of the figure).
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhFile.h"
 #include "motion/BvhNames.h"
 #include "motion/Skeleton.h"
@@ -64,11 +71,14 @@ struct TBvhImportReport {
   bool NamesDetected = false;
   EBvhUnit Unit = EBvhUnit::Centimetres;
   double Scale = 0.01;
+  // Whether the unit is centimetres because the offsets are the skeleton's in centimetres.
+  bool SkeletonOffsets = false;
   double HipHeight = 0;  // in the file's unit
   double FrameRate = 0;
   int FramesRead = 0;
   int FramesWritten = 0;
   bool Resampled = false;
+  double ResampledRate = 0;  // frames per second resampled to: 30 (binary) or 1000 (text); 0 when not
   // The SEQ joints made, in the animation's order, and the BVH joints folded, in the file's order.
   std::vector<std::string> Joints;
   std::vector<std::string> Folded;
@@ -77,14 +87,16 @@ struct TBvhImportReport {
 };
 
 // Fills Anim (cleared first) with the motion of File. Raises EBvhError when the file holds no
-// frames, when a Scale is given that is not a finite number above 0, when the frames times the
-// joints and one more (a frame's end groups) would exceed Anim.SampleLimit, when the times in milliseconds exceed the frame numbers'
-// range, or when a position goes out of range; Anim is then empty.
+// frames, when its Frame Time is not from kMinBvhFrameTime to kMaxBvhFrameTime, when a Scale is
+// given that is not a finite number above 0, when the offsets along a bone add up beyond the range
+// of numbers, when the frames times the joints and one more (a frame's end groups) would exceed
+// Anim.SampleLimit, when the times in milliseconds exceed the frame numbers' range, or when a
+// position in metres (after the scale) goes beyond single precision; Anim is then empty.
 TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, const TBvhImportOptions& Options,
-                           TqzSeqAnim& Anim);
+                           TSeqAnimation& Anim);
 
 // LoadBvhFile, then ImportBvh with the file's name (without its folder) as the model name.
 TBvhImportReport LoadBvhAnimation(const std::string& FileName, const TSkeleton& Skeleton,
-                                  const TBvhImportOptions& Options, TqzSeqAnim& Anim);
+                                  const TBvhImportOptions& Options, TSeqAnimation& Anim);
 
 }  // namespace kalivor

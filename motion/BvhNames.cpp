@@ -1,6 +1,6 @@
 #include "motion/BvhNames.h"
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/NameFolding.h"
 
 namespace kalivor {
 

@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "geometry/qzAWRWXConstants.h"
-#include "model/qzSeqFileRead.h"
-#include "model/qzSeqNumbers.h"
+#include "geometry/NameFolding.h"
+#include "model/FileRead.h"
+#include "model/NumberText.h"
 
 namespace kalivor {
 
@@ -273,8 +273,9 @@ void ReadMotion(TBvhCursor& In, TBvhFile& File, int64_t MaxValues) {
   Expect(In, "Time:");
   const std::string_view timeText = In.Next();
   const std::optional<double> frameTime = NumberOf(timeText);
-  if (!frameTime || !(*frameTime > 0) || !std::isfinite(*frameTime))
-    In.Fail("Frame Time: expects a number of seconds above 0, not " + Shown(timeText));
+  // 1 / 1e-310 is infinite: a rate that cannot count frames is refused here, not met in the import.
+  if (!frameTime || !IsSaneBvhFrameTime(*frameTime))
+    In.Fail("Frame Time: expects a number of seconds from 0.000001 to 1000000, not " + Shown(timeText));
   File.FrameTime = *frameTime;
   const size_t point = timeText.find('.');
   File.FrameTimeDecimals = timeText.find_first_of("eE") != std::string_view::npos ? -1

@@ -6,10 +6,10 @@
 //
 // Accepted: HIERARCHY with one ROOT, JOINTs nested in braces, End Sites, an OFFSET in every joint,
 // CHANNELS with 1 to 6 different channels on any joint in any order; MOTION with "Frames:" and
-// "Frame Time:", then one line of numbers per frame with exactly one number per channel. Lines end
-// in LF or CR LF; blanks and tabs separate items; keywords and channel names ignore letter case;
-// a joint's name is the rest of its line. Blank lines between frames are skipped; lines after the
-// last frame are not read.
+// "Frame Time:" (seconds, from kMinBvhFrameTime to kMaxBvhFrameTime), then one line of numbers per
+// frame with exactly one number per channel. Lines end in LF or CR LF; blanks and tabs separate
+// items; keywords and channel names ignore letter case; a joint's name is the rest of its line.
+// Blank lines between frames are skipped; lines after the last frame are not read.
 
 #include <cstdint>
 #include <string>

@@ -32,7 +32,7 @@ auto Sampled(const TTrack& Track, double T, double Towards, double Weight) {
 
 }  // namespace
 
-bool IsJointKey(EJointChannel Channel, const TqzSeqJoint& Sample) {
+bool IsJointKey(EJointChannel Channel, const TSeqJoint& Sample) {
   switch (Channel) {
     case EJointChannel::Rotation:
       return Sample.HasRotation;
@@ -44,21 +44,21 @@ bool IsJointKey(EJointChannel Channel, const TqzSeqJoint& Sample) {
   return false;
 }
 
-bool IsFigureKey(int Channel, const TqzSeqFrame& Frame) {
-  const bool TqzSeqFrame::*const flags[kFigureChannelCount] = {
-      &TqzSeqFrame::HasLocationX, &TqzSeqFrame::HasLocationY, &TqzSeqFrame::HasLocationZ,
-      &TqzSeqFrame::HasRotation,  &TqzSeqFrame::HasGroup5,    &TqzSeqFrame::HasGroup6,
-      &TqzSeqFrame::HasGroup7,    &TqzSeqFrame::HasGroup8,    &TqzSeqFrame::HasGroup9};
+bool IsFigureKey(int Channel, const TSeqFrame& Frame) {
+  const bool TSeqFrame::*const flags[kFigureChannelCount] = {
+      &TSeqFrame::HasLocationX, &TSeqFrame::HasLocationY, &TSeqFrame::HasLocationZ,
+      &TSeqFrame::HasRotation,  &TSeqFrame::HasGroup5,    &TSeqFrame::HasGroup6,
+      &TSeqFrame::HasGroup7,    &TSeqFrame::HasGroup8,    &TSeqFrame::HasGroup9};
   return Frame.*flags[Channel];
 }
 
-TChannelSampler::TChannelSampler(const TqzSeqAnim& Anim) : Index(BuildKeyIndex(Anim)) {
+TChannelSampler::TChannelSampler(const TSeqAnimation& Anim) : Index(BuildKeyIndex(Anim)) {
   const int joints = Anim.JointCount();
   Locations.resize(static_cast<size_t>(joints));
   LocationFlags.assign(static_cast<size_t>(joints), 0);
   Scales.resize(static_cast<size_t>(joints));
   for (int j = 0; j < joints; ++j) {
-    const TqzJointTimeline& samples = Anim.Timeline(j);
+    const TJointTimeline& samples = Anim.Timeline(j);
     for (int k = 0; k < samples.Count(); ++k) {
       const int32_t number = Anim.FrameNumber(samples.FramePosition(k));
       const uint8_t flags = samples.Flags(k);
@@ -80,9 +80,9 @@ TChannelSampler::TChannelSampler(const TqzSeqAnim& Anim) : Index(BuildKeyIndex(A
     }
   }
   for (int p = 0; p < Anim.FrameCount(); ++p) {
-    const TqzSeqFrame& f = *Anim.FrameAt(p);
-    const float TqzSeqFrame::*const groups[4] = {&TqzSeqFrame::Group5, &TqzSeqFrame::Group6, &TqzSeqFrame::Group7,
-                                                 &TqzSeqFrame::Group8};
+    const TSeqFrame& f = *Anim.FrameAt(p);
+    const float TSeqFrame::*const groups[4] = {&TSeqFrame::Group5, &TSeqFrame::Group6, &TSeqFrame::Group7,
+                                                 &TSeqFrame::Group8};
     for (int g = 0; g < 4; ++g)
       if (IsFigureKey(4 + g, f)) Groups[g].Add(f.FrameNumber, f.*groups[g]);
     if (f.HasGroup9) Group9.Add(f.FrameNumber, TQuaternion{f.Group9X, f.Group9Y, f.Group9Z, f.Group9W});
@@ -108,7 +108,7 @@ std::span<const int32_t> TChannelSampler::FigureKeyFrames(int Channel) const {
   return Group9.Frames();
 }
 
-void TChannelSampler::SetJointKey(int Joint, EJointChannel Channel, double T, TqzSeqJoint& Sample, double Towards,
+void TChannelSampler::SetJointKey(int Joint, EJointChannel Channel, double T, TSeqJoint& Sample, double Towards,
                                   double Weight) const {
   switch (Channel) {
     case EJointChannel::Rotation:
@@ -126,11 +126,11 @@ void TChannelSampler::SetJointKey(int Joint, EJointChannel Channel, double T, Tq
   }
 }
 
-void TChannelSampler::SetFigureKey(int Channel, double T, TqzSeqFrame& Frame, double Towards, double Weight) const {
+void TChannelSampler::SetFigureKey(int Channel, double T, TSeqFrame& Frame, double Towards, double Weight) const {
   if (Channel < 3) {
-    float TqzSeqFrame::*const values[3] = {&TqzSeqFrame::LocationX, &TqzSeqFrame::LocationY, &TqzSeqFrame::LocationZ};
-    bool TqzSeqFrame::*const flags[3] = {&TqzSeqFrame::HasLocationX, &TqzSeqFrame::HasLocationY,
-                                         &TqzSeqFrame::HasLocationZ};
+    float TSeqFrame::*const values[3] = {&TSeqFrame::LocationX, &TSeqFrame::LocationY, &TSeqFrame::LocationZ};
+    bool TSeqFrame::*const flags[3] = {&TSeqFrame::HasLocationX, &TSeqFrame::HasLocationY,
+                                         &TSeqFrame::HasLocationZ};
     Frame.*values[Channel] = ToSingle(Sampled(Index.FigureLocation(Channel), T, Towards, Weight));
     Frame.*flags[Channel] = true;
   } else if (Channel == 3) {
@@ -141,10 +141,10 @@ void TChannelSampler::SetFigureKey(int Channel, double T, TqzSeqFrame& Frame, do
     Frame.RotationZ = ToSingle(q.z);
     Frame.HasRotation = true;
   } else if (Channel < 8) {
-    float TqzSeqFrame::*const values[4] = {&TqzSeqFrame::Group5, &TqzSeqFrame::Group6, &TqzSeqFrame::Group7,
-                                           &TqzSeqFrame::Group8};
-    bool TqzSeqFrame::*const flags[4] = {&TqzSeqFrame::HasGroup5, &TqzSeqFrame::HasGroup6, &TqzSeqFrame::HasGroup7,
-                                         &TqzSeqFrame::HasGroup8};
+    float TSeqFrame::*const values[4] = {&TSeqFrame::Group5, &TSeqFrame::Group6, &TSeqFrame::Group7,
+                                           &TSeqFrame::Group8};
+    bool TSeqFrame::*const flags[4] = {&TSeqFrame::HasGroup5, &TSeqFrame::HasGroup6, &TSeqFrame::HasGroup7,
+                                         &TSeqFrame::HasGroup8};
     Frame.*values[Channel - 4] = ToSingle(Sampled(Groups[Channel - 4], T, Towards, Weight));
     Frame.*flags[Channel - 4] = true;
   } else {

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "geometry/GeometryLong.h"
-#include "model/qzSeq.h"
+#include "geometry/Quaternion.h"
+#include "model/SeqAnimation.h"
 #include "motion/KeyIndex.h"
 
 namespace kalivor {
@@ -27,13 +27,13 @@ inline constexpr std::array<EJointChannel, 3> kJointChannels = {EJointChannel::R
 // rotation, 4 to 7 the groups 5 to 8, 8 the group 9 (a quaternion).
 inline constexpr int kFigureChannelCount = 9;
 
-bool IsJointKey(EJointChannel Channel, const TqzSeqJoint& Sample);
-bool IsFigureKey(int Channel, const TqzSeqFrame& Frame);
+bool IsJointKey(EJointChannel Channel, const TSeqJoint& Sample);
+bool IsFigureKey(int Channel, const TSeqFrame& Frame);
 
 class TChannelSampler {
  public:
   // Reads Anim's keys once; nothing of Anim is kept.
-  explicit TChannelSampler(const TqzSeqAnim& Anim);
+  explicit TChannelSampler(const TSeqAnimation& Anim);
 
   const TKeyIndex& Keys() const { return Index; }
 
@@ -45,9 +45,9 @@ class TChannelSampler {
   // with that value blended towards its value at Towards (spherically for rotations, linearly
   // otherwise; a Weight of 1 gives the value at Towards exactly). Figure channels are stored in
   // single precision, as frames hold them. The other channels are left as they are.
-  void SetJointKey(int Joint, EJointChannel Channel, double T, TqzSeqJoint& Sample, double Towards = 0,
+  void SetJointKey(int Joint, EJointChannel Channel, double T, TSeqJoint& Sample, double Towards = 0,
                    double Weight = 0) const;
-  void SetFigureKey(int Channel, double T, TqzSeqFrame& Frame, double Towards = 0, double Weight = 0) const;
+  void SetFigureKey(int Channel, double T, TSeqFrame& Frame, double Towards = 0, double Weight = 0) const;
 
  private:
   struct TVectorTrack {

@@ -6,7 +6,7 @@
 
 namespace kalivor {
 
-bool TCropEdit::Apply(TqzSeqAnim& Anim) {
+bool TCropEdit::Apply(TSeqAnimation& Anim) {
   Reason.clear();
   const std::string range = std::to_string(First) + ":" + std::to_string(Last);
   if (First > Last) return Refuse("the range " + range + " ends before it begins");

@@ -1,11 +1,11 @@
 #include <string>
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
 #include "motion/TimelineEdits.h"
 
 namespace kalivor {
 
-bool TDropUntaggedEdit::Apply(TqzSeqAnim& Anim) {
+bool TDropUntaggedEdit::Apply(TSeqAnimation& Anim) {
   Reason.clear();
   Removed.clear();
   if (TagCount != TraditionalTagCount && TagCount != JointTagCount)
@@ -17,7 +17,7 @@ bool TDropUntaggedEdit::Apply(TqzSeqAnim& Anim) {
   return true;
 }
 
-void TDropUntaggedEdit::Revert(TqzSeqAnim& Anim) {
+void TDropUntaggedEdit::Revert(TSeqAnimation& Anim) {
   for (auto joint = Removed.rbegin(); joint != Removed.rend(); ++joint) Anim.RestoreJoint(std::move(*joint));
   Removed = {};
 }

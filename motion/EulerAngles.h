@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "geometry/GeometryLong.h"
+#include "geometry/Quaternion.h"
 
 namespace kalivor {
 

@@ -1,6 +1,6 @@
 #include "motion/Figure.h"
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/NameFolding.h"
 #include "motion/QuatAlgebra.h"
 
 namespace kalivor {

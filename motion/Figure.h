@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/GeometryLong.h"
+#include "geometry/Quaternion.h"
 #include "motion/Skeleton.h"
 
 namespace kalivor {

@@ -8,7 +8,7 @@ namespace kalivor {
 
 TFigureMotion::TFigureMotion() : Bones(DefaultSkeleton()), Drawn(Bones, {}) {}
 
-void TFigureMotion::Rebuild(const TqzSeqAnim& Anim) {
+void TFigureMotion::Rebuild(const TSeqAnimation& Anim) {
   Index = BuildKeyIndex(Anim);
   Drawn = TFigure(Bones, Index.JointNames());
 }

@@ -10,7 +10,7 @@
 
 namespace kalivor {
 
-class TqzSeqAnim;
+class TSeqAnimation;
 
 class TFigureMotion {
  public:
@@ -18,7 +18,7 @@ class TFigureMotion {
   TFigureMotion();
 
   // Reads Anim's keys and binds its joints to the skeleton.
-  void Rebuild(const TqzSeqAnim& Anim);
+  void Rebuild(const TSeqAnimation& Anim);
   // Replaces the skeleton and binds the same animation's joints to it.
   void SetSkeleton(TSkeleton Skeleton);
 

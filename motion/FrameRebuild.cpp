@@ -13,7 +13,7 @@ namespace {
 // frames around each key that goes. Marks are stamps, so that no channel clears the list.
 class TKeyNeeds {
  public:
-  TKeyNeeds(const TqzSeqAnim& Anim, const std::vector<TPlannedFrame>& Plan, const std::vector<int>& CarriedTo)
+  TKeyNeeds(const TSeqAnimation& Anim, const std::vector<TPlannedFrame>& Plan, const std::vector<int>& CarriedTo)
       : Anim(Anim), Plan(Plan), CarriedTo(CarriedTo), Stamps(Plan.size(), 0) {}
 
   // Starts a channel whose keys stand in the frames numbered KeyFrames; Outputs gets the planned
@@ -43,7 +43,7 @@ class TKeyNeeds {
   }
 
  private:
-  const TqzSeqAnim& Anim;
+  const TSeqAnimation& Anim;
   const std::vector<TPlannedFrame>& Plan;
   const std::vector<int>& CarriedTo;
   std::vector<uint32_t> Stamps;
@@ -52,7 +52,7 @@ class TKeyNeeds {
 
 }  // namespace
 
-void TFrameRebuild::Apply(TqzSeqAnim& Anim, std::vector<TPlannedFrame> Plan, bool KeysAtEveryNewFrame) {
+void TFrameRebuild::Apply(TSeqAnimation& Anim, std::vector<TPlannedFrame> Plan, bool KeysAtEveryNewFrame) {
   const int oldCount = Anim.FrameCount();
   const int jointCount = Anim.JointCount();
   const size_t planned = Plan.size();
@@ -73,11 +73,11 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, std::vector<TPlannedFrame> Plan, boo
   // is. The new frames' records are made in place, in a block with room for the carried ones too,
   // into which PutFrames then merges them without a copy; the carried frames' records are copies
   // of the old frames, as many as the animation had at most.
-  TqzTakenFrames made;
+  TTakenFrames made;
   made.Samples.resize(static_cast<size_t>(jointCount));
   made.Positions.reserve(static_cast<size_t>(added));
   made.Frames.reserve(planned);
-  std::vector<TqzSeqFrame> carriedFrames;
+  std::vector<TSeqFrame> carriedFrames;
   carriedFrames.reserve(static_cast<size_t>(carried));
   for (size_t o = 0; o < planned; ++o) {
     if (Plan[o].Old >= 0) {
@@ -90,7 +90,7 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, std::vector<TPlannedFrame> Plan, boo
   struct TCarriedSample {
     int Carried;
     int Joint;
-    TqzSeqJoint Value;
+    TSeqJoint Value;
   };
   std::vector<TCarriedSample> carriedSamples;
 
@@ -115,11 +115,11 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, std::vector<TPlannedFrame> Plan, boo
         }
       }
       std::sort(touched.begin(), touched.end());
-      TqzJointTimeline& column = made.Samples[static_cast<size_t>(j)];
+      TJointTimeline& column = made.Samples[static_cast<size_t>(j)];
       for (const int o : touched) {
         const TPlannedFrame& plan = Plan[static_cast<size_t>(o)];
         uint8_t& bits = channelsNeeded[static_cast<size_t>(o)];
-        TqzSeqJoint sample = plan.Old >= 0 ? Anim.Sample(plan.Old, j).value_or(TqzSeqJoint()) : TqzSeqJoint();
+        TSeqJoint sample = plan.Old >= 0 ? Anim.Sample(plan.Old, j).value_or(TSeqJoint()) : TSeqJoint();
         for (size_t c = 0; c < kJointChannels.size(); ++c) {
           if (!(bits & (1u << c))) continue;
           if (plan.Old >= 0 && IsJointKey(kJointChannels[c], sample)) continue;
@@ -141,7 +141,7 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, std::vector<TPlannedFrame> Plan, boo
       for (const int o : outputs) {
         const TPlannedFrame& plan = Plan[static_cast<size_t>(o)];
         const auto index = static_cast<size_t>(indexOf[static_cast<size_t>(o)]);
-        TqzSeqFrame& record = plan.Old >= 0 ? carriedFrames[index] : made.Frames[index];
+        TSeqFrame& record = plan.Old >= 0 ? carriedFrames[index] : made.Frames[index];
         if (plan.Old >= 0 && IsFigureKey(channel, record)) continue;
         sampler.SetFigureKey(channel, plan.Source, record);
         if (plan.Old >= 0) carriedTouched[index] = 1;
@@ -155,7 +155,7 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, std::vector<TPlannedFrame> Plan, boo
   for (int p = 0; p < oldCount; ++p)
     if (carriedTo[static_cast<size_t>(p)] < 0) dropped.push_back(p);
   // Taking no frames would still walk every timeline.
-  Dropped = dropped.empty() ? TqzTakenFrames() : Anim.TakeFrames(dropped);
+  Dropped = dropped.empty() ? TTakenFrames() : Anim.TakeFrames(dropped);
   std::vector<int32_t> numbers;
   numbers.reserve(static_cast<size_t>(carried));
   bool renumbered = false;
@@ -177,12 +177,12 @@ void TFrameRebuild::Apply(TqzSeqAnim& Anim, std::vector<TPlannedFrame> Plan, boo
   if (!Added.empty()) Anim.PutFrames(std::move(made));
 }
 
-void TFrameRebuild::Revert(TqzSeqAnim& Anim) {
+void TFrameRebuild::Revert(TSeqAnimation& Anim) {
   if (!Added.empty()) Anim.TakeFrames(Added);
   Changes.Revert(Anim);
   if (!OldNumbers.empty()) Anim.RenumberFrames(OldNumbers);
   if (!Dropped.Positions.empty()) Anim.PutFrames(std::move(Dropped));
-  Dropped = TqzTakenFrames();
+  Dropped = TTakenFrames();
   OldNumbers = {};
   Added = {};
 }

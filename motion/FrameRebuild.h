@@ -16,7 +16,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/SampleChanges.h"
 
 namespace kalivor {
@@ -34,15 +34,15 @@ class TFrameRebuild {
   // makes, it holds a few bytes per planned frame (and keeps the positions of the new frames for
   // Revert), so that a plan of millions of frames costs what its frames and samples cost; the plan
   // itself goes before the frames go in.
-  void Apply(TqzSeqAnim& Anim, std::vector<TPlannedFrame> Plan, bool KeysAtEveryNewFrame);
+  void Apply(TSeqAnimation& Anim, std::vector<TPlannedFrame> Plan, bool KeysAtEveryNewFrame);
   // Puts Anim back as it was before the last Apply, and forgets what was kept.
-  void Revert(TqzSeqAnim& Anim);
+  void Revert(TSeqAnimation& Anim);
   bool Changed() const {
     return !Dropped.Positions.empty() || !OldNumbers.empty() || !Changes.Empty() || !Added.empty();
   }
 
  private:
-  TqzTakenFrames Dropped;           // the old frames that no planned frame carried
+  TTakenFrames Dropped;           // the old frames that no planned frame carried
   std::vector<int32_t> OldNumbers;  // of the carried frames, when they were renumbered
   TSampleChanges Changes;           // keys added to carried frames
   std::vector<int32_t> Added;       // positions of the new frames

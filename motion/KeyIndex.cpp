@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/NameFolding.h"
 #include "motion/QuatAlgebra.h"
 
 namespace kalivor {

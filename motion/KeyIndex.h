@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/GeometryLong.h"
+#include "geometry/Quaternion.h"
 
 namespace kalivor {
 

@@ -4,12 +4,12 @@
 
 #include <cmath>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
-TKeyIndex BuildKeyIndex(const TqzSeqAnim& Anim) {
-  const TqzJointList& definitions = Anim.Joints();
+TKeyIndex BuildKeyIndex(const TSeqAnimation& Anim) {
+  const TJointList& definitions = Anim.Joints();
   const int jointCount = definitions.Count();
   const int frameCount = Anim.FrameCount();
   std::vector<std::string> names;
@@ -23,7 +23,7 @@ TKeyIndex BuildKeyIndex(const TqzSeqAnim& Anim) {
   index.Reset(std::move(names), rate);
   index.ReserveFrames(static_cast<size_t>(frameCount));
   for (int i = 0; i < frameCount; ++i) {
-    const TqzSeqFrame& frame = *Anim.FrameAt(i);
+    const TSeqFrame& frame = *Anim.FrameAt(i);
     const int32_t number = frame.FrameNumber;
     index.AddFrame(number);
     if (frame.HasLocationX) index.FigureLocation(0).Add(number, frame.LocationX);
@@ -35,7 +35,7 @@ TKeyIndex BuildKeyIndex(const TqzSeqAnim& Anim) {
   // Each joint's keys are a walk along its timeline, in frame order; samples without a rotation
   // key are fillers. Every track gets room for exactly its keys.
   for (int j = 0; j < jointCount; ++j) {
-    const TqzJointTimeline& samples = Anim.Timeline(j);
+    const TJointTimeline& samples = Anim.Timeline(j);
     size_t keys = 0;
     for (int k = 0; k < samples.Count(); ++k) keys += samples.HasRotation(k) ? 1 : 0;
     TRotationTrack& track = index.JointRotation(j);

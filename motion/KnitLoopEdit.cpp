@@ -6,7 +6,7 @@
 
 namespace kalivor {
 
-bool TKnitLoopEdit::Apply(TqzSeqAnim& Anim) {
+bool TKnitLoopEdit::Apply(TSeqAnimation& Anim) {
   Reason.clear();
   const int frames = Anim.FrameCount();
   if (Frames < 1) return Refuse("the number of frames to blend must be 1 or more");
@@ -23,7 +23,7 @@ bool TKnitLoopEdit::Apply(TqzSeqAnim& Anim) {
     const double u = p == frames - 1 ? 1.0 : (t - start) / span;
     const double weight = u * u * (3 - 2 * u);
     for (int j = 0; j < Anim.JointCount(); ++j) {
-      TqzSeqJoint sample = Anim.Sample(p, j).value_or(TqzSeqJoint());
+      TSeqJoint sample = Anim.Sample(p, j).value_or(TSeqJoint());
       bool keyed = false;
       for (const EJointChannel channel : {EJointChannel::Rotation, EJointChannel::Location}) {
         if (sampler.JointKeyFrames(j, channel).empty()) continue;
@@ -32,7 +32,7 @@ bool TKnitLoopEdit::Apply(TqzSeqAnim& Anim) {
       }
       if (keyed) Changes.SetSample(Anim, p, j, sample);
     }
-    TqzSeqFrame record = *Anim.FrameAt(p);
+    TSeqFrame record = *Anim.FrameAt(p);
     for (int channel = 0; channel < 4; ++channel)
       if (!sampler.FigureKeyFrames(channel).empty()) sampler.SetFigureKey(channel, t, record, first, weight);
     Changes.SetChannels(Anim, p, record);

@@ -2,7 +2,7 @@
 #include <utility>
 #include <vector>
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
 #include "motion/TimelineEdits.h"
 
 namespace kalivor {
@@ -18,7 +18,7 @@ char ToLower(char c) { return IsUpper(c) ? static_cast<char>(c - 'A' + 'a') : c;
 char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A name that no joint of Anim has, for a joint on its way to a name that another still holds.
-std::string UnusedName(const TqzSeqAnim& Anim, size_t Index) {
+std::string UnusedName(const TSeqAnimation& Anim, size_t Index) {
   std::string name = "\x01mirror " + std::to_string(Index);
   while (Anim.JointIndex(name) >= 0) name += '\x01';
   return name;
@@ -42,7 +42,7 @@ std::string MirroredJointName(const std::string& Name) {
   return partner;
 }
 
-bool TMirrorEdit::Apply(TqzSeqAnim& Anim) {
+bool TMirrorEdit::Apply(TSeqAnimation& Anim) {
   Reason.clear();
   Differs = false;
   // Names: every joint whose partner's name differs moves to it through a name nobody has, so that
@@ -68,9 +68,9 @@ bool TMirrorEdit::Apply(TqzSeqAnim& Anim) {
   Differs = !moves.empty();
 
   for (int j = 0; j < Anim.JointCount(); ++j) {
-    const TqzJointTimeline& samples = Anim.Timeline(j);
+    const TJointTimeline& samples = Anim.Timeline(j);
     for (int k = 0; k < samples.Count(); ++k) {
-      TqzSeqJoint s = samples.Sample(k);
+      TSeqJoint s = samples.Sample(k);
       const TQuaternion q = s.Rotation;
       const TVec3 l = s.Location;
       s.Rotation = {q.x, Mirrored(q.y), Mirrored(q.z), q.w};
@@ -81,7 +81,7 @@ bool TMirrorEdit::Apply(TqzSeqAnim& Anim) {
     }
   }
   for (int p = 0; p < Anim.FrameCount(); ++p) {
-    TqzSeqFrame& f = *Anim.FrameAt(p);
+    TSeqFrame& f = *Anim.FrameAt(p);
     if (f.RotationY == 0 && f.RotationZ == 0 && f.LocationX == 0) continue;
     f.RotationY = Mirrored(f.RotationY);
     f.RotationZ = Mirrored(f.RotationZ);

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "geometry/GeometryLong.h"
+#include "geometry/Quaternion.h"
 #include "motion/Figure.h"
 #include "motion/KeyIndex.h"
 

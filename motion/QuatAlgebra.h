@@ -1,9 +1,9 @@
 #pragma once
 
-// The quaternion and vector arithmetic that posing a skeleton needs beyond GeometryLong: products,
+// The quaternion and vector arithmetic that posing a skeleton needs beyond geometry/Quaternion.h: products,
 // rotating a vector, and the one rule for rotations that cannot be normalised.
 
-#include "geometry/GeometryLong.h"
+#include "geometry/Quaternion.h"
 
 namespace kalivor {
 

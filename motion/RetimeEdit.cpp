@@ -4,24 +4,19 @@
 #include <utility>
 #include <vector>
 
-#include "model/qzSeqNumbers.h"
+#include "model/NumberText.h"
 #include "motion/TimelineEdits.h"
 
 namespace kalivor {
 
 namespace {
 
-// Six decimals at most, trailing zeros dropped.
-std::string Number(double v) {
-  std::string text = FormatFixed(v, 6);
-  while (text.size() > 1 && text.back() == '0') text.pop_back();
-  if (!text.empty() && text.back() == '.') text.pop_back();
-  return text;
-}
+// Six decimals at most, trailing zeros dropped; an exponent for the huge ones.
+std::string Number(double v) { return FormatForMessage(v, 6); }
 
 }  // namespace
 
-bool TRetimeEdit::Apply(TqzSeqAnim& Anim) {
+bool TRetimeEdit::Apply(TSeqAnimation& Anim) {
   Reason.clear();
   if (!(std::isfinite(Speed) && Speed > 0)) return Refuse("the speed must be a number above 0");
   const double fps = Anim.FramesPerSecond;

@@ -9,8 +9,8 @@ namespace {
 
 // Whether the frames at positions A and B hold the same channels and the same samples, listed in
 // the same order under the same spellings.
-bool SameFrameContents(const TqzSeqAnim& Anim, int A, int B, std::vector<TqzFrameSample>& SamplesA,
-                       std::vector<TqzFrameSample>& SamplesB) {
+bool SameFrameContents(const TSeqAnimation& Anim, int A, int B, std::vector<TFrameSample>& SamplesA,
+                       std::vector<TFrameSample>& SamplesB) {
   if (!SameFrameChannels(*Anim.FrameAt(A), *Anim.FrameAt(B))) return false;
   Anim.FrameSamples(A, SamplesA);
   Anim.FrameSamples(B, SamplesB);
@@ -24,7 +24,7 @@ bool SameFrameContents(const TqzSeqAnim& Anim, int A, int B, std::vector<TqzFram
 
 }  // namespace
 
-bool TReverseEdit::Apply(TqzSeqAnim& Anim) {
+bool TReverseEdit::Apply(TSeqAnimation& Anim) {
   Reason.clear();
   const int frames = Anim.FrameCount();
   const int64_t ends = int64_t{Anim.FirstFrameNumber()} + Anim.LastFrameNumber();
@@ -33,7 +33,7 @@ bool TReverseEdit::Apply(TqzSeqAnim& Anim) {
   for (int p = 0; p < frames; ++p) numbers[static_cast<size_t>(p)] = static_cast<int32_t>(ends - Anim.FrameNumber(p));
   // Nothing moves when the frames stand symmetrically and each holds what its mirror frame holds.
   Differs = false;
-  std::vector<TqzFrameSample> a, b;
+  std::vector<TFrameSample> a, b;
   for (int p = 0; p < frames / 2 && !Differs; ++p) {
     const int q = frames - 1 - p;
     Differs = numbers[static_cast<size_t>(p)] != Anim.FrameNumber(q) || !SameFrameContents(Anim, p, q, a, b);
@@ -42,7 +42,7 @@ bool TReverseEdit::Apply(TqzSeqAnim& Anim) {
   return true;
 }
 
-void TReverseEdit::Revert(TqzSeqAnim& Anim) {
+void TReverseEdit::Revert(TSeqAnimation& Anim) {
   if (Differs) Apply(Anim);
 }
 

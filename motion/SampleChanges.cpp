@@ -11,7 +11,7 @@ bool SameBits(float A, float B) { return std::bit_cast<uint32_t>(A) == std::bit_
 
 }  // namespace
 
-bool SameSample(const TqzSeqJoint& A, const TqzSeqJoint& B) {
+bool SameSample(const TSeqJoint& A, const TSeqJoint& B) {
   return SameBits(A.Rotation.x, B.Rotation.x) && SameBits(A.Rotation.y, B.Rotation.y) &&
          SameBits(A.Rotation.z, B.Rotation.z) && SameBits(A.Rotation.w, B.Rotation.w) &&
          SameBits(A.Location.x, B.Location.x) && SameBits(A.Location.y, B.Location.y) &&
@@ -19,16 +19,16 @@ bool SameSample(const TqzSeqJoint& A, const TqzSeqJoint& B) {
          SameBits(A.Scale.z, B.Scale.z) && SampleFlags(A) == SampleFlags(B);
 }
 
-bool SameFrameChannels(const TqzSeqFrame& A, const TqzSeqFrame& B) {
-  const float TqzSeqFrame::*const values[] = {&TqzSeqFrame::LocationX, &TqzSeqFrame::LocationY, &TqzSeqFrame::LocationZ,
-                                              &TqzSeqFrame::RotationW, &TqzSeqFrame::RotationX, &TqzSeqFrame::RotationY,
-                                              &TqzSeqFrame::RotationZ, &TqzSeqFrame::Group5,    &TqzSeqFrame::Group6,
-                                              &TqzSeqFrame::Group7,    &TqzSeqFrame::Group8,    &TqzSeqFrame::Group9W,
-                                              &TqzSeqFrame::Group9X,   &TqzSeqFrame::Group9Y,   &TqzSeqFrame::Group9Z};
-  const bool TqzSeqFrame::*const flags[] = {
-      &TqzSeqFrame::HasLocationX, &TqzSeqFrame::HasLocationY, &TqzSeqFrame::HasLocationZ,
-      &TqzSeqFrame::HasRotation,  &TqzSeqFrame::HasGroup5,    &TqzSeqFrame::HasGroup6,
-      &TqzSeqFrame::HasGroup7,    &TqzSeqFrame::HasGroup8,    &TqzSeqFrame::HasGroup9};
+bool SameFrameChannels(const TSeqFrame& A, const TSeqFrame& B) {
+  const float TSeqFrame::*const values[] = {&TSeqFrame::LocationX, &TSeqFrame::LocationY, &TSeqFrame::LocationZ,
+                                              &TSeqFrame::RotationW, &TSeqFrame::RotationX, &TSeqFrame::RotationY,
+                                              &TSeqFrame::RotationZ, &TSeqFrame::Group5,    &TSeqFrame::Group6,
+                                              &TSeqFrame::Group7,    &TSeqFrame::Group8,    &TSeqFrame::Group9W,
+                                              &TSeqFrame::Group9X,   &TSeqFrame::Group9Y,   &TSeqFrame::Group9Z};
+  const bool TSeqFrame::*const flags[] = {
+      &TSeqFrame::HasLocationX, &TSeqFrame::HasLocationY, &TSeqFrame::HasLocationZ,
+      &TSeqFrame::HasRotation,  &TSeqFrame::HasGroup5,    &TSeqFrame::HasGroup6,
+      &TSeqFrame::HasGroup7,    &TSeqFrame::HasGroup8,    &TSeqFrame::HasGroup9};
   for (const auto value : values)
     if (!SameBits(A.*value, B.*value)) return false;
   for (const auto flag : flags)
@@ -36,15 +36,15 @@ bool SameFrameChannels(const TqzSeqFrame& A, const TqzSeqFrame& B) {
   return true;
 }
 
-void TSampleChanges::SetSample(TqzSeqAnim& Anim, int Frame, int Joint, const TqzSeqJoint& Value) {
-  const std::optional<TqzSeqJoint> previous = Anim.Sample(Frame, Joint);
+void TSampleChanges::SetSample(TSeqAnimation& Anim, int Frame, int Joint, const TSeqJoint& Value) {
+  const std::optional<TSeqJoint> previous = Anim.Sample(Frame, Joint);
   if (previous && SameSample(*previous, Value)) return;
-  Samples.push_back({Frame, Joint, previous.has_value(), previous.value_or(TqzSeqJoint())});
+  Samples.push_back({Frame, Joint, previous.has_value(), previous.value_or(TSeqJoint())});
   Anim.SetSample(Frame, Joint, Value);
 }
 
-void TSampleChanges::SetChannels(TqzSeqAnim& Anim, int Frame, const TqzSeqFrame& Value) {
-  TqzSeqFrame& frame = *Anim.FrameAt(Frame);
+void TSampleChanges::SetChannels(TSeqAnimation& Anim, int Frame, const TSeqFrame& Value) {
+  TSeqFrame& frame = *Anim.FrameAt(Frame);
   if (SameFrameChannels(frame, Value)) return;
   Records.emplace_back(Frame, frame);
   const int32_t number = frame.FrameNumber;
@@ -52,7 +52,7 @@ void TSampleChanges::SetChannels(TqzSeqAnim& Anim, int Frame, const TqzSeqFrame&
   frame.FrameNumber = number;
 }
 
-void TSampleChanges::Revert(TqzSeqAnim& Anim) {
+void TSampleChanges::Revert(TSeqAnimation& Anim) {
   for (auto change = Samples.rbegin(); change != Samples.rend(); ++change) {
     if (change->Existed)
       Anim.SetSample(change->Frame, change->Joint, change->Previous);

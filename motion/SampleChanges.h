@@ -7,25 +7,25 @@
 #include <utility>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
 // Whether two samples hold the same bits: values and key flags.
-bool SameSample(const TqzSeqJoint& A, const TqzSeqJoint& B);
+bool SameSample(const TSeqJoint& A, const TSeqJoint& B);
 // Whether two frame records hold the same channel bits and flags (their numbers aside).
-bool SameFrameChannels(const TqzSeqFrame& A, const TqzSeqFrame& B);
+bool SameFrameChannels(const TSeqFrame& A, const TSeqFrame& B);
 
 class TSampleChanges {
  public:
   // Stores Value as the sample of Joint in the frame at position Frame, remembering what was
   // there (a sample, or none). A value equal to the sample there changes and keeps nothing.
-  void SetSample(TqzSeqAnim& Anim, int Frame, int Joint, const TqzSeqJoint& Value);
+  void SetSample(TSeqAnimation& Anim, int Frame, int Joint, const TSeqJoint& Value);
   // Gives the frame at position Frame the channels and flags of Value (its number stays).
-  void SetChannels(TqzSeqAnim& Anim, int Frame, const TqzSeqFrame& Value);
+  void SetChannels(TSeqAnimation& Anim, int Frame, const TSeqFrame& Value);
   // Puts back every sample and record as it was, the last change first, and forgets them. The
   // frames must stand at the positions they had when changed.
-  void Revert(TqzSeqAnim& Anim);
+  void Revert(TSeqAnimation& Anim);
 
   bool Empty() const { return Samples.empty() && Records.empty(); }
   // Samples and records changed.
@@ -36,10 +36,10 @@ class TSampleChanges {
     int32_t Frame;
     int32_t Joint;
     bool Existed;
-    TqzSeqJoint Previous;
+    TSeqJoint Previous;
   };
   std::vector<TSampleChange> Samples;
-  std::vector<std::pair<int32_t, TqzSeqFrame>> Records;
+  std::vector<std::pair<int32_t, TSeqFrame>> Records;
 };
 
 }  // namespace kalivor

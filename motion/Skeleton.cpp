@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/NameFolding.h"
 #include "motion/QuatAlgebra.h"
 
 namespace kalivor {

@@ -11,7 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "geometry/GeometryLong.h"
+#include "geometry/Quaternion.h"
 
 namespace kalivor {
 

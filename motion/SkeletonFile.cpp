@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqFileRead.h"
-#include "model/qzSeqNumbers.h"
+#include "model/FileRead.h"
+#include "model/NumberText.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 

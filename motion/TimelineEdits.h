@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/EditInverses.h"
+#include "model/SeqAnimation.h"
 #include "motion/FrameRebuild.h"
 #include "motion/SampleChanges.h"
 
@@ -38,8 +38,8 @@ class TTimelineEdit : public TSeqEdit {
 class TCropEdit final : public TTimelineEdit {
  public:
   TCropEdit(int32_t First, int32_t Last) : First(First), Last(Last) {}
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override { Rebuild.Revert(Anim); }
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override { Rebuild.Revert(Anim); }
   bool Changed() const override { return Rebuild.Changed(); }
 
  private:
@@ -51,8 +51,8 @@ class TCropEdit final : public TTimelineEdit {
 // and channels. Its own inverse: keeps nothing.
 class TReverseEdit final : public TTimelineEdit {
  public:
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override;
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override;
   bool Changed() const override { return Differs; }
 
  private:
@@ -72,8 +72,8 @@ std::string MirroredJointName(const std::string& Name);
 // nothing.
 class TMirrorEdit final : public TTimelineEdit {
  public:
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override { Apply(Anim); }
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override { Apply(Anim); }
   bool Changed() const override { return Differs; }
 
  private:
@@ -98,8 +98,8 @@ class TMirrorEdit final : public TTimelineEdit {
 class TRetimeEdit final : public TTimelineEdit {
  public:
   TRetimeEdit(double Speed, double Rate) : Speed(Speed), Rate(Rate) {}
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override { Rebuild.Revert(Anim); }
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override { Rebuild.Revert(Anim); }
   bool Changed() const override { return Rebuild.Changed(); }
 
  private:
@@ -117,8 +117,8 @@ class TRetimeEdit final : public TTimelineEdit {
 class TKnitLoopEdit final : public TTimelineEdit {
  public:
   explicit TKnitLoopEdit(int Frames) : Frames(Frames) {}
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override { Changes.Revert(Anim); }
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override { Changes.Revert(Anim); }
   bool Changed() const override { return !Changes.Empty(); }
 
  private:
@@ -131,8 +131,8 @@ class TKnitLoopEdit final : public TTimelineEdit {
 // components. Keeps which keys it negated.
 class TUnflipEdit final : public TTimelineEdit {
  public:
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override;
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override;
   bool Changed() const override { return !Negated.empty() || !NegatedFigure.empty(); }
   // Keys negated by the last Apply.
   size_t NegatedCount() const { return Negated.size() + NegatedFigure.size(); }
@@ -147,15 +147,15 @@ class TUnflipEdit final : public TTimelineEdit {
 class TDropUntaggedEdit final : public TTimelineEdit {
  public:
   explicit TDropUntaggedEdit(int TagCount) : TagCount(TagCount) {}
-  bool Apply(TqzSeqAnim& Anim) override;
-  void Revert(TqzSeqAnim& Anim) override;
+  bool Apply(TSeqAnimation& Anim) override;
+  void Revert(TSeqAnimation& Anim) override;
   bool Changed() const override { return !Removed.empty(); }
   // Joints deleted by the last Apply.
   size_t DroppedCount() const { return Removed.size(); }
 
  private:
   int TagCount;
-  std::vector<TqzRemovedJoint> Removed;  // in the order taken: the last position first
+  std::vector<TRemovedJoint> Removed;  // in the order taken: the last position first
 };
 
 }  // namespace kalivor

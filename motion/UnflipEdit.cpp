@@ -6,7 +6,7 @@ namespace kalivor {
 
 namespace {
 
-void NegateFigureRotation(TqzSeqFrame& f) {
+void NegateFigureRotation(TSeqFrame& f) {
   f.RotationW = -f.RotationW;
   f.RotationX = -f.RotationX;
   f.RotationY = -f.RotationY;
@@ -15,20 +15,20 @@ void NegateFigureRotation(TqzSeqFrame& f) {
 
 }  // namespace
 
-bool TUnflipEdit::Apply(TqzSeqAnim& Anim) {
+bool TUnflipEdit::Apply(TSeqAnimation& Anim) {
   Reason.clear();
   Negated.clear();
   NegatedFigure.clear();
   // Each key is compared with the previous key as it stands after its own unflip.
   for (int j = 0; j < Anim.JointCount(); ++j) {
-    const TqzJointTimeline& samples = Anim.Timeline(j);
+    const TJointTimeline& samples = Anim.Timeline(j);
     bool any = false;
     TQuaternion previous{};
     for (int k = 0; k < samples.Count(); ++k) {
       if (!samples.HasRotation(k)) continue;
       TQuaternion q = samples.Rotation(k);
       if (any && QuatDot(previous, q) < 0) {
-        TqzSeqJoint s = samples.Sample(k);
+        TSeqJoint s = samples.Sample(k);
         q = QuatOpposite(q);
         s.Rotation = q;
         Anim.SetSample(samples.FramePosition(k), j, s);
@@ -41,7 +41,7 @@ bool TUnflipEdit::Apply(TqzSeqAnim& Anim) {
   bool any = false;
   TQuaternion previous{};
   for (int p = 0; p < Anim.FrameCount(); ++p) {
-    TqzSeqFrame& f = *Anim.FrameAt(p);
+    TSeqFrame& f = *Anim.FrameAt(p);
     if (!f.HasRotation) continue;
     if (any && QuatDot(previous, f.FigureRotation()) < 0) {
       NegateFigureRotation(f);
@@ -56,9 +56,9 @@ bool TUnflipEdit::Apply(TqzSeqAnim& Anim) {
 }
 
 // Negation flips sign bits only: a second one gives back every bit.
-void TUnflipEdit::Revert(TqzSeqAnim& Anim) {
+void TUnflipEdit::Revert(TSeqAnimation& Anim) {
   for (const auto& [joint, frame] : Negated) {
-    TqzSeqJoint s = *Anim.Sample(frame, joint);
+    TSeqJoint s = *Anim.Sample(frame, joint);
     s.Rotation = QuatOpposite(s.Rotation);
     Anim.SetSample(frame, joint, s);
   }

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "app/document/AnimationDocument.h"
-#include "model/qzCodePage.h"
-#include "model/qzSeq.h"
+#include "model/CodePage.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
@@ -38,7 +38,7 @@ QColor SeverityColour(ECheckSeverity Severity) {
 
 TCheckPanel::TCheckPanel(TAnimationDocument& Document, QWidget* Parent)
     : QWidget(Parent, Qt::Tool), Document(Document) {
-  setObjectName("frmCheck");
+  setObjectName("CheckPanel");
   setWindowTitle("Check Animation");
   auto* layout = new QVBoxLayout(this);
   lblSummary = new QLabel(this);
@@ -70,7 +70,7 @@ void TCheckPanel::AnimationChanged() {
 }
 
 void TCheckPanel::Refresh() {
-  const TqzSeqAnim& anim = Document.Anim();
+  const TSeqAnimation& anim = Document.Anim();
   Shown = anim.IsLoaded() ? CheckAnimation(anim) : std::vector<TCheckFinding>();
   lstFindings->clear();
   int counts[3] = {0, 0, 0};
@@ -107,7 +107,7 @@ void TCheckPanel::Refresh() {
 void TCheckPanel::GoToFinding(int Row) {
   if (Row < 0 || Row >= static_cast<int>(Shown.size())) return;
   const TCheckFinding& f = Shown[static_cast<size_t>(Row)];
-  const TqzSeqAnim& anim = Document.Anim();
+  const TSeqAnimation& anim = Document.Anim();
   if (f.Frame) {
     const int position = anim.FramePosition(*f.Frame);
     if (position >= 0) Document.SetCurrentFrame(position);

@@ -9,7 +9,6 @@
 
 #include <vector>
 
-#include "app/curves/CurvesPainter.h"
 #include "app/curves/CurvesTimeWindow.h"
 #include "app/curves/CurvesView.h"
 #include "app/curves/DopeSheetView.h"
@@ -17,6 +16,7 @@
 #include "app/document/DocumentMotion.h"
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
+#include "draw/CurvesPainter.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor {

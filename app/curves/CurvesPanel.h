@@ -10,8 +10,8 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "app/curves/CurveChannels.h"
-#include "app/curves/JointLocationKeys.h"
+#include "draw/CurveChannels.h"
+#include "draw/JointLocationKeys.h"
 
 class QLabel;
 class QListWidget;

@@ -1,6 +1,6 @@
 #include "app/curves/CurvesSettings.h"
 
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 
 namespace kalivor {
 
@@ -12,7 +12,7 @@ const std::string kMissing("\x01");
 
 }  // namespace
 
-void TCurvesSettings::Read(const TqzIniFile& Ini) {
+void TCurvesSettings::Read(const TIniFile& Ini) {
   KeysRead.clear();
   const std::string visible = Ini.ReadString(kSection, "Visible", kMissing);
   if (visible != kMissing) {
@@ -30,7 +30,7 @@ void TCurvesSettings::Read(const TqzIniFile& Ini) {
   }
 }
 
-void TCurvesSettings::Write(TqzIniFile& Ini) const {
+void TCurvesSettings::Write(TIniFile& Ini) const {
   const TCurvesSettings defaults;
   if (Visible != defaults.Visible || KeysRead.count("Visible")) Ini.WriteString(kSection, "Visible", Visible ? "1" : "0");
   if (Channels != defaults.Channels || KeysRead.count("Channels"))

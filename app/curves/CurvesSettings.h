@@ -7,20 +7,20 @@
 #include <set>
 #include <string>
 
-#include "app/curves/CurveChannels.h"
+#include "draw/CurveChannels.h"
 
 namespace kalivor {
 
-class TqzIniFile;
+class TIniFile;
 
 struct TCurvesSettings {
   bool Visible = false;
   TCurveChannels Channels = TCurveChannels::Default();
 
   // Reads every key that the file has; a value that cannot be read is ignored.
-  void Read(const TqzIniFile& Ini);
+  void Read(const TIniFile& Ini);
   // Writes each key that Read found, and each whose value differs from the default.
-  void Write(TqzIniFile& Ini) const;
+  void Write(TIniFile& Ini) const;
 
  private:
   std::set<std::string> KeysRead;

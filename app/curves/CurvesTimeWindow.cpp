@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/curves/TimeAxis.h"
+#include "draw/TimeAxis.h"
 
 namespace kalivor {
 

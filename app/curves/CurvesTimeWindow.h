@@ -6,7 +6,7 @@
 
 #include <QObject>
 
-#include "app/curves/TimeAxis.h"
+#include "draw/TimeAxis.h"
 
 namespace kalivor {
 

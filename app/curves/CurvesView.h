@@ -10,8 +10,8 @@
 
 #include <vector>
 
-#include "app/curves/CurveCache.h"
-#include "app/curves/CurvesPainter.h"
+#include "draw/CurveCache.h"
+#include "draw/CurvesPainter.h"
 
 namespace kalivor {
 

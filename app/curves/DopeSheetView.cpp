@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "app/curves/CurvesPainter.h"
 #include "app/curves/CurvesTimeWindow.h"
 #include "app/curves/CurvesView.h"
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
+#include "draw/CurvesPainter.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor {

@@ -8,7 +8,7 @@
 
 #include <QWidget>
 
-#include "app/curves/DopeSheetPainter.h"
+#include "draw/DopeSheetPainter.h"
 
 class QScrollBar;
 

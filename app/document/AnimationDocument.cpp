@@ -9,14 +9,14 @@
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
 #include "app/undo/SeqEditCommand.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/EditInverses.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
 TAnimationDocument::TAnimationDocument(QObject* Parent)
     : QObject(Parent),
-      Animation(std::make_unique<TqzSeqAnim>()),
+      Animation(std::make_unique<TSeqAnimation>()),
       Stack(new QUndoStack(this)),
       Time(new TPlayhead(this)),
       Selection(new TJointSelection(this)) {

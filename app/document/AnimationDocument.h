@@ -24,7 +24,7 @@ namespace kalivor {
 class TJointSelection;
 class TPlayhead;
 class TSeqEdit;
-class TqzSeqAnim;
+class TSeqAnimation;
 
 class TAnimationDocument : public QObject {
   Q_OBJECT
@@ -43,8 +43,8 @@ class TAnimationDocument : public QObject {
   explicit TAnimationDocument(QObject* Parent = nullptr);
   ~TAnimationDocument() override;
 
-  TqzSeqAnim& Anim() { return *Animation; }
-  const TqzSeqAnim& Anim() const { return *Animation; }
+  TSeqAnimation& Anim() { return *Animation; }
+  const TSeqAnimation& Anim() const { return *Animation; }
   QUndoStack* UndoStack() const { return Stack; }
   // The playhead: every move of it may change the current frame. Set it from anywhere.
   TPlayhead* Playhead() const { return Time; }
@@ -117,7 +117,7 @@ class TAnimationDocument : public QObject {
   // The playhead on the current frame's number (0 without one).
   void PutPlayheadOnFrame();
 
-  std::unique_ptr<TqzSeqAnim> Animation;
+  std::unique_ptr<TSeqAnimation> Animation;
   QUndoStack* Stack;
   TPlayhead* Time;
   TJointSelection* Selection;

@@ -1,6 +1,6 @@
 #include "app/preview/JointSelection.h"
 
-#include "model/qzCodePage.h"
+#include "model/CodePage.h"
 
 namespace kalivor {
 

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 
 namespace kalivor {
 
@@ -16,14 +16,14 @@ const char* const kSection = "Preview";
 constexpr double kLargestSize = 100000;
 
 // The value of Key, or false when the file has no such key.
-bool Find(const TqzIniFile& Ini, const char* Key, std::string& Value) {
+bool Find(const TIniFile& Ini, const char* Key, std::string& Value) {
   // No value that the file can hold is a lone control character.
   const std::string missing("\x01");
   Value = Ini.ReadString(kSection, Key, missing);
   return Value != missing;
 }
 
-bool ReadSize(const TqzIniFile& Ini, const char* Key, int& Size) {
+bool ReadSize(const TIniFile& Ini, const char* Key, int& Size) {
   const double value = Ini.ReadFloat(kSection, Key, -1);
   if (!(value >= 1 && value <= kLargestSize) || value != std::floor(value)) return false;
   Size = static_cast<int>(value);
@@ -38,7 +38,7 @@ bool ReadFlag(const std::string& Text, bool& Flag) {
 
 }  // namespace
 
-void TPreviewSettings::Read(const TqzIniFile& Ini) {
+void TPreviewSettings::Read(const TIniFile& Ini) {
   KeysRead.clear();
   std::string text;
   const std::pair<const char*, bool*> flags[] = {
@@ -59,7 +59,7 @@ void TPreviewSettings::Read(const TqzIniFile& Ini) {
   }
 }
 
-void TPreviewSettings::Write(TqzIniFile& Ini, const TPreviewSettings& Defaults) const {
+void TPreviewSettings::Write(TIniFile& Ini, const TPreviewSettings& Defaults) const {
   const auto wanted = [this](const char* Key, bool Differs) { return Differs || KeysRead.count(Key) > 0; };
   const std::tuple<const char*, bool, bool> flags[] = {{"Visible", Visible, Defaults.Visible},
                                                        {"MirrorZ", MirrorZ, Defaults.MirrorZ},

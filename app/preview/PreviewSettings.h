@@ -13,7 +13,7 @@
 
 namespace kalivor {
 
-class TqzIniFile;
+class TIniFile;
 
 struct TPreviewSettings {
   bool Visible = true;
@@ -29,9 +29,9 @@ struct TPreviewSettings {
 
   // Reads every key that the file has; the others keep their values. A value that cannot be read
   // (a size that is not a whole number from 1 to 100000, a flag that is not 0 or 1) is ignored.
-  void Read(const TqzIniFile& Ini);
+  void Read(const TIniFile& Ini);
   // Writes each key that Read found, and each whose value differs from Defaults.
-  void Write(TqzIniFile& Ini, const TPreviewSettings& Defaults) const;
+  void Write(TIniFile& Ini, const TPreviewSettings& Defaults) const;
 
  private:
   std::set<std::string> KeysRead;

@@ -9,7 +9,7 @@
 
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
-#include "app/preview/SkeletonPainter.h"
+#include "draw/SkeletonPainter.h"
 
 namespace kalivor {
 

@@ -9,7 +9,7 @@
 #include <QPoint>
 #include <QWidget>
 
-#include "app/preview/PreviewCamera.h"
+#include "draw/PreviewCamera.h"
 #include "motion/FigureMotion.h"
 #include "motion/PoseEvaluator.h"
 

@@ -12,8 +12,8 @@
 #include "app/preview/JointSelection.h"
 #include "app/preview/PlaybackClock.h"
 #include "app/preview/Playhead.h"
-#include "app/preview/PoseSheet.h"
 #include "app/preview/Timeline.h"
+#include "draw/PoseSheet.h"
 #include "motion/FigureMotion.h"
 
 namespace kalivor {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <string>
 
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 
 namespace kalivor {
 
@@ -29,7 +29,7 @@ void TRecentFiles::Add(const QString& Path) {
 
 void TRecentFiles::Remove(const QString& Path) { Items.removeAll(Path); }
 
-void TRecentFiles::Read(const TqzIniFile& Ini) {
+void TRecentFiles::Read(const TIniFile& Ini) {
   Items.clear();
   KeysRead = 0;
   for (int i = 0; i < kRecentFileCount; ++i) {
@@ -42,7 +42,7 @@ void TRecentFiles::Read(const TqzIniFile& Ini) {
   }
 }
 
-void TRecentFiles::Write(TqzIniFile& Ini) const {
+void TRecentFiles::Write(TIniFile& Ini) const {
   const int keys = std::max(KeysRead, static_cast<int>(Items.size()));
   for (int i = 0; i < keys; ++i)
     Ini.WriteString(kSection, KeyOf(i), i < Items.size() ? QFile::encodeName(Items[i]).toStdString() : std::string());

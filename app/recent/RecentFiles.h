@@ -8,7 +8,7 @@
 
 namespace kalivor {
 
-class TqzIniFile;
+class TIniFile;
 
 inline constexpr int kRecentFileCount = 8;
 
@@ -19,9 +19,9 @@ class TRecentFiles {
   void Add(const QString& Path);
   void Remove(const QString& Path);
 
-  void Read(const TqzIniFile& Ini);
+  void Read(const TIniFile& Ini);
   // Writes every entry, and empties the keys of entries that were read but are gone.
-  void Write(TqzIniFile& Ini) const;
+  void Write(TIniFile& Ini) const;
 
  private:
   QStringList Items;

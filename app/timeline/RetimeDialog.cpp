@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <cmath>
 
+#include "model/NumberText.h"
 #include "model/PlainText.h"
-#include "model/qzSeqNumbers.h"
 
 namespace kalivor {
 
@@ -31,7 +31,7 @@ QString NumberText(double Value) {
 
 TRetimeDialog::TRetimeDialog(QWidget* Parent)
     : QDialog(Parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
-  setObjectName("frmRetime");
+  setObjectName("RetimeDialog");
   setWindowTitle("Retime");
   auto* grid = new QGridLayout(this);
   rbSpeed = new QRadioButton("&Speed (2 plays twice as fast):", this);

@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
+#include "app/dialogs/Dialogs.h"
 #include "app/document/AnimationDocument.h"
-#include "app/qzDialogs.h"
 #include "app/timeline/RetimeDialog.h"
+#include "model/NumberText.h"
 #include "model/PlainText.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqNumbers.h"
+#include "model/SeqAnimation.h"
 #include "motion/TimelineEdits.h"
 
 namespace kalivor {
@@ -33,12 +33,12 @@ class TExplainedEdit final : public TSeqEdit {
  public:
   TExplainedEdit(std::unique_ptr<TTimelineEdit> Edit, std::shared_ptr<std::string> Refusal)
       : Edit(std::move(Edit)), Refusal(std::move(Refusal)) {}
-  bool Apply(TqzSeqAnim& Anim) override {
+  bool Apply(TSeqAnimation& Anim) override {
     if (Edit->Apply(Anim)) return true;
     *Refusal = Edit->Refusal();
     return false;
   }
-  void Revert(TqzSeqAnim& Anim) override { Edit->Revert(Anim); }
+  void Revert(TSeqAnimation& Anim) override { Edit->Revert(Anim); }
   bool Changed() const override { return Edit->Changed(); }
 
  private:
@@ -48,7 +48,7 @@ class TExplainedEdit final : public TSeqEdit {
 
 }  // namespace
 
-TTimelineCommands::TTimelineCommands(TAnimationDocument& Document, TqzDialogs& Dialogs, QMenu& Menu,
+TTimelineCommands::TTimelineCommands(TAnimationDocument& Document, TDialogs& Dialogs, QMenu& Menu,
                                      QWidget* DialogParent)
     : QObject(&Menu), Document(Document), Dialogs(Dialogs), Menu(Menu) {
   const auto action = [this](const char* Name, const QString& Caption, void (TTimelineCommands::*Handler)()) {
@@ -80,21 +80,21 @@ bool TTimelineCommands::Run(std::unique_ptr<TTimelineEdit> Edit, const QString& 
   const auto refusal = std::make_shared<std::string>();
   bool done = false;
   {
-    const TqzBusyCursor busy(Dialogs);
+    const TBusyCursor busy(Dialogs);
     done = Document.Run(std::make_unique<TExplainedEdit>(std::move(Edit), refusal), Text, Changes);
   }
-  if (!done) Dialogs.ShowMessage(Text + ": " + QString::fromStdString(*refusal), TqzMessageKind::Warning);
+  if (!done) Dialogs.ShowMessage(Text + ": " + QString::fromStdString(*refusal), TMessageKind::Warning);
   return done;
 }
 
 void TTimelineCommands::CropClick() {
-  const TqzSeqAnim& anim = Document.Anim();
+  const TSeqAnimation& anim = Document.Anim();
   const QString whole = QString("%1:%2").arg(anim.FirstFrameNumber()).arg(anim.LastFrameNumber());
   const QString answer = Dialogs.InputBox("Crop", "Keep the frames from:to", whole);
   if (Typed(answer) == Typed(whole)) return;
   int32_t first = 0, last = 0;
   if (!ReadRange(answer, first, last)) {
-    Dialogs.ShowMessage("\"" + answer + "\" is not a range of frames such as " + whole + ".", TqzMessageKind::Warning);
+    Dialogs.ShowMessage("\"" + answer + "\" is not a range of frames such as " + whole + ".", TMessageKind::Warning);
     return;
   }
   Run(std::make_unique<TCropEdit>(first, last), QString("Crop to %1:%2").arg(first).arg(last),
@@ -117,7 +117,7 @@ void TTimelineCommands::RetimeClick() {
   double speed = 1, rate = 0;
   if (!frmRetime->Read(speed, rate)) {
     Dialogs.ShowMessage("The speed or the number of frames per second must be a number above 0.",
-                        TqzMessageKind::Warning);
+                        TMessageKind::Warning);
     return;
   }
   const QString text =
@@ -130,7 +130,7 @@ void TTimelineCommands::KnitLoopClick() {
   const QString answer = Dialogs.InputBox("Knit Loop", "Frames to blend into the first pose", "5");
   int32_t frames = 0;
   if (!ParseInt32(Typed(answer), frames) || frames < 1) {
-    Dialogs.ShowMessage("\"" + answer + "\" is not a number of frames of 1 or more.", TqzMessageKind::Warning);
+    Dialogs.ShowMessage("\"" + answer + "\" is not a number of frames of 1 or more.", TMessageKind::Warning);
     return;
   }
   Run(std::make_unique<TKnitLoopEdit>(frames), QString("Knit Loop of %1 Frames").arg(frames),
@@ -145,7 +145,7 @@ void TTimelineCommands::DropUntaggedClick() {
   const QString answer = Dialogs.InputBox("Drop Untagged Joints", "Keep the joint tags 1 to (30 or 42)", "30");
   int32_t tags = 0;
   if (!ParseInt32(Typed(answer), tags) || (tags != 30 && tags != 42)) {
-    Dialogs.ShowMessage("\"" + answer + "\" is neither 30 nor 42.", TqzMessageKind::Warning);
+    Dialogs.ShowMessage("\"" + answer + "\" is neither 30 nor 42.", TMessageKind::Warning);
     return;
   }
   Run(std::make_unique<TDropUntaggedEdit>(tags), QString("Drop Joints outside Tags 1-%1").arg(tags),

@@ -18,14 +18,14 @@ namespace kalivor {
 class TAnimationDocument;
 class TRetimeDialog;
 class TTimelineEdit;
-class TqzDialogs;
+class TDialogs;
 
 class TTimelineCommands : public QObject {
   Q_OBJECT
 
  public:
   // DialogParent owns the retime dialog.
-  TTimelineCommands(TAnimationDocument& Document, TqzDialogs& Dialogs, QMenu& Menu, QWidget* DialogParent);
+  TTimelineCommands(TAnimationDocument& Document, TDialogs& Dialogs, QMenu& Menu, QWidget* DialogParent);
 
   QAction* mnuCrop;
   QAction* mnuReverse;
@@ -50,7 +50,7 @@ class TTimelineCommands : public QObject {
   void UpdateEnabled();
 
   TAnimationDocument& Document;
-  TqzDialogs& Dialogs;
+  TDialogs& Dialogs;
   QMenu& Menu;
 };
 

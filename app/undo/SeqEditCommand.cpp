@@ -1,7 +1,7 @@
 #include "app/undo/SeqEditCommand.h"
 
 #include "app/document/AnimationDocument.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/EditInverses.h"
 
 namespace kalivor {
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 
 #include "ViewerFixture.h"
-#include "app/Data1.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/FileDialogs.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/FigureMotion.h"
 
@@ -21,7 +21,7 @@ namespace {
 class TBvhBridge : public TViewerTest {};
 
 std::string LibraryBvh(const std::string& SeqFile, const TPoseConventions& Conventions = {}) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.LoadFromFile(SeqFile);
   anim.RebaseFrameNumbers();
   TFigureMotion motion;
@@ -32,7 +32,7 @@ std::string LibraryBvh(const std::string& SeqFile, const TPoseConventions& Conve
 }
 
 TEST_F(TBvhBridge, ExportWritesTheAnimationAsThePreviewPosesIt) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   EXPECT_FALSE(w.mnuExportBVH->isEnabled()) << "nothing to export";
   const std::string wave = WriteWaveBinary(Dir.File("wave.seq"));
   OpenFile(wave);
@@ -40,8 +40,8 @@ TEST_F(TBvhBridge, ExportWritesTheAnimationAsThePreviewPosesIt) {
   const std::string out = Dir.File("wave out.bvh");
   Dialogs.PlanFile(QString::fromStdString(out));
   w.mnuExportBVH->trigger();
-  const TqzFileDialog& shown = Dialogs.FileDialogs.back();
-  EXPECT_EQ(shown.Kind, TqzFileDialog::EKind::Save);
+  const TFileDialog& shown = Dialogs.FileDialogs.back();
+  EXPECT_EQ(shown.Kind, TFileDialog::EKind::Save);
   EXPECT_EQ(shown.Title, "Export BVH");
   EXPECT_EQ(shown.Filter, "BVH Motion (*.bvh)|*.bvh");
   EXPECT_EQ(shown.DefaultExt, "bvh");
@@ -55,7 +55,7 @@ TEST_F(TBvhBridge, ExportWritesTheAnimationAsThePreviewPosesIt) {
 }
 
 TEST_F(TBvhBridge, ExportTakesThePreviewsToggles) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   const std::string wave = WriteWaveBinary(Dir.File("wave.seq"));
   OpenFile(wave);
   w.mnuTurn->trigger();
@@ -68,20 +68,20 @@ TEST_F(TBvhBridge, ExportTakesThePreviewsToggles) {
 }
 
 TEST_F(TBvhBridge, ExportThatFailsSaysWhy) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanFile(QString::fromStdString(Dir.File("no such folder/wave.bvh")));
   w.mnuExportBVH->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].startsWith("wave.bvh: Cannot create")) << Dialogs.Messages[0].toStdString();
-  EXPECT_EQ(Dialogs.MessageKinds.back(), TqzMessageKind::Error);
+  EXPECT_EQ(Dialogs.MessageKinds.back(), TMessageKind::Error);
   Dialogs.PlanFile(std::nullopt);
   w.mnuExportBVH->trigger();
   EXPECT_EQ(Dialogs.Messages.size(), 1) << "a cancelled export says nothing";
 }
 
 TEST_F(TBvhBridge, OpenImportsABvhFile) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   const std::string bvh = Dir.File("tpose.bvh");
   std::filesystem::copy_file(TestDataFile("bvh/tpose-sl.bvh"), bvh);
   OpenFile(bvh);
@@ -101,7 +101,7 @@ TEST_F(TBvhBridge, OpenImportsABvhFile) {
 }
 
 TEST_F(TBvhBridge, DroppedBvhFileIsImported) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   const std::string bvh = Dir.File("generic.bvh");
   std::filesystem::copy_file(TestDataFile("bvh/generic-root.bvh"), bvh);
   QMimeData data;
@@ -117,7 +117,7 @@ TEST_F(TBvhBridge, DroppedBvhFileIsImported) {
 }
 
 TEST_F(TBvhBridge, ABvhFileThatCannotBeReadIsAnError) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   const std::string bad = Dir.File("bad.bvh");
   WriteText(bad, "HIERARCHY\nROOT hip\n{\n  OFFSET 0 0 zero\n}\n");

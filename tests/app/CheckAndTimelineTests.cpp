@@ -18,7 +18,7 @@
 #include "app/document/AnimationDocument.h"
 #include "app/timeline/RetimeDialog.h"
 #include "app/timeline/TimelineCommands.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/AnimDump.h"
 #include "support/SeqBinaryBytes.h"
 
@@ -65,7 +65,7 @@ class TToolsInTheWindow : public TViewerTest {
 };
 
 TEST_F(TToolsInTheWindow, ThePanelListsTheFindingsOfTheAnimation) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   TCheckPanel& panel = OpenPanel();
   EXPECT_EQ(panel.lstFindings->topLevelItemCount(), 0);
   EXPECT_EQ(panel.lblSummary->text(), "No animation is open.");
@@ -107,7 +107,7 @@ TEST_F(TToolsInTheWindow, ThePanelSaysHowManyFindingsItDoesNotList) {
 }
 
 TEST_F(TToolsInTheWindow, DoubleClickingAFindingChoosesItsFrameAndJoint) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
   TCheckPanel& panel = OpenPanel();
   ASSERT_EQ(w.Document->CurrentFrame(), 0);
@@ -130,7 +130,7 @@ TEST_F(TToolsInTheWindow, DoubleClickingAFindingChoosesItsFrameAndJoint) {
 }
 
 TEST_F(TToolsInTheWindow, ThePanelFollowsEditsAndTheirUndo) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
   TCheckPanel& panel = OpenPanel();
   ASSERT_NE(RowOf(panel.lstFindings, "hemisphere-flip"), -1);
@@ -195,7 +195,7 @@ const TToolCase kTools[] = {
 TEST_F(TToolsInTheWindow, EachTimelineEditIsOneStepThatUndoTakesBack) {
   for (const TToolCase& c : kTools) {
     SCOPED_TRACE(c.Name);
-    TfrmMain& w = Start();
+    TMainWindow& w = Start();
     OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
     const std::string before = Dump();
     const QStringList frames = Items(w.ListBox2), joints = Items(w.ListBox1);
@@ -218,7 +218,7 @@ TEST_F(TToolsInTheWindow, EachTimelineEditIsOneStepThatUndoTakesBack) {
 }
 
 TEST_F(TToolsInTheWindow, RefusalsAndBadAnswersChangeNothingAndSaySo) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
   const std::string before = Dump();
   Dialogs.PlanInput("20:30");
@@ -245,7 +245,7 @@ TEST_F(TToolsInTheWindow, RefusalsAndBadAnswersChangeNothingAndSaySo) {
 }
 
 TEST_F(TToolsInTheWindow, TimelineEditsWaitForAnAnimation) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   for (QAction* a : {w.TimelineCommands->mnuCrop, w.TimelineCommands->mnuReverse, w.TimelineCommands->mnuMirror,
                      w.TimelineCommands->mnuRetime, w.TimelineCommands->mnuKnitLoop, w.TimelineCommands->mnuUnflip,
                      w.TimelineCommands->mnuDropUntagged})

@@ -20,13 +20,13 @@
 #include "app/curves/CurvesPanel.h"
 #include "app/curves/CurvesTimeWindow.h"
 #include "app/curves/CurvesView.h"
-#include "app/curves/DopeSheetPainter.h"
 #include "app/curves/DopeSheetView.h"
 #include "app/document/AnimationDocument.h"
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
 #include "app/preview/SkeletonView.h"
 #include "app/preview/TransportBar.h"
+#include "draw/DopeSheetPainter.h"
 
 namespace kalivor::test {
 namespace {
@@ -34,8 +34,8 @@ namespace {
 class TCurvesWindow : public TViewerTest {
  protected:
   // The window with wave.seq (frames 1, 4, 7) open and the curves shown.
-  TfrmMain& StartWithWave() {
-    TfrmMain& w = Start();
+  TMainWindow& StartWithWave() {
+    TMainWindow& w = Start();
     OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
     w.mnuCurves->trigger();
     // The dock's widgets take their sizes once the window has laid them out.
@@ -67,7 +67,7 @@ class TCurvesWindow : public TViewerTest {
 };
 
 TEST_F(TCurvesWindow, ViewCurvesShowsTheDockOnlyWithThePreview) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   EXPECT_FALSE(w.mnuCurves->isChecked());
   EXPECT_FALSE(w.dckCurves->isVisible()) << "hidden until asked for";
   EXPECT_TRUE(w.mnuCurves->isEnabled());
@@ -92,7 +92,7 @@ TEST_F(TCurvesWindow, ViewCurvesShowsTheDockOnlyWithThePreview) {
 }
 
 TEST_F(TCurvesWindow, ClickAndDragInTheCurvesMoveTheOnePlayhead) {
-  TfrmMain& w = StartWithWave();
+  TMainWindow& w = StartWithWave();
   TCurvesView* view = Panel().CurvesView;
   ASSERT_TRUE(view->isVisible());
   ASSERT_EQ(Time(), 1);
@@ -137,7 +137,7 @@ TEST_F(TCurvesWindow, ClickAndDragInTheCurvesMoveTheOnePlayhead) {
 }
 
 TEST_F(TCurvesWindow, TheDopeSheetScrubsSelectsAJointByItsNameAndHighlightsItsRow) {
-  TfrmMain& w = StartWithWave();
+  TMainWindow& w = StartWithWave();
   TDopeSheetView* sheet = Panel().DopeSheet;
   ASSERT_TRUE(sheet->isVisible());
   ASSERT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
@@ -189,7 +189,7 @@ TEST_F(TCurvesWindow, TheDopeSheetScrubsSelectsAJointByItsNameAndHighlightsItsRo
 }
 
 TEST_F(TCurvesWindow, CtrlAndAClickInTheJointListAddsAndRemovesAJointsCurves) {
-  TfrmMain& w = StartWithWave();
+  TMainWindow& w = StartWithWave();
   ASSERT_EQ(w.Document->JointSelection()->Joint(), "pelvis");
   EXPECT_EQ(Panel().CurvesView->Scene().Joints, std::vector<int>({0}));
   auto ctrlClick = [&w](int Row) {
@@ -231,7 +231,7 @@ TEST_F(TCurvesWindow, CtrlAndAClickInTheJointListAddsAndRemovesAJointsCurves) {
 }
 
 TEST_F(TCurvesWindow, TheWheelZoomsAndPansBothViewsTogetherAndFitAllShowsEverything) {
-  TfrmMain& w = StartWithWave();
+  TMainWindow& w = StartWithWave();
   TCurvesView* view = Panel().CurvesView;
   TDopeSheetView* sheet = Panel().DopeSheet;
   const TCurvesTimeWindow& window = *Panel().TimeWindow;
@@ -301,7 +301,7 @@ TEST_F(TCurvesWindow, TheChannelButtonsChooseTheCurvesAndTheSettingsKeepThemAndT
   EXPECT_NE(ini.find("Visible=1"), std::string::npos) << ini;
   EXPECT_NE(ini.find("Channels=" + CurveChannelsText(expected)), std::string::npos) << ini;
 
-  TfrmMain& again = Start();
+  TMainWindow& again = Start();
   EXPECT_TRUE(again.mnuCurves->isChecked());
   EXPECT_TRUE(again.dckCurves->isVisible());
   EXPECT_EQ(Panel().Channels(), expected);

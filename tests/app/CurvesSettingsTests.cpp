@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/curves/CurvesSettings.h"
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {
@@ -18,7 +18,7 @@ using test::WriteText;
 std::string Written(const TCurvesSettings& Settings, const std::string& Before = "") {
   TTempDir dir;
   WriteText(dir.File("k.ini"), Before);
-  TqzIniFile ini(dir.File("k.ini"));
+  TIniFile ini(dir.File("k.ini"));
   Settings.Write(ini);
   return ini.Text();
 }
@@ -27,7 +27,7 @@ TCurvesSettings ReadFrom(const std::string& Text) {
   TTempDir dir;
   WriteText(dir.File("k.ini"), Text);
   TCurvesSettings settings;
-  settings.Read(TqzIniFile(dir.File("k.ini")));
+  settings.Read(TIniFile(dir.File("k.ini")));
   return settings;
 }
 

@@ -16,9 +16,9 @@
 #include <filesystem>
 
 #include "ViewerFixture.h"
-#include "app/qzQtDialogs.h"
-#include "app/untStretching.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/QtDialogs.h"
+#include "app/dialogs/StretchingDialog.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::test {
 namespace {
@@ -35,14 +35,14 @@ QString ShownText(const QString& Caption) {
   return shown;
 }
 
-QStringList RecentEntries(const TfrmMain& w) {
+QStringList RecentEntries(const TMainWindow& w) {
   QStringList entries;
   for (const QAction* a : w.mnuOpenRecent->actions()) entries << a->data().toString();
   return entries;
 }
 
 TEST_F(TDesktop, OpenRecentListsTheLastEightFilesNewestFirstAcrossRuns) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   EXPECT_FALSE(w.mnuOpenRecent->isEnabled());
   std::vector<QString> paths;
   for (int i = 0; i < 9; ++i) {
@@ -56,7 +56,7 @@ TEST_F(TDesktop, OpenRecentListsTheLastEightFilesNewestFirstAcrossRuns) {
   EXPECT_EQ(w.mnuOpenRecent->actions().first()->text(), "&1 " + paths[3]);
   Stop();
 
-  TfrmMain& again = Start();
+  TMainWindow& again = Start();
   EXPECT_EQ(RecentEntries(again), expected);
   again.mnuOpenRecent->actions()[2]->trigger();
   EXPECT_EQ(again.GroupBox3->title(), "File:  wave7.seq");
@@ -74,11 +74,11 @@ TEST_F(TDesktop, AMissingRecentFileIsRemovedWithAMessage) {
       << ReadIni();
 
   std::filesystem::remove(gone);
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   w.mnuOpenRecent->actions()[1]->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({QString::fromStdString(gone) +
                                            ": the file no longer exists; it was removed from the recent files."}));
-  EXPECT_EQ(Dialogs.MessageKinds, std::vector<TqzMessageKind>{TqzMessageKind::Warning});
+  EXPECT_EQ(Dialogs.MessageKinds, std::vector<TMessageKind>{TMessageKind::Warning});
   EXPECT_EQ(RecentEntries(w), QStringList({QString::fromStdString(kept)}));
   EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
   Stop();
@@ -86,14 +86,14 @@ TEST_F(TDesktop, AMissingRecentFileIsRemovedWithAMessage) {
 }
 
 TEST_F(TDesktop, NamesWithAnAmpersandAreShownAsTheyStand) {
-  TfrmMain& w = Start();
-  TqzSeqAnim anim;
+  TMainWindow& w = Start();
+  TSeqAnimation anim;
   anim.Clear();
   anim.FileKind = 1;
   anim.ModelName = "m&m";
   anim.RootName = "a&b";
   anim.FindOrAddJoint("a&b").HasRotation = true;
-  TqzSeqJoint key;
+  TSeqJoint key;
   key.HasRotation = true;
   anim.SetFrameJoint(1, "a&b", key);
   const std::string file = Dir.File("walk&run.seq");
@@ -117,16 +117,16 @@ TEST_F(TDesktop, NamesWithAnAmpersandAreShownAsTheyStand) {
   ASSERT_EQ(labels.size(), 1);
   EXPECT_EQ(ShownText(labels.first()->text()), "Input the new name of joint a&b");
   // A "[*]" in the name is no modified marker.
-  TqzSeqAnim other;
+  TSeqAnimation other;
   other.Assign(anim);
   ASSERT_TRUE(other.SaveBinary(Dir.File("odd[*].seq")));
-  Dialogs.PlanSaveChoice(TqzSaveChoice::Discard);
+  Dialogs.PlanSaveChoice(TSaveChoice::Discard);
   OpenFile(Dir.File("odd[*].seq"));
   EXPECT_EQ(w.windowHandle()->title(), "Kalivor 2.2 - odd[*].seq");
 }
 
 TEST_F(TDesktop, EscapeAfterAltFGivesTheArrowKeysBackToTheList) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -151,7 +151,7 @@ QColor LeftBorder(QListWidget* List) {
 }
 
 TEST_F(TDesktop, TheListWithTheKeyboardFocusShowsIt) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
@@ -169,7 +169,7 @@ TEST_F(TDesktop, TheListWithTheKeyboardFocusShowsIt) {
 }
 
 TEST_F(TDesktop, LongLoadsAndSavesShowTheBusyCursorAndAStatusMessage) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
   w.LongOperationBytes = 1;
   QStringList whileBusy;
@@ -177,7 +177,7 @@ TEST_F(TDesktop, LongLoadsAndSavesShowTheBusyCursorAndAStatusMessage) {
   OpenFile(file);
   Dialogs.PlanFile(QString::fromStdString(Dir.File("copy.seq")));
   w.mnuSaveBinarySEQ->trigger();
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TfrmStretching&>(d).Button1->click(); });
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("text.seq")));
   w.mnuSaveTextSEQ->trigger();
   EXPECT_EQ(whileBusy, QStringList({"Loading wave.seq...", "Saving copy.seq...", "Saving text.seq..."}));
@@ -193,7 +193,7 @@ TEST_F(TDesktop, LongLoadsAndSavesShowTheBusyCursorAndAStatusMessage) {
 
 TEST_F(TDesktop, TheStartUpOpenLoadsOnlyOnceTheWindowIsOnScreen) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
-  TfrmMain& w = Start({QString::fromStdString(file)});
+  TMainWindow& w = Start({QString::fromStdString(file)});
   w.LongOperationBytes = 1;
   bool exposedWhileLoading = false;
   Dialogs.WhenBusy = [&] { exposedWhileLoading = w.windowHandle()->isExposed(); };

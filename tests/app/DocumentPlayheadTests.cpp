@@ -11,8 +11,8 @@
 #include "app/document/AnimationDocument.h"
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/EditInverses.h"
+#include "model/SeqAnimation.h"
 #include "support/SampleEdit.h"
 
 namespace kalivor {
@@ -21,11 +21,11 @@ namespace {
 // A text animation with frames 0, 10 and 20 and the joints pelvis, head and neck.
 void Open(TAnimationDocument& Document) {
   Document.BeginLoad();
-  TqzSeqAnim& anim = Document.Anim();
+  TSeqAnimation& anim = Document.Anim();
   anim.FileKind = 2;
   for (const char* name : {"pelvis", "head", "neck"}) anim.FindOrAddJoint(name).SetHasRotation(true);
   for (const int32_t n : {0, 10, 20})
-    test::ChangeSample(anim, n, "pelvis", [](TqzSeqJoint& Pelvis) { Pelvis.SetHasRotation(true); });
+    test::ChangeSample(anim, n, "pelvis", [](TSeqJoint& Pelvis) { Pelvis.SetHasRotation(true); });
   Document.EndLoad("/tmp/three.seq");
 }
 

@@ -4,8 +4,8 @@
 #include <QPushButton>
 
 #include "ViewerFixture.h"
-#include "app/untRescale.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/RescaleDialog.h"
+#include "model/SeqAnimation.h"
 #include "support/SeqBinaryBytes.h"
 
 namespace kalivor::test {
@@ -14,7 +14,7 @@ namespace {
 using TEditCommands = TViewerTest;
 
 TEST_F(TEditCommands, InvertFlipsXAndZOfEverySampleAndCountsThem) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   ClickRow(w.ListBox2, 1);
   ClickRow(w.ListBox1, 1);
@@ -29,7 +29,7 @@ TEST_F(TEditCommands, InvertFlipsXAndZOfEverySampleAndCountsThem) {
 }
 
 TEST_F(TEditCommands, InvertWithoutSamplesReportsZero) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteBytesFile(Dir.File("empty.seq"), TSeqBytes().Start(0, 1).Track("pelvis", {}).U32(0).Data()));
   Dialogs.Messages.clear();
   w.mnuInvertQuatXZ->trigger();
@@ -37,7 +37,7 @@ TEST_F(TEditCommands, InvertWithoutSamplesReportsZero) {
 }
 
 TEST_F(TEditCommands, RenameJointTrimsTheAnswerAndKeepsTheSelection) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   ClickRow(w.ListBox1, 1);
   Dialogs.PlanInput("  skull \t");
@@ -59,7 +59,7 @@ TEST_F(TEditCommands, RenameJointTrimsTheAnswerAndKeepsTheSelection) {
 }
 
 TEST_F(TEditCommands, RenameJointRefusesTakenAndUnstorableNames) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   ClickRow(w.ListBox1, 1);
   Dialogs.PlanInput("Neck");
@@ -82,7 +82,7 @@ TEST_F(TEditCommands, RenameJointRefusesTakenAndUnstorableNames) {
 }
 
 TEST_F(TEditCommands, RenameJointWithoutSelectionDoesNothing) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   w.ListBox1->clearSelection();
   EXPECT_EQ(w.GroupBox1->title(), "Joint:  <none>");
@@ -92,7 +92,7 @@ TEST_F(TEditCommands, RenameJointWithoutSelectionDoesNothing) {
 }
 
 TEST_F(TEditCommands, DeleteJointSelectsTheFollowingOrTheNewLastJoint) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   ClickRow(w.ListBox1, 1);
 
@@ -131,7 +131,7 @@ TEST_F(TEditCommands, DeleteJointSelectsTheFollowingOrTheNewLastJoint) {
 }
 
 TEST_F(TEditCommands, RenameRootJointChangesOnlyTheSummary) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanInput("  hips ");
   w.mnuChangeRoot->trigger();
@@ -150,12 +150,12 @@ TEST_F(TEditCommands, RenameRootJointChangesOnlyTheSummary) {
 }
 
 TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanModal([&](QDialog&) {
-    w.frmRescale->edX->setText("3");
-    w.frmRescale->btScaleUp->click();
-    w.frmRescale->Button1->click();
+    w.RescaleDialog->edX->setText("3");
+    w.RescaleDialog->btScaleUp->click();
+    w.RescaleDialog->Button1->click();
   });
   w.mnuRescaledistances->trigger();
   EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
@@ -163,9 +163,9 @@ TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
   // The next use offers the factors last accepted; cancel changes nothing.
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
-    offered << w.frmRescale->edX->text() << w.frmRescale->edY->text() << w.frmRescale->edZ->text();
-    w.frmRescale->btScaleDown->click();
-    w.frmRescale->Button2->click();
+    offered << w.RescaleDialog->edX->text() << w.RescaleDialog->edY->text() << w.RescaleDialog->edZ->text();
+    w.RescaleDialog->btScaleDown->click();
+    w.RescaleDialog->Button2->click();
   });
   w.mnuRescaledistances->trigger();
   EXPECT_EQ(offered, QStringList({"10", "10", "10"}));
@@ -175,14 +175,14 @@ TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
 }
 
 TEST_F(TEditCommands, RescaleRefusesATextThatIsNoNumberAfterStoringTheFactorsBeforeIt) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   const QString before = w.Label7->Caption();
   Dialogs.PlanModal([&](QDialog&) {
-    w.frmRescale->edX->setText(" 2 ");
-    w.frmRescale->edY->setText(" abc ");
-    w.frmRescale->edZ->setText("4");
-    w.frmRescale->Button1->click();
+    w.RescaleDialog->edX->setText(" 2 ");
+    w.RescaleDialog->edY->setText(" abc ");
+    w.RescaleDialog->edZ->setText("4");
+    w.RescaleDialog->Button1->click();
   });
   w.mnuRescaledistances->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"'abc' is not a valid floating point value"}));
@@ -190,8 +190,8 @@ TEST_F(TEditCommands, RescaleRefusesATextThatIsNoNumberAfterStoringTheFactorsBef
 
   for (const char* bad : {"inf", "nan", "0x10", "1,5"}) {
     Dialogs.PlanModal([&](QDialog&) {
-      w.frmRescale->edX->setText(bad);
-      w.frmRescale->Button1->click();
+      w.RescaleDialog->edX->setText(bad);
+      w.RescaleDialog->Button1->click();
     });
     w.mnuRescaledistances->trigger();
     EXPECT_EQ(Dialogs.Messages.last(), QString("'%1' is not a valid floating point value").arg(bad));
@@ -200,14 +200,14 @@ TEST_F(TEditCommands, RescaleRefusesATextThatIsNoNumberAfterStoringTheFactorsBef
 
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
-    offered << w.frmRescale->edX->text() << w.frmRescale->edY->text() << w.frmRescale->edZ->text();
+    offered << w.RescaleDialog->edX->text() << w.RescaleDialog->edY->text() << w.RescaleDialog->edZ->text();
   });
   w.mnuRescaledistances->trigger();
   EXPECT_EQ(offered, QStringList({"2", "1", "1"}));
 }
 
 TEST_F(TEditCommands, SetFirstFrameSaysSoOnlyWhenThereIsAFrame) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteBytesFile(Dir.File("empty.seq"), TSeqBytes().Start(0, 1).Track("pelvis", {}).U32(0).Data()));
   Dialogs.Messages.clear();
   w.mnuSetFirstFrame->trigger();

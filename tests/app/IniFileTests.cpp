@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/qzIniFile.h"
-#include "model/qzSeq.h"
+#include "app/settings/IniFile.h"
+#include "model/SeqAnimation.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {
@@ -32,12 +32,12 @@ TEST(IniFile, AwkwardFolderNamesRoundTrip) {
   TTempDir dir;
   const std::string path = dir.File("settings.ini");
   {
-    TqzIniFile ini(path);
+    TIniFile ini(path);
     int i = 0;
     for (const char* value : kAwkwardValues) ini.WriteString("Settings", "Key" + std::to_string(i++), value);
     ini.UpdateFile();
   }
-  const TqzIniFile ini(path);
+  const TIniFile ini(path);
   int i = 0;
   for (const char* value : kAwkwardValues)
     EXPECT_EQ(ini.ReadString("Settings", "Key" + std::to_string(i++), "default"), value);
@@ -72,21 +72,21 @@ TEST(IniFile, ValuesAndNamesThatWouldBreakTheFileAreRefused) {
     const std::string path = dir.File("settings.ini");
     WriteText(path, before);
     {
-      TqzIniFile ini(path);
+      TIniFile ini(path);
       EXPECT_FALSE(ini.WriteString(c.Section, c.Key, c.Value));
       EXPECT_TRUE(ini.WriteFloat("Settings", "ScaleX", 2));
       ini.UpdateFile();
     }
     // The file is as it was, with the one good key added; nothing else was injected.
     EXPECT_EQ(ReadText(path), before + "ScaleX=2\n");
-    const TqzIniFile ini(path);
+    const TIniFile ini(path);
     EXPECT_EQ(ini.ReadString("Settings", "OpenDir", "default"), "/previous");
     EXPECT_EQ(ini.ReadString("Settings", "SaveDir", "default"), "/kept");
     EXPECT_EQ(ini.ReadString("Other", "OpenDir", "default"), "default");
   }
   // A tab is an ordinary character of a value.
   TTempDir dir;
-  TqzIniFile ini(dir.File("settings.ini"));
+  TIniFile ini(dir.File("settings.ini"));
   EXPECT_TRUE(ini.WriteString("Settings", "OpenDir", "/with\ttab"));
   EXPECT_EQ(ini.ReadString("Settings", "OpenDir", "default"), "/with\ttab");
 }
@@ -107,7 +107,7 @@ TEST(IniFile, ReadsAFileWrittenByHand) {
             "ScaleZ=inf\r\n"
             "Hex=0x10\r\n"
             "Quoted=\"  padded  \"\r\n");
-  const TqzIniFile ini(path);
+  const TIniFile ini(path);
   EXPECT_EQ(ini.ReadString("Settings", "OpenDir", "x"), "C:\\SEQ\\new, old;final=1");
   EXPECT_EQ(ini.ReadString("Settings", "SaveDir", "x"), "");
   EXPECT_EQ(ini.ReadString("Settings", "Missing", "x"), "x");
@@ -125,7 +125,7 @@ TEST(IniFile, WritingKeepsOtherSectionsKeysAndComments) {
   TTempDir dir;
   const std::string path = dir.File("settings.ini");
   WriteText(path, "; mine\n[Settings]\nOpenDir=/a\nColour=blue\n\n[Other]\nx=1\n");
-  TqzIniFile ini(path);
+  TIniFile ini(path);
   ini.WriteString("Settings", "OpenDir", "/b");
   ini.WriteString("Settings", "SaveDir", "/c");
   ini.WriteFloat("Settings", "ScaleX", 0.1);
@@ -141,7 +141,7 @@ TEST(IniFile, SavesThroughASymbolicLinkKeepingTheFilesMode) {
   WriteText(real, "[Settings]\nOpenDir=/a\n");
   std::filesystem::permissions(real, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   std::filesystem::create_symlink("real.ini", dir.File("settings.ini"));
-  TqzIniFile ini(dir.File("settings.ini"));
+  TIniFile ini(dir.File("settings.ini"));
   ASSERT_TRUE(ini.WriteString("Settings", "OpenDir", "/b"));
   ini.UpdateFile();
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("settings.ini")));
@@ -153,7 +153,7 @@ TEST(IniFile, SavesThroughASymbolicLinkKeepingTheFilesMode) {
 TEST(IniFile, MissingFileReadsAsEmptyAndFailedWriteNamesTheFile) {
   TTempDir dir;
   const std::string path = (dir.Path() / "no-such-folder" / "settings.ini").string();
-  TqzIniFile ini(path);
+  TIniFile ini(path);
   EXPECT_EQ(ini.ReadString("Settings", "OpenDir", "default"), "default");
   ini.WriteString("Settings", "OpenDir", "/a");
   try {
@@ -169,7 +169,7 @@ TEST(IniFile, FailedWriteLeavesTheOldFile) {
   const std::string path = dir.File("settings.ini");
   WriteText(path, "[Settings]\nOpenDir=/old\n");
   // A folder in the way of the rename: the new text cannot replace it.
-  TqzIniFile ini(path);
+  TIniFile ini(path);
   std::filesystem::remove(path);
   std::filesystem::create_directory(path);
   std::filesystem::create_directory(std::filesystem::path(path) / "keep");

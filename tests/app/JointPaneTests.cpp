@@ -15,16 +15,16 @@ const QString kWarning =
 const QString kIdentityFrameRotation =
     "Quaternion:\rx = 0.00000000\ry = 0.00000000\rz = 0.00000000\rw = 1.00000000\rmodulus = 1.00000000";
 
-bool ShowsWarningFont(const TqzLabel* Label) {
+bool ShowsWarningFont(const TCaptionLabel* Label) {
   return Label->font().bold() && Label->palette().color(QPalette::WindowText) == QColor(Qt::red);
 }
 
-bool ShowsRegularFont(const TqzLabel* Label) {
+bool ShowsRegularFont(const TCaptionLabel* Label) {
   return !Label->font().bold() && Label->palette().color(QPalette::WindowText) == QColor(Qt::black);
 }
 
 TEST_F(TInspector, FrameAndJointOfABinaryFile) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   EXPECT_EQ(w.Label10->Caption(), "1");
   EXPECT_EQ(w.Label15->Caption(), "key");
@@ -38,7 +38,7 @@ TEST_F(TInspector, FrameAndJointOfABinaryFile) {
 }
 
 TEST_F(TInspector, ArrowKeysAndClicksPickFramesAndJoints) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
 
   QTest::keyClick(w.ListBox2, Qt::Key_Down);
@@ -76,7 +76,7 @@ TEST_F(TInspector, ArrowKeysAndClicksPickFramesAndJoints) {
 }
 
 TEST_F(TInspector, TextFileShowsTranslationAndNoWarning) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   EXPECT_EQ(w.Label10->Caption(), "0");
   EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.50000000 key\ry = -0.25000000 key\rz = 1.00000000 key");
@@ -93,7 +93,7 @@ TEST_F(TInspector, TextFileShowsTranslationAndNoWarning) {
 }
 
 TEST_F(TInspector, JointWithoutASampleInTheFrameBlanksOnlyTheJointLabels) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   ClickRow(w.ListBox1, 1);
   QTest::keyClick(w.ListBox2, Qt::Key_Down);
@@ -104,7 +104,7 @@ TEST_F(TInspector, JointWithoutASampleInTheFrameBlanksOnlyTheJointLabels) {
 }
 
 TEST_F(TInspector, WarningOfABinaryFileWhoseInitialPositionIsNotSet) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteBytesFile(Dir.File("warn.seq"), TSeqBytes()
                                                     .Start(2, 2, "w", "pelvis")
                                                     .Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}})
@@ -126,7 +126,7 @@ TEST_F(TInspector, WarningOfABinaryFileWhoseInitialPositionIsNotSet) {
   EXPECT_EQ(w.Label11->Caption(), "");
 
   // A text file after the warning shows its translation in the regular font again.
-  Dialogs.PlanSaveChoice(TqzSaveChoice::Discard);
+  Dialogs.PlanSaveChoice(TSaveChoice::Discard);
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   EXPECT_EQ(w.Label11->Caption().left(21), "Translation (metres):");
   EXPECT_TRUE(ShowsRegularFont(w.Label11));
@@ -140,7 +140,7 @@ struct TWarningCase {
 
 TEST_F(TInspector, WarningNeedsEndGroupsOrAPelvis) {
   const TWarningCase cases[] = {{"head", 0, false}, {"PELVIS", 0, true}, {"head", 1, true}};
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   int n = 0;
   for (const auto& c : cases) {
     TSeqBytes bytes;

@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "ViewerFixture.h"
-#include "app/Data1.h"
+#include "app/dialogs/FileDialogs.h"
 #include "support/SeqBinaryBytes.h"
 
 namespace kalivor::test {
@@ -16,7 +16,7 @@ namespace {
 
 using TOpenAndSummary = TViewerTest;
 
-QStringList SummaryOf(const TfrmMain& w) {
+QStringList SummaryOf(const TMainWindow& w) {
   return {w.GroupBox3->title(), w.Label5->Caption(), w.Label6->Caption(), w.Label1->Caption(),
           w.Label2->Caption(),  w.Label3->Caption(), w.Label4->Caption(), w.lblSEQType->Caption()};
 }
@@ -31,7 +31,7 @@ std::vector<uint8_t> BinaryFromFrameZero() {
 }
 
 TEST_F(TOpenAndSummary, BinaryFileFillsSummaryAndListsWithoutAMessage) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
   EXPECT_EQ(SummaryOf(w), QStringList({"File:  wave.seq", "Model:  wave", "Root:  pelvis", "Header:  7F7F7F79",
@@ -50,24 +50,24 @@ TEST_F(TOpenAndSummary, BinaryFileFillsSummaryAndListsWithoutAMessage) {
 }
 
 TEST_F(TOpenAndSummary, OpenDialogStartsInTheLastFolderWithTheLastName) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   std::filesystem::create_directory(Dir.Path() / "anims");
   OpenFile(WriteWaveBinary(Dir.File("anims/wave.seq")));
   Dialogs.PlanFile(std::nullopt);
   w.mnuOpen->trigger();
-  const TqzFileDialog& shown = Dialogs.FileDialogs.back();
-  EXPECT_EQ(shown.Kind, TqzFileDialog::EKind::Open);
+  const TFileDialog& shown = Dialogs.FileDialogs.back();
+  EXPECT_EQ(shown.Kind, TFileDialog::EKind::Open);
   EXPECT_EQ(shown.InitialDir, QString::fromStdString(Dir.File("anims")));
   EXPECT_EQ(shown.FileName, "wave.seq");
   EXPECT_EQ(shown.Filter, "SEQ Animation or BVH Motion (*.seq *.bvh)|*.seq *.bvh");
-  EXPECT_EQ(w.DataModule1->OpenDialog1.Filter, "") << "the filter is cleared after use";
+  EXPECT_EQ(w.FileDialogs->OpenDialog.Filter, "") << "the filter is cleared after use";
   // Cancelled: nothing changed.
   EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
   EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "4", "7"}));
 }
 
 TEST_F(TOpenAndSummary, BinaryFromFrameZeroIsShiftedAfterTheMessage) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   int framesListedDuringMessage = -1;
   Dialogs.WhileMessageShown = [&](const QString&) { framesListedDuringMessage = w.ListBox2->count(); };
   OpenFile(WriteBytesFile(Dir.File("zero.seq"), BinaryFromFrameZero()));
@@ -79,7 +79,7 @@ TEST_F(TOpenAndSummary, BinaryFromFrameZeroIsShiftedAfterTheMessage) {
 }
 
 TEST_F(TOpenAndSummary, OpeningAnotherFileEmptiesTheListsBeforeItLoads) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   QStringList shownDuringMessage;
   Dialogs.WhileMessageShown = [&](const QString&) {
@@ -94,7 +94,7 @@ TEST_F(TOpenAndSummary, OpeningAnotherFileEmptiesTheListsBeforeItLoads) {
 // Frames 2^31 apart cannot both be moved to start at 1: they keep their numbers, in order, and
 // the message says so instead of announcing a correction.
 TEST_F(TOpenAndSummary, FramesThatWouldWrapAreKeptAndSaidSo) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteBytesFile(Dir.File("wide.seq"), TSeqBytes()
                                                      .Start(1, 1)
                                                      .Track("pelvis", {{0x80000000u, 1, 0, 0, 0}, {0x7FFFFFFFu, 0, 1, 0, 0}})
@@ -106,7 +106,7 @@ TEST_F(TOpenAndSummary, FramesThatWouldWrapAreKeptAndSaidSo) {
 }
 
 TEST_F(TOpenAndSummary, TextFromFrame40IsShiftedToZero) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   WriteText(Dir.File("late.seq"),
             "AWSQ Version=1 Limbs=1 Duration=66\n"
             "pelvis frames=3\n"
@@ -120,7 +120,7 @@ TEST_F(TOpenAndSummary, TextFromFrame40IsShiftedToZero) {
 }
 
 TEST_F(TOpenAndSummary, TextFromFrameZeroOpensWithoutAMessage) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
   EXPECT_EQ(Items(w.ListBox2), QStringList({"0", "50", "100"}));
@@ -128,7 +128,7 @@ TEST_F(TOpenAndSummary, TextFromFrameZeroOpensWithoutAMessage) {
 }
 
 TEST_F(TOpenAndSummary, BinaryWithoutFramesReportsMinusOneAndCountsZero) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteBytesFile(Dir.File("empty.seq"), TSeqBytes().Start(0, 1, "").Track("pelvis", {}).U32(0).Data()));
   EXPECT_EQ(Dialogs.Messages, QStringList({"Correcting binary Frame offset from -1 to 1..."}));
   EXPECT_EQ(w.ListBox2->count(), 0);
@@ -140,12 +140,12 @@ TEST_F(TOpenAndSummary, BinaryWithoutFramesReportsMinusOneAndCountsZero) {
 }
 
 TEST_F(TOpenAndSummary, BadFileAfterAGoodOneEmptiesEverything) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   WriteText(Dir.File("bad.seq"), "hello world\n");
   OpenFile(Dir.File("bad.seq"));
   EXPECT_EQ(Dialogs.Messages, QStringList({"bad.seq: This is not a valid text SEQ file: AWSQ"}));
-  EXPECT_EQ(Dialogs.MessageKinds, std::vector<TqzMessageKind>{TqzMessageKind::Error});
+  EXPECT_EQ(Dialogs.MessageKinds, std::vector<TMessageKind>{TMessageKind::Error});
   EXPECT_EQ(SummaryOf(w), kEmptySummary);
   ExpectNothingShown("Joint:  <none>");
   // The open dialog then proposes no file name.
@@ -156,7 +156,7 @@ TEST_F(TOpenAndSummary, BadFileAfterAGoodOneEmptiesEverything) {
 
 TEST_F(TOpenAndSummary, CancelledOpenStillRedrawsTheJointPane) {
   WriteText(Dir.File("bad.seq"), "hello world\n");
-  TfrmMain& w = Start({QString::fromStdString(Dir.File("bad.seq"))});
+  TMainWindow& w = Start({QString::fromStdString(Dir.File("bad.seq"))});
   for (int i = 0; i < 10 && Dialogs.Messages.isEmpty(); ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Dialogs.Messages, QStringList({"bad.seq: This is not a valid text SEQ file: AWSQ"}));
   // The joint pane shows the document's state at once: a failed load selects no joint.
@@ -167,7 +167,7 @@ TEST_F(TOpenAndSummary, CancelledOpenStillRedrawsTheJointPane) {
 }
 
 TEST_F(TOpenAndSummary, MissingFileChangesNothing) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   const QStringList before = SummaryOf(w);
   w.LoadSeqFile(QString::fromStdString(Dir.File("gone.seq")));
@@ -178,7 +178,7 @@ TEST_F(TOpenAndSummary, MissingFileChangesNothing) {
 }
 
 TEST_F(TOpenAndSummary, DroppedFileOpensLikeTheOpenCommand) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   const std::string file = WriteWalkText(Dir.File("walk.seq"));
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
@@ -196,7 +196,7 @@ TEST_F(TOpenAndSummary, DroppedFileOpensLikeTheOpenCommand) {
 }
 
 TEST_F(TOpenAndSummary, NamesAreShownAsWindows1252) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteBytesFile(Dir.File("names.seq"), TSeqBytes()
                                                      .Start(1, 2, "mod\x80l", "h\xE9" "ad")
                                                      .Track("h\xE9" "ad", {{1, 1, 0, 0, 0}})

@@ -19,14 +19,14 @@
 #include <sstream>
 
 #include "ViewerFixture.h"
+#include "app/dialogs/RescaleDialog.h"
 #include "app/document/AnimationDocument.h"
 #include "app/document/DocumentMotion.h"
 #include "app/preview/JointSelection.h"
 #include "app/preview/Playhead.h"
 #include "app/preview/SkeletonView.h"
 #include "app/preview/TransportBar.h"
-#include "app/untRescale.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/SampleEdit.h"
 
 namespace kalivor::test {
@@ -37,7 +37,7 @@ constexpr int64_t kSecond = 1'000'000'000;
 // Binary "steps.seq": frames 1 to Frames, 30 per second, the pelvis and the right shoulder keyed
 // in every frame, the shoulder turning a little further each frame.
 std::string WriteStepsBinary(const std::string& Path, int Frames) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   anim.FileKind = 1;
   anim.ModelName = "steps";
@@ -45,10 +45,10 @@ std::string WriteStepsBinary(const std::string& Path, int Frames) {
   anim.EndGroupCount = 4;
   for (const char* name : {"pelvis", "rtshoulder"}) anim.FindOrAddJoint(name).SetHasRotation(true);
   for (int n = 1; n <= Frames; ++n) {
-    TqzSeqFrame& frame = anim.FindOrAddFrame(n);
+    TSeqFrame& frame = anim.FindOrAddFrame(n);
     frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = frame.HasRotation = true;
-    ChangeSample(anim, n, "pelvis", [](TqzSeqJoint& Pelvis) { Pelvis.SetHasRotation(true); });
-    ChangeSample(anim, n, "rtshoulder", [n](TqzSeqJoint& Shoulder) {
+    ChangeSample(anim, n, "pelvis", [](TSeqJoint& Pelvis) { Pelvis.SetHasRotation(true); });
+    ChangeSample(anim, n, "rtshoulder", [n](TSeqJoint& Shoulder) {
       const double half = 0.02 * n;
       Shoulder.SetRotation(TQuaternion{0, 0, std::sin(half), std::cos(half)});
       Shoulder.SetHasRotation(true);
@@ -86,8 +86,8 @@ std::string MotionText(const TFigureMotion& Motion) {
 
 class TPreviewWindow : public TViewerTest {
  protected:
-  TfrmMain& StartWithFakeClock() {
-    TfrmMain& w = Start();
+  TMainWindow& StartWithFakeClock() {
+    TMainWindow& w = Start();
     w.SetPlaybackTimeSource([this] { return Now; });
     return w;
   }
@@ -118,7 +118,7 @@ class TPreviewWindow : public TViewerTest {
 };
 
 TEST_F(TPreviewWindow, SpacePlaysAndTheFrameListFollowsWithoutHoldingThePlaybackBack) {
-  TfrmMain& w = StartWithFakeClock();
+  TMainWindow& w = StartWithFakeClock();
   Activate();
   QTest::keyClick(w.ListBox2, Qt::Key_Space);
   EXPECT_FALSE(w.PlaybackClock->IsPlaying()) << "nothing to play without an animation";
@@ -136,7 +136,7 @@ TEST_F(TPreviewWindow, SpacePlaysAndTheFrameListFollowsWithoutHoldingThePlayback
     Advance(kSecond / 60);
     const int shown = std::stoi(w.ListBox2->currentItem()->text().toStdString());
     EXPECT_LE(shown, Time() + 1e-9) << tick;
-    EXPECT_GT(shown, Time() - 30.0 * TfrmMain::kListFollowNanoseconds / kSecond - 1 - 1e-9) << tick;
+    EXPECT_GT(shown, Time() - 30.0 * TMainWindow::kListFollowNanoseconds / kSecond - 1 - 1e-9) << tick;
   }
   // Past the last tick's rounding (60 ticks of 16,666,666 ns fall 40 ns short of a second).
   Advance(100);
@@ -155,7 +155,7 @@ TEST_F(TPreviewWindow, SpacePlaysAndTheFrameListFollowsWithoutHoldingThePlayback
 }
 
 TEST_F(TPreviewWindow, SelectingAFrameMovesThePlayheadAndBetweenFramesThePoseIsInterpolated) {
-  TfrmMain& w = StartWithFakeClock();
+  TMainWindow& w = StartWithFakeClock();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   EXPECT_EQ(Time(), 1);
   ClickRow(w.ListBox2, 2);
@@ -186,7 +186,7 @@ TEST_F(TPreviewWindow, SelectingAFrameMovesThePlayheadAndBetweenFramesThePoseIsI
 }
 
 TEST_F(TPreviewWindow, ClickingAJointInThePreviewSelectsItInTheListAndTheInspector) {
-  TfrmMain& w = StartWithFakeClock();
+  TMainWindow& w = StartWithFakeClock();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   ASSERT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
   ASSERT_EQ(SelectedRow(w.ListBox1), 0);
@@ -211,15 +211,15 @@ TEST_F(TPreviewWindow, ClickingAJointInThePreviewSelectsItInTheListAndTheInspect
 
 TEST_F(TPreviewWindow, AJointThatTheAnimationLacksCannotBeSelected) {
   // Without a pelvis the figure draws one of its own, which no list row stands for.
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   anim.FileKind = 1;
   anim.FindOrAddJoint("neck").SetHasRotation(true);
   anim.FindOrAddJoint("head").SetHasRotation(true);
-  ChangeSample(anim, 1, "head", [](TqzSeqJoint& Head) { Head.SetHasRotation(true); });
+  ChangeSample(anim, 1, "head", [](TSeqJoint& Head) { Head.SetHasRotation(true); });
   const std::string file = Dir.File("headless.seq");
   ASSERT_TRUE(anim.SaveBinary(file));
-  TfrmMain& w = StartWithFakeClock();
+  TMainWindow& w = StartWithFakeClock();
   OpenFile(file);
   ClickRow(w.ListBox1, 1);
 
@@ -238,7 +238,7 @@ const TPlace kDesignedPlaces[] = {
     {"GroupBox3", {16, 8, 177, 169}},  {"GroupBox2", {16, 184, 217, 241}}, {"GroupBox1", {256, 40, 217, 385}},
     {"ListBox2", {488, 16, 65, 401}},  {"ListBox1", {560, 16, 121, 401}}};
 
-void ExpectDesignedPlaces(TfrmMain& w, bool ListsMayBeTaller) {
+void ExpectDesignedPlaces(TMainWindow& w, bool ListsMayBeTaller) {
   for (const TPlace& place : kDesignedPlaces) {
     const QWidget* control = w.findChild<QWidget*>(place.Name);
     ASSERT_NE(control, nullptr) << place.Name;
@@ -259,7 +259,7 @@ void ExpectDesignedPlaces(TfrmMain& w, bool ListsMayBeTaller) {
 }
 
 TEST_F(TPreviewWindow, PreviewOffGivesBackTheFixedWindowOfOld) {
-  TfrmMain& w = StartWithFakeClock();
+  TMainWindow& w = StartWithFakeClock();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   // With the preview: resizable, the lists as tall as the window allows, everything else in place.
   EXPECT_TRUE(w.pnlPreview->isVisible());
@@ -293,7 +293,7 @@ TEST_F(TPreviewWindow, PreviewOffGivesBackTheFixedWindowOfOld) {
 }
 
 TEST_F(TPreviewWindow, TheSplitterWidensTheJointListOnly) {
-  TfrmMain& w = StartWithFakeClock();
+  TMainWindow& w = StartWithFakeClock();
   w.resize(1500, 700);
   QCoreApplication::processEvents();
   const int previewWidth = w.pnlPreview->width();
@@ -310,7 +310,7 @@ TEST_F(TPreviewWindow, TheSplitterWidensTheJointListOnly) {
 }
 
 TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreviewIsShown) {
-  TfrmMain& w = StartWithFakeClock();
+  TMainWindow& w = StartWithFakeClock();
   w.resize(1400, 760);
   QCoreApplication::processEvents();
   w.Splitter->setSizes({800, w.Splitter->width() - 800});
@@ -324,7 +324,7 @@ TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreview
             std::string::npos)
       << ReadIni();
 
-  TfrmMain& again = StartWithFakeClock();
+  TMainWindow& again = StartWithFakeClock();
   QCoreApplication::processEvents();
   EXPECT_EQ(again.size(), QSize(1400, 760));
   EXPECT_EQ(again.Inspector->width(), 800);
@@ -344,7 +344,7 @@ TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreview
             std::string::npos)
       << ReadIni();
 
-  TfrmMain& hidden = StartWithFakeClock();
+  TMainWindow& hidden = StartWithFakeClock();
   QCoreApplication::processEvents();
   EXPECT_FALSE(hidden.mnuPreview->isChecked());
   EXPECT_FALSE(hidden.pnlPreview->isVisible());
@@ -356,31 +356,31 @@ TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreview
 TEST_F(TPreviewWindow, TheKeyIndexFollowsEveryEditUndoAndRedo) {
   struct TCase {
     const char* Name;
-    std::function<void(TfrmMain&, TScriptedDialogs&)> Run;
+    std::function<void(TMainWindow&, TScriptedDialogs&)> Run;
   };
   const TCase cases[] = {
-      {"invert", [](TfrmMain& w, TScriptedDialogs&) { w.mnuInvertQuatXZ->trigger(); }},
-      {"rename", [](TfrmMain& w, TScriptedDialogs& d) {
+      {"invert", [](TMainWindow& w, TScriptedDialogs&) { w.mnuInvertQuatXZ->trigger(); }},
+      {"rename", [](TMainWindow& w, TScriptedDialogs& d) {
          ClickRow(w.ListBox1, 1);
          d.PlanInput("lfeye");
          w.mnuRenameJoint->trigger();
        }},
-      {"delete", [](TfrmMain& w, TScriptedDialogs& d) {
+      {"delete", [](TMainWindow& w, TScriptedDialogs& d) {
          ClickRow(w.ListBox1, 2);
          d.PlanConfirm(true);
          w.mnuDeleteJoint->trigger();
        }},
-      {"rescale", [](TfrmMain& w, TScriptedDialogs& d) {
+      {"rescale", [](TMainWindow& w, TScriptedDialogs& d) {
          d.PlanModal([&w](QDialog&) {
-           w.frmRescale->edX->setText("3");
-           w.frmRescale->Button1->click();
+           w.RescaleDialog->edX->setText("3");
+           w.RescaleDialog->Button1->click();
          });
          w.mnuRescaledistances->trigger();
        }},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    TfrmMain& w = StartWithFakeClock();
+    TMainWindow& w = StartWithFakeClock();
     Window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Window.get()));
     OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
@@ -406,14 +406,14 @@ TEST_F(TPreviewWindow, TheKeyIndexFollowsEveryEditUndoAndRedo) {
 }
 
 TEST_F(TPreviewWindow, UnplacedJointsAreNamedInTheStatusBarUntilTheSkeletonKnowsThem) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   anim.FileKind = 1;
   for (const char* name : {"pelvis", "wing", "head"}) anim.FindOrAddJoint(name).SetHasRotation(true);
-  ChangeSample(anim, 1, "wing", [](TqzSeqJoint& Wing) { Wing.SetHasRotation(true); });
+  ChangeSample(anim, 1, "wing", [](TSeqJoint& Wing) { Wing.SetHasRotation(true); });
   const std::string file = Dir.File("winged.seq");
   ASSERT_TRUE(anim.SaveBinary(file));
-  TfrmMain& w = StartWithFakeClock();
+  TMainWindow& w = StartWithFakeClock();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   EXPECT_FALSE(w.lblUnplaced->isVisible());
   OpenFile(file);
@@ -425,7 +425,7 @@ TEST_F(TPreviewWindow, UnplacedJointsAreNamedInTheStatusBarUntilTheSkeletonKnows
   Dialogs.PlanFile(QString::fromStdString(Dir.File("bad.txt")));
   w.mnuLoadSkeleton->trigger();
   EXPECT_EQ(Dialogs.Messages.last(), "bad.txt: line 2: the parent \"nek\" of \"head\" is not defined on an earlier line");
-  EXPECT_EQ(Dialogs.MessageKinds.back(), TqzMessageKind::Error);
+  EXPECT_EQ(Dialogs.MessageKinds.back(), TMessageKind::Error);
   EXPECT_TRUE(w.mnuBuiltInSkeleton->isChecked());
   EXPECT_TRUE(w.lblUnplaced->isVisible());
 
@@ -440,7 +440,7 @@ TEST_F(TPreviewWindow, UnplacedJointsAreNamedInTheStatusBarUntilTheSkeletonKnows
   // The skeleton file is kept in the settings and bound again at the next start.
   Stop();
   EXPECT_NE(ReadIni().find("SkeletonFile=" + Dir.File("winged.txt") + "\n"), std::string::npos) << ReadIni();
-  TfrmMain& again = StartWithFakeClock();
+  TMainWindow& again = StartWithFakeClock();
   OpenFile(file);
   EXPECT_FALSE(again.lblUnplaced->isVisible());
   again.mnuBuiltInSkeleton->trigger();
@@ -453,7 +453,7 @@ TEST_F(TPreviewWindow, UnplacedJointsAreNamedInTheStatusBarUntilTheSkeletonKnows
 
 TEST_F(TPreviewWindow, ASkeletonFileThatIsGoneAtStartIsNamedAndTheBuiltInOneUsed) {
   WriteText(IniPath().toStdString(), "[Preview]\nSkeletonFile=" + Dir.File("gone.txt") + "\n");
-  TfrmMain& w = StartWithFakeClock();
+  TMainWindow& w = StartWithFakeClock();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].startsWith("gone.txt: ")) << Dialogs.Messages[0].toStdString();
   EXPECT_TRUE(w.mnuBuiltInSkeleton->isChecked());

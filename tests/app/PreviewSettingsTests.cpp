@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/preview/PreviewSettings.h"
-#include "app/qzIniFile.h"
+#include "app/settings/IniFile.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {
@@ -25,7 +25,7 @@ TPreviewSettings Defaults() {
 std::string Written(const TPreviewSettings& Settings, const std::string& Before = "") {
   TTempDir dir;
   WriteText(dir.File("k.ini"), Before);
-  TqzIniFile ini(dir.File("k.ini"));
+  TIniFile ini(dir.File("k.ini"));
   Settings.Write(ini, Defaults());
   return ini.Text();
 }
@@ -34,7 +34,7 @@ TPreviewSettings ReadFrom(const std::string& Text) {
   TTempDir dir;
   WriteText(dir.File("k.ini"), Text);
   TPreviewSettings settings = Defaults();
-  settings.Read(TqzIniFile(dir.File("k.ini")));
+  settings.Read(TIniFile(dir.File("k.ini")));
   return settings;
 }
 

@@ -15,10 +15,11 @@
 #include <filesystem>
 
 #include "ViewerFixture.h"
-#include "app/qzControls.h"
-#include "app/qzQtDialogs.h"
-#include "app/untStretching.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/QtDialogs.h"
+#include "app/dialogs/StretchingDialog.h"
+#include "app/widgets/CaptionGroupBox.h"
+#include "app/widgets/CaptionLabel.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::test {
 namespace {
@@ -26,9 +27,9 @@ namespace {
 using TRoughEdges = TViewerTest;
 
 TEST_F(TRoughEdges, StretchingDialogLabelsShowTheirWholeText) {
-  TfrmStretching dialog(Dialogs, nullptr);
-  const TqzLabel* labels[] = {dialog.Label1, dialog.Label2, dialog.Label3};
-  for (const TqzLabel* label : labels) {
+  TStretchingDialog dialog(Dialogs, nullptr);
+  const TCaptionLabel* labels[] = {dialog.Label1, dialog.Label2, dialog.Label3};
+  for (const TCaptionLabel* label : labels) {
     EXPECT_LE(label->heightForWidth(label->width()), label->height()) << label->objectName().toStdString();
     // Nothing starts inside the label.
     for (const QWidget* other : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
@@ -42,7 +43,7 @@ TEST_F(TRoughEdges, StretchingDialogLabelsShowTheirWholeText) {
 }
 
 // Whether a red pixel of a key marker lies on the row of its group box's frame line.
-bool MarkerCrossesFrameLine(TqzGroupBox* Box, const TqzLabel* Marker) {
+bool MarkerCrossesFrameLine(TCaptionGroupBox* Box, const TCaptionLabel* Marker) {
   const QImage image = Box->grab().toImage();
   const int row = Box->FrameTop();
   // The line is there, darker than the box's background.
@@ -55,18 +56,18 @@ bool MarkerCrossesFrameLine(TqzGroupBox* Box, const TqzLabel* Marker) {
 }
 
 TEST_F(TRoughEdges, KeyMarkersStandBelowTheFrameLine) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   ASSERT_EQ(w.Label15->Caption(), "key");
   ASSERT_EQ(w.Label14->Caption(), "key");
-  const std::pair<TqzGroupBox*, TqzLabel*> markers[] = {{static_cast<TqzGroupBox*>(w.GroupBox2), w.Label15},
+  const std::pair<TCaptionGroupBox*, TCaptionLabel*> markers[] = {{static_cast<TCaptionGroupBox*>(w.GroupBox2), w.Label15},
                                                         {w.GroupBox1, w.Label14}};
   for (const auto& [box, marker] : markers) {
     EXPECT_GT(marker->y(), box->FrameTop()) << marker->objectName().toStdString();
     EXPECT_FALSE(MarkerCrossesFrameLine(box, marker)) << marker->objectName().toStdString();
   }
   // Clear of the first line of the values below them.
-  const std::pair<TqzLabel*, TqzLabel*> below[] = {{w.Label15, w.Label7}, {w.Label14, w.Label12}};
+  const std::pair<TCaptionLabel*, TCaptionLabel*> below[] = {{w.Label15, w.Label7}, {w.Label14, w.Label12}};
   for (const auto& [marker, values] : below) {
     const QString firstLine = values->text().section('\n', 0, 0);
     EXPECT_GE(marker->x(), values->x() + values->fontMetrics().horizontalAdvance(firstLine))
@@ -75,28 +76,28 @@ TEST_F(TRoughEdges, KeyMarkersStandBelowTheFrameLine) {
 }
 
 TEST_F(TRoughEdges, LongNamesAreElidedWithTheWholeNameAsTooltip) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   const std::string longName(60, 'n');
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   anim.FileKind = 1;
   anim.ModelName = "model_" + longName;
   anim.RootName = "root_" + longName;
   anim.FindOrAddJoint("joint_" + longName).HasRotation = true;
-  TqzSeqJoint key;
+  TSeqJoint key;
   key.HasRotation = true;
   anim.SetFrameJoint(1, "joint_" + longName, key);
   const std::string file = Dir.File("file_" + longName + ".seq");
   ASSERT_TRUE(anim.SaveBinary(file));
   OpenFile(file);
 
-  for (const TqzLabel* label : {w.Label5, w.Label6}) {
+  for (const TCaptionLabel* label : {w.Label5, w.Label6}) {
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
     EXPECT_LE(label->x() + label->width(), w.GroupBox3->width());
     EXPECT_EQ(label->toolTip(), label->Caption());
     EXPECT_TRUE(label->Caption().endsWith(QString::fromStdString(longName)));
   }
-  const std::pair<TqzGroupBox*, QString> boxes[] = {
+  const std::pair<TCaptionGroupBox*, QString> boxes[] = {
       {w.GroupBox3, QString::fromStdString("File:  file_" + longName + ".seq")},
       {w.GroupBox1, QString::fromStdString("Joint:  joint_" + longName)}};
   for (const auto& [box, caption] : boxes) {
@@ -121,26 +122,26 @@ struct THugeCase {
 TEST_F(TRoughEdges, HugeValuesStayOnTheirLine) {
   const THugeCase cases[] = {{3.4e38f, "3.39999995e+38"}, {1e30f, "1.00000002e+30"}, {-123456.0f, "-1.23456000e+05"},
                              {99999.5f, "99999.50000000"}, {-0.5f, "-0.50000000"}};
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   int n = 0;
   for (const THugeCase& c : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.Clear();
     anim.FileKind = 1;
     anim.EndGroupCount = 4;
     anim.FindOrAddJoint("pelvis").HasRotation = true;
-    TqzSeqFrame& frame = anim.FindOrAddFrame(1);
+    TSeqFrame& frame = anim.FindOrAddFrame(1);
     frame.LocationX = frame.LocationY = frame.LocationZ = c.Location;
     frame.RotationW = c.Location;
     frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = frame.HasRotation = true;
-    TqzSeqJoint key;
+    TSeqJoint key;
     key.HasRotation = true;
     anim.SetFrameJoint(1, "pelvis", key);
     const std::string file = Dir.File("huge" + std::to_string(n++) + ".seq");
     ASSERT_TRUE(anim.SaveBinary(file));
     OpenFile(file);
     EXPECT_TRUE(w.Label7->Caption().contains(QString("\rx = ") + c.Shown + " key\r")) << w.Label7->Caption().toStdString();
-    for (const TqzLabel* label : {w.Label7, w.Label8}) {
+    for (const TCaptionLabel* label : {w.Label7, w.Label8}) {
       const QStringList lines = label->text().split('\n');
       for (const QString& line : lines)
         EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width()) << line.toStdString();
@@ -172,7 +173,7 @@ TEST(QtBoxes, SaveDialogAsksForAnExistingFolder) {
   TTempDir dir;
   QStringList complaints;
   for (const bool exists : {false, true}) {
-    TqzSaveFileDialog dialog(nullptr, "Save", QString::fromStdString(dir.Path().string()));
+    TSaveFileDialog dialog(nullptr, "Save", QString::fromStdString(dir.Path().string()));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.Complain = [&](const QString& Text) { complaints << Text; };
     const QString target = QString::fromStdString(dir.File(exists ? "out.seq" : "missing/out.seq"));

@@ -8,9 +8,10 @@
 #include <filesystem>
 
 #include "ViewerFixture.h"
-#include "app/Data1.h"
-#include "app/untStretching.h"
-#include "model/qzSeq.h"
+#include "app/dialogs/FileDialogs.h"
+#include "app/dialogs/StretchingDialog.h"
+#include "app/widgets/RadioGroup.h"
+#include "model/SeqAnimation.h"
 #include "support/SeqBinaryBytes.h"
 
 namespace kalivor::test {
@@ -32,7 +33,7 @@ std::string WriteDriftText(const std::string& Path) {
 // Accepts the stretching dialog after setting its fields.
 TScriptedDialogs::TDialogAction AcceptStretching(QString Factor, bool Walking, int TagItem) {
   return [=](QDialog& d) {
-    auto& s = dynamic_cast<TfrmStretching&>(d);
+    auto& s = dynamic_cast<TStretchingDialog&>(d);
     s.Edit1->setText(Factor);
     s.IsWalking->setChecked(Walking);
     s.rgTags->SetItemIndex(TagItem);
@@ -41,15 +42,15 @@ TScriptedDialogs::TDialogAction AcceptStretching(QString Factor, bool Walking, i
 }
 
 TEST_F(TSaveCommands, SaveBinaryWritesTheFileAndRemembersNameAndFolder) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   std::filesystem::create_directory(Dir.Path() / "out");
   const std::string target = Dir.File("out/copy.seq");
   Dialogs.PlanFile(QString::fromStdString(target));
   w.mnuSaveBinarySEQ->trigger();
 
-  const TqzFileDialog& shown = Dialogs.FileDialogs.back();
-  EXPECT_EQ(shown.Kind, TqzFileDialog::EKind::Save);
+  const TFileDialog& shown = Dialogs.FileDialogs.back();
+  EXPECT_EQ(shown.Kind, TFileDialog::EKind::Save);
   EXPECT_EQ(shown.Title, "Save Lifeforms binary SEQ");
   EXPECT_EQ(shown.Filter, "SEQ Animation (*.seq)|*.seq");
   EXPECT_EQ(shown.DefaultExt, "seq");
@@ -58,7 +59,7 @@ TEST_F(TSaveCommands, SaveBinaryWritesTheFileAndRemembersNameAndFolder) {
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
   EXPECT_EQ(w.GroupBox3->title(), "File:  copy.seq");
 
-  TqzSeqAnim saved;
+  TSeqAnimation saved;
   ASSERT_TRUE(saved.LoadFromFile(target));
   EXPECT_EQ(saved.FrameCount(), 3);
   EXPECT_EQ(saved.JointCount(), 3);
@@ -73,7 +74,7 @@ TEST_F(TSaveCommands, SaveBinaryWritesTheFileAndRemembersNameAndFolder) {
 }
 
 TEST_F(TSaveCommands, CancelledSaveBinaryWritesNothingAndStillRefreshes) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanFile(std::nullopt);
   w.mnuSaveBinarySEQ->trigger();
@@ -85,7 +86,7 @@ TEST_F(TSaveCommands, CancelledSaveBinaryWritesNothingAndStillRefreshes) {
 }
 
 TEST_F(TSaveCommands, IncompleteEndGroupsAreAddedOnlyWhenTheUserSaysYes) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteBytesFile(Dir.File("two.seq"), TSeqBytes()
                                                    .Start(1, 1, "m", "pelvis")
                                                    .Track("pelvis", {{1, 1, 0, 0, 0}})
@@ -99,14 +100,14 @@ TEST_F(TSaveCommands, IncompleteEndGroupsAreAddedOnlyWhenTheUserSaysYes) {
     Dialogs.PlanConfirm(yes);
     w.mnuSaveBinarySEQ->trigger();
     EXPECT_EQ(Dialogs.Shown.last(), "yes/no: The end groups are incomplete: do you wish to add them?");
-    TqzSeqAnim saved;
+    TSeqAnimation saved;
     ASSERT_TRUE(saved.LoadFromFile(target));
     EXPECT_EQ(saved.EndGroupCount, yes ? 4 : 2);
   }
 }
 
 TEST_F(TSaveCommands, SaveBinaryWithoutFramesSaysThereIsNothingToSave) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteBytesFile(Dir.File("empty.seq"), TSeqBytes().Start(0, 1).Track("pelvis", {}).U32(0).Data()));
   Dialogs.Messages.clear();
   std::filesystem::create_directory(Dir.Path() / "out");
@@ -121,7 +122,7 @@ TEST_F(TSaveCommands, SaveBinaryWithoutFramesSaysThereIsNothingToSave) {
 }
 
 TEST_F(TSaveCommands, FailedSavesAreReportedWithTheErrorsMessage) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   const std::string target = Dir.File("missing/copy.seq");
 
@@ -145,13 +146,13 @@ TEST_F(TSaveCommands, FailedSavesAreReportedWithTheErrorsMessage) {
 }
 
 TEST_F(TSaveCommands, SaveTextAsksForTheFactorFirstAndWritesACopy) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
 
   // Cancelling the stretching dialog never shows the save dialog.
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TfrmStretching&>(d).Button2->click(); });
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button2->click(); });
   w.mnuSaveTextSEQ->trigger();
-  EXPECT_EQ(Dialogs.Shown, QStringList({"open: ", "modal: frmStretching"}));
+  EXPECT_EQ(Dialogs.Shown, QStringList({"open: ", "modal: StretchingDialog"}));
 
   Dialogs.PlanModal(AcceptStretching("1.0", false, 1));
   Dialogs.PlanFile(std::nullopt);
@@ -172,7 +173,7 @@ TEST_F(TSaveCommands, SaveTextAsksForTheFactorFirstAndWritesACopy) {
 }
 
 TEST_F(TSaveCommands, TagRangeAndWalkingReachTheWriter) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteDriftText(Dir.File("drift.seq")));
   struct TCase {
     int TagItem;
@@ -194,10 +195,10 @@ TEST_F(TSaveCommands, TagRangeAndWalkingReachTheWriter) {
 }
 
 TEST_F(TSaveCommands, StretchingFactorIsValidatedOnAccept) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   Dialogs.PlanModal([&](QDialog& d) {
-    auto& s = dynamic_cast<TfrmStretching&>(d);
+    auto& s = dynamic_cast<TStretchingDialog&>(d);
     for (const char* bad : {"0.09", "1,5", "inf", "nan", "0x1", "", "-2"}) {
       s.Edit1->setText(bad);
       s.Button1->click();
@@ -214,10 +215,10 @@ TEST_F(TSaveCommands, StretchingFactorIsValidatedOnAccept) {
 }
 
 TEST_F(TSaveCommands, EscapeAcceptsTheStretchingDialogLikeEnter) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   Dialogs.PlanModal([&](QDialog& d) {
-    auto& s = dynamic_cast<TfrmStretching&>(d);
+    auto& s = dynamic_cast<TStretchingDialog&>(d);
     s.Edit1->setText("abc");
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_NE(d.result(), QDialog::Accepted);
@@ -231,16 +232,16 @@ TEST_F(TSaveCommands, EscapeAcceptsTheStretchingDialogLikeEnter) {
 }
 
 TEST_F(TSaveCommands, StretchingDialogKeepsItsFieldsForTheRun) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
-  EXPECT_EQ(w.frmStretching->Edit1->text(), "1.0");
-  EXPECT_EQ(w.frmStretching->rgTags->ItemIndex(), 1);
-  EXPECT_FALSE(w.frmStretching->IsWalking->isChecked());
+  EXPECT_EQ(w.StretchingDialog->Edit1->text(), "1.0");
+  EXPECT_EQ(w.StretchingDialog->rgTags->ItemIndex(), 1);
+  EXPECT_FALSE(w.StretchingDialog->IsWalking->isChecked());
   Dialogs.PlanModal(AcceptStretching("2.5", true, 2));
   Dialogs.PlanFile(std::nullopt);
   w.mnuSaveTextSEQ->trigger();
   Dialogs.PlanModal([&](QDialog& d) {
-    auto& s = dynamic_cast<TfrmStretching&>(d);
+    auto& s = dynamic_cast<TStretchingDialog&>(d);
     EXPECT_EQ(s.Edit1->text(), "2.5");
     EXPECT_TRUE(s.IsWalking->isChecked());
     EXPECT_EQ(s.rgTags->ItemIndex(), 2);
@@ -251,7 +252,7 @@ TEST_F(TSaveCommands, StretchingDialogKeepsItsFieldsForTheRun) {
 
 TEST(Stretching, TagLimitByChosenItem) {
   TScriptedDialogs dialogs;
-  TfrmStretching dialog(dialogs, nullptr);
+  TStretchingDialog dialog(dialogs, nullptr);
   const std::pair<int, int32_t> cases[] = {{0, -1}, {1, 30}, {2, 42}, {-1, 30}};
   for (const auto& [item, limit] : cases) {
     dialog.rgTags->SetItemIndex(item);

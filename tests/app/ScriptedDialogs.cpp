@@ -26,7 +26,7 @@ void TScriptedDialogs::ExpectAllAnswersUsed() {
   EXPECT_EQ(BusyDepth, 0) << "busy cursor left on";
 }
 
-void TScriptedDialogs::ShowMessage(const QString& Text, TqzMessageKind Kind) {
+void TScriptedDialogs::ShowMessage(const QString& Text, TMessageKind Kind) {
   Shown << "message: " + Text;
   Messages << Text;
   MessageKinds.push_back(Kind);
@@ -44,13 +44,13 @@ bool TScriptedDialogs::NextConfirm(const QString& Line) {
   return answer;
 }
 
-TqzSaveChoice TScriptedDialogs::AskSaveChanges(const QString& Text) {
+TSaveChoice TScriptedDialogs::AskSaveChanges(const QString& Text) {
   Shown << "save/discard/cancel: " + Text;
   if (SaveChoices.empty()) {
     ADD_FAILURE() << "unplanned question about unsaved changes: " << Text.toStdString();
-    return TqzSaveChoice::Cancel;
+    return TSaveChoice::Cancel;
   }
-  const TqzSaveChoice answer = SaveChoices.front();
+  const TSaveChoice answer = SaveChoices.front();
   SaveChoices.pop_front();
   return answer;
 }
@@ -70,8 +70,8 @@ QString TScriptedDialogs::InputBox(const QString& Caption, const QString& Prompt
   return answer ? *answer : Default;
 }
 
-bool TScriptedDialogs::ExecuteFileDialog(TqzFileDialog& Dialog) {
-  Shown << (Dialog.Kind == TqzFileDialog::EKind::Open ? "open: " : "save: ") + Dialog.Title;
+bool TScriptedDialogs::ExecuteFileDialog(TFileDialog& Dialog) {
+  Shown << (Dialog.Kind == TFileDialog::EKind::Open ? "open: " : "save: ") + Dialog.Title;
   FileDialogs.push_back(Dialog);
   if (Files.empty()) {
     ADD_FAILURE() << "unplanned file dialog: " << Dialog.Title.toStdString();

@@ -13,7 +13,7 @@
 #include <ostream>
 #include <vector>
 
-#include "app/qzDialogs.h"
+#include "app/dialogs/Dialogs.h"
 
 // Readable QStrings in GoogleTest's failure messages.
 void PrintTo(const QString& Text, std::ostream* Out);
@@ -21,13 +21,13 @@ void PrintTo(const QStringList& List, std::ostream* Out);
 
 namespace kalivor::test {
 
-class TScriptedDialogs : public TqzDialogs {
+class TScriptedDialogs : public TDialogs {
  public:
   // Fills or clicks the dialog the way a user would; the dialog's own buttons set its result.
   using TDialogAction = std::function<void(QDialog&)>;
 
   void PlanConfirm(bool Yes) { Confirms.push_back(Yes); }
-  void PlanSaveChoice(TqzSaveChoice Choice) { SaveChoices.push_back(Choice); }
+  void PlanSaveChoice(TSaveChoice Choice) { SaveChoices.push_back(Choice); }
   // std::nullopt stands for Cancel: the box gives back its default text.
   void PlanInput(std::optional<QString> Answer) { Inputs.push_back(std::move(Answer)); }
   // std::nullopt stands for Cancel.
@@ -40,9 +40,9 @@ class TScriptedDialogs : public TqzDialogs {
   QStringList Shown;
   // The texts of the message boxes alone, and their kinds.
   QStringList Messages;
-  std::vector<TqzMessageKind> MessageKinds;
+  std::vector<TMessageKind> MessageKinds;
   // The settings of each file dialog as it was shown.
-  std::vector<TqzFileDialog> FileDialogs;
+  std::vector<TFileDialog> FileDialogs;
   int BusyCalls = 0;
   int BusyDepth = 0;
   // Runs while a message box is up, to look at the window behind it.
@@ -53,12 +53,12 @@ class TScriptedDialogs : public TqzDialogs {
   // Fails the test for every planned answer that nobody asked for.
   void ExpectAllAnswersUsed();
 
-  void ShowMessage(const QString& Text, TqzMessageKind Kind = TqzMessageKind::Information) override;
-  TqzSaveChoice AskSaveChanges(const QString& Text) override;
+  void ShowMessage(const QString& Text, TMessageKind Kind = TMessageKind::Information) override;
+  TSaveChoice AskSaveChanges(const QString& Text) override;
   bool ConfirmYesNo(const QString& Text) override;
   bool ConfirmOkCancel(const QString& Text) override;
   QString InputBox(const QString& Caption, const QString& Prompt, const QString& Default) override;
-  bool ExecuteFileDialog(TqzFileDialog& Dialog) override;
+  bool ExecuteFileDialog(TFileDialog& Dialog) override;
   void BeginBusy() override;
   void EndBusy() override;
   int ShowModal(QDialog& Dialog) override;
@@ -67,7 +67,7 @@ class TScriptedDialogs : public TqzDialogs {
   bool NextConfirm(const QString& Shown);
 
   std::deque<bool> Confirms;
-  std::deque<TqzSaveChoice> SaveChoices;
+  std::deque<TSaveChoice> SaveChoices;
   std::deque<std::optional<QString>> Inputs;
   std::deque<std::optional<QString>> Files;
   std::deque<TDialogAction> Modals;

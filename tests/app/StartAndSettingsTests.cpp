@@ -9,8 +9,8 @@
 #include <clocale>
 
 #include "ViewerFixture.h"
-#include "app/Data1.h"
-#include "app/untRescale.h"
+#include "app/dialogs/FileDialogs.h"
+#include "app/dialogs/RescaleDialog.h"
 
 namespace kalivor::test {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 using TStartAndSettings = TViewerTest;
 
 TEST_F(TStartAndSettings, StartsEmptyWithSavingAndEditingDisabled) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   EXPECT_EQ(w.windowTitle(), "Kalivor 2.2");
   EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
   EXPECT_EQ(w.Label5->Caption(), "Model: <none>");
@@ -35,7 +35,7 @@ TEST_F(TStartAndSettings, StartsEmptyWithSavingAndEditingDisabled) {
 }
 
 TEST_F(TStartAndSettings, MenusCarryTheirCaptions) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   QStringList file, edit;
   for (QAction* a : w.mnuFile->actions()) file << (a->isSeparator() ? "-" : a->text());
   for (QAction* a : w.mnuEdit->actions()) edit << (a->isSeparator() ? "-" : a->text());
@@ -50,8 +50,8 @@ TEST_F(TStartAndSettings, MenusCarryTheirCaptions) {
 }
 
 TEST_F(TStartAndSettings, ValueLabelsUseAFixedPitchFont) {
-  TfrmMain& w = Start();
-  for (TqzLabel* label : {w.Label7, w.Label8, w.Label12, w.Label19, w.Label11}) {
+  TMainWindow& w = Start();
+  for (TCaptionLabel* label : {w.Label7, w.Label8, w.Label12, w.Label19, w.Label11}) {
     EXPECT_TRUE(QFontInfo(label->font()).fixedPitch()) << label->objectName().toStdString();
     EXPECT_FALSE(label->font().bold()) << label->objectName().toStdString();
   }
@@ -59,7 +59,7 @@ TEST_F(TStartAndSettings, ValueLabelsUseAFixedPitchFont) {
 }
 
 TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   const QString home = QString::fromStdString(DirText()) + "/";
 
   Dialogs.PlanFile(std::nullopt);
@@ -70,7 +70,7 @@ TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) 
 
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
-    offered << w.frmRescale->edX->text() << w.frmRescale->edY->text() << w.frmRescale->edZ->text();
+    offered << w.RescaleDialog->edX->text() << w.RescaleDialog->edY->text() << w.RescaleDialog->edZ->text();
   });
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   w.mnuRescaledistances->trigger();
@@ -83,7 +83,7 @@ TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) 
 
 TEST_F(TStartAndSettings, CancelledExitKeepsTheWindowAndTheSettingsFile) {
   WriteText(IniPath().toStdString(), "[Settings]\nScaleX=2\n");
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   Dialogs.PlanConfirm(false);
   w.mnuExit->trigger();
   EXPECT_TRUE(w.isVisible());
@@ -103,7 +103,7 @@ TEST_F(TStartAndSettings, AwkwardFolderNamesAndBadNumbersFromAHandWrittenFile) {
   const std::string saveDir = "  /home/anna/padded  ";
   WriteText(IniPath().toStdString(), "[Settings]\r\nOpenDir=" + openDir + "\r\nSaveDir=\"" + saveDir +
                                          "\"\r\nScaleX=0,5\r\nScaleY=2.5\r\nScaleZ=nan\r\n[Mine]\r\nKeep=this\r\n");
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   Dialogs.PlanFile(std::nullopt);
   w.mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(openDir));
@@ -115,7 +115,7 @@ TEST_F(TStartAndSettings, AwkwardFolderNamesAndBadNumbersFromAHandWrittenFile) {
 
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
-    offered << w.frmRescale->edX->text() << w.frmRescale->edY->text() << w.frmRescale->edZ->text();
+    offered << w.RescaleDialog->edX->text() << w.RescaleDialog->edY->text() << w.RescaleDialog->edZ->text();
   });
   w.mnuRescaledistances->trigger();
   EXPECT_EQ(offered, QStringList({"1", "2.5", "1"}));
@@ -128,7 +128,7 @@ TEST_F(TStartAndSettings, AwkwardFolderNamesAndBadNumbersFromAHandWrittenFile) {
 
 TEST_F(TStartAndSettings, EmptyFolderKeysStayEmpty) {
   WriteText(IniPath().toStdString(), "[Settings]\nOpenDir=\nSaveDir=\n");
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   Dialogs.PlanFile(std::nullopt);
   w.mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, "");
@@ -138,7 +138,7 @@ TEST_F(TStartAndSettings, EmptyFolderKeysStayEmpty) {
 
 TEST_F(TStartAndSettings, SettingsThatCannotBeWrittenAreReportedWithTheFileName) {
   const QString ini = QString::fromStdString((Dir.Path() / "missing" / "kalivor.ini").string());
-  Window = std::make_unique<TfrmMain>(Dialogs, ini, QStringList());
+  Window = std::make_unique<TMainWindow>(Dialogs, ini, QStringList());
   Window.reset();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].contains(ini)) << Dialogs.Messages[0].toStdString();
@@ -146,7 +146,7 @@ TEST_F(TStartAndSettings, SettingsThatCannotBeWrittenAreReportedWithTheFileName)
 
 TEST_F(TStartAndSettings, FileOnTheCommandLineOpensOnceTheEventLoopRuns) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
-  TfrmMain& w = Start({QString::fromStdString(file), "ignored"});
+  TMainWindow& w = Start({QString::fromStdString(file), "ignored"});
   EXPECT_EQ(w.ListBox2->count(), 0) << "opened before the event loop ran";
   // The open waits for the window to be on screen (an expose event) before it loads.
   for (int i = 0; i < 10 && w.ListBox2->count() == 0; ++i) QCoreApplication::processEvents();
@@ -157,7 +157,7 @@ TEST_F(TStartAndSettings, FileOnTheCommandLineOpensOnceTheEventLoopRuns) {
 
 TEST_F(TStartAndSettings, OnlyTheFirstArgumentNamesTheFile) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
-  TfrmMain& w = Start({QString::fromStdString(Dir.File("missing.seq")), QString::fromStdString(file)});
+  TMainWindow& w = Start({QString::fromStdString(Dir.File("missing.seq")), QString::fromStdString(file)});
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
   EXPECT_TRUE(Dialogs.Shown.isEmpty());
@@ -169,13 +169,13 @@ TEST_F(TStartAndSettings, CommaLocaleStillShowsAndStoresPoints) {
   const QLocale previous;
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
 
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.50000000 key\ry = -0.50000000 key\rz = 1.50000000 key");
   Dialogs.PlanModal([&](QDialog& d) {
-    w.frmRescale->edX->setText("0.5");
-    w.frmRescale->edY->setText("1.25");
-    w.frmRescale->Button1->click();
+    w.RescaleDialog->edX->setText("0.5");
+    w.RescaleDialog->edY->setText("1.25");
+    w.RescaleDialog->Button1->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
   });
   w.mnuRescaledistances->trigger();

@@ -17,10 +17,10 @@
 #include <functional>
 
 #include "ViewerFixture.h"
+#include "app/dialogs/RescaleDialog.h"
+#include "app/dialogs/StretchingDialog.h"
 #include "app/document/AnimationDocument.h"
-#include "app/untRescale.h"
-#include "app/untStretching.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/AnimDump.h"
 #include "support/SeqBinaryBytes.h"
 
@@ -57,37 +57,37 @@ std::string WriteUnsetStart(const std::string& Path) {
 struct TEditCase {
   const char* Name;
   QString UndoText;  // of the Undo item after the edit
-  std::function<void(TfrmMain&, TScriptedDialogs&)> Run;
+  std::function<void(TMainWindow&, TScriptedDialogs&)> Run;
 };
 
 const TEditCase kEdits[] = {
-    {"Invert", "&Undo Invert Sign of Quat X && Z", [](TfrmMain& w, TScriptedDialogs&) { w.mnuInvertQuatXZ->trigger(); }},
+    {"Invert", "&Undo Invert Sign of Quat X && Z", [](TMainWindow& w, TScriptedDialogs&) { w.mnuInvertQuatXZ->trigger(); }},
     {"Rename", "&Undo Rename Joint \"pelvis\"",
-     [](TfrmMain& w, TScriptedDialogs& d) {
+     [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanInput("hips");
        w.mnuRenameJoint->trigger();
      }},
     {"Delete", "&Undo Delete Joint \"pelvis\"",
-     [](TfrmMain& w, TScriptedDialogs& d) {
+     [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanConfirm(true);
        w.mnuDeleteJoint->trigger();
      }},
     {"RenameRoot", "&Undo Rename Root Joint",
-     [](TfrmMain& w, TScriptedDialogs& d) {
+     [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanInput("base");
        w.mnuChangeRoot->trigger();
      }},
     {"Rescale", "&Undo Rescale distances",
-     [](TfrmMain& w, TScriptedDialogs& d) {
+     [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanModal([&w](QDialog&) {
-         w.frmRescale->edX->setText("0");
-         w.frmRescale->edY->setText("3.3");
-         w.frmRescale->edZ->setText("-1");
-         w.frmRescale->Button1->click();
+         w.RescaleDialog->edX->setText("0");
+         w.RescaleDialog->edY->setText("3.3");
+         w.RescaleDialog->edZ->setText("-1");
+         w.RescaleDialog->Button1->click();
        });
        w.mnuRescaledistances->trigger();
      }},
-    {"SetFirstFrame", "&Undo Set First Frame", [](TfrmMain& w, TScriptedDialogs&) { w.mnuSetFirstFrame->trigger(); }},
+    {"SetFirstFrame", "&Undo Set First Frame", [](TMainWindow& w, TScriptedDialogs&) { w.mnuSetFirstFrame->trigger(); }},
 };
 
 TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
@@ -129,7 +129,7 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
 }
 
 TEST_F(TUndoInTheWindow, UndoOfADeleteBringsTheJointBackSelected) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   ClickRow(w.ListBox2, 1);
   ClickRow(w.ListBox1, 1);
@@ -150,7 +150,7 @@ TEST_F(TUndoInTheWindow, UndoOfADeleteBringsTheJointBackSelected) {
 }
 
 TEST_F(TUndoInTheWindow, EditsThatChangeNothingAddNoStep) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanInput(std::nullopt);  // Cancel: a rename to the same name
   w.mnuRenameJoint->trigger();
@@ -163,7 +163,7 @@ TEST_F(TUndoInTheWindow, EditsThatChangeNothingAddNoStep) {
 }
 
 TEST_F(TUndoInTheWindow, SavesMarkTheStackCleanAndOpeningClearsIt) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanInput("hips");
   w.mnuChangeRoot->trigger();
@@ -185,9 +185,9 @@ TEST_F(TUndoInTheWindow, SavesMarkTheStackCleanAndOpeningClearsIt) {
 }
 
 TEST_F(TUndoInTheWindow, SummaryShowsTheKindAndNameOfWhatWasSaved) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TfrmStretching&>(d).Button1->click(); });
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("as-text.seq")));
   w.mnuSaveTextSEQ->trigger();
   EXPECT_EQ(w.GroupBox3->title(), "File:  as-text.seq");
@@ -200,18 +200,18 @@ enum class EWay { Open, Drop, Exit };
 
 struct TGuardCase {
   EWay Way;
-  TqzSaveChoice Choice;
+  TSaveChoice Choice;
   bool SaveDialogConfirmed;  // for Save
   bool Proceeds;             // the other file opened / the window closed
 };
 
 const TGuardCase kGuardCases[] = {
-    {EWay::Open, TqzSaveChoice::Cancel, false, false},  {EWay::Open, TqzSaveChoice::Discard, false, true},
-    {EWay::Open, TqzSaveChoice::Save, true, true},      {EWay::Open, TqzSaveChoice::Save, false, false},
-    {EWay::Drop, TqzSaveChoice::Cancel, false, false},  {EWay::Drop, TqzSaveChoice::Discard, false, true},
-    {EWay::Drop, TqzSaveChoice::Save, true, true},      {EWay::Exit, TqzSaveChoice::Cancel, false, false},
-    {EWay::Exit, TqzSaveChoice::Discard, false, true},  {EWay::Exit, TqzSaveChoice::Save, true, true},
-    {EWay::Exit, TqzSaveChoice::Save, false, false},
+    {EWay::Open, TSaveChoice::Cancel, false, false},  {EWay::Open, TSaveChoice::Discard, false, true},
+    {EWay::Open, TSaveChoice::Save, true, true},      {EWay::Open, TSaveChoice::Save, false, false},
+    {EWay::Drop, TSaveChoice::Cancel, false, false},  {EWay::Drop, TSaveChoice::Discard, false, true},
+    {EWay::Drop, TSaveChoice::Save, true, true},      {EWay::Exit, TSaveChoice::Cancel, false, false},
+    {EWay::Exit, TSaveChoice::Discard, false, true},  {EWay::Exit, TSaveChoice::Save, true, true},
+    {EWay::Exit, TSaveChoice::Save, false, false},
 };
 
 TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
@@ -221,7 +221,7 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
   for (const TGuardCase& c : kGuardCases) {
     SCOPED_TRACE(n);
     const std::string saved = Dir.File("saved" + std::to_string(n++) + ".seq");
-    TfrmMain& w = Start();
+    TMainWindow& w = Start();
     OpenFile(wave);
     Dialogs.PlanInput("hips");
     w.mnuChangeRoot->trigger();
@@ -230,7 +230,7 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
     // The open dialog comes first, then the question, then (for Save) the save dialog.
     if (c.Way == EWay::Open) Dialogs.PlanFile(QString::fromStdString(walk));
     Dialogs.PlanSaveChoice(c.Choice);
-    if (c.Choice == TqzSaveChoice::Save)
+    if (c.Choice == TSaveChoice::Save)
       Dialogs.PlanFile(c.SaveDialogConfirmed ? std::optional<QString>(QString::fromStdString(saved)) : std::nullopt);
     if (c.Way == EWay::Open) {
       w.mnuOpen->trigger();
@@ -259,13 +259,13 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
       EXPECT_EQ(Dump(), edited) << "Cancel keeps everything";
       EXPECT_TRUE(w.isWindowModified());
     }
-    if (c.Choice == TqzSaveChoice::Save && c.SaveDialogConfirmed) {
-      TqzSeqAnim written;
+    if (c.Choice == TSaveChoice::Save && c.SaveDialogConfirmed) {
+      TSeqAnimation written;
       ASSERT_TRUE(written.LoadFromFile(saved));
       EXPECT_EQ(written.RootName, "hips");
     }
-    if (c.Choice == TqzSaveChoice::Discard) {
-      TqzSeqAnim original;
+    if (c.Choice == TSaveChoice::Discard) {
+      TSeqAnimation original;
       ASSERT_TRUE(original.LoadFromFile(wave));
       EXPECT_EQ(original.RootName, "pelvis") << "Discard loses only the changes";
     }
@@ -276,22 +276,22 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
 }
 
 TEST_F(TUndoInTheWindow, SaveForATextFileRunsTheTextSaveWithItsDialogs) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   Dialogs.PlanInput("hips");
   w.mnuChangeRoot->trigger();
-  Dialogs.PlanSaveChoice(TqzSaveChoice::Save);
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TfrmStretching&>(d).Button1->click(); });
+  Dialogs.PlanSaveChoice(TSaveChoice::Save);
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("walk-saved.seq")));
   w.mnuExit->trigger();
   EXPECT_FALSE(w.isVisible());
   EXPECT_EQ(Dialogs.Shown.mid(Dialogs.Shown.size() - 2),
-            QStringList({"modal: frmStretching", "save: Save Tarvel TEXT SEQ"}));
+            QStringList({"modal: StretchingDialog", "save: Save Tarvel TEXT SEQ"}));
   EXPECT_EQ(ReadText(Dir.File("walk-saved.seq")).substr(0, 4), "AWSQ");
 }
 
 TEST_F(TUndoInTheWindow, WithoutChangesExitAsksTheUsualQuestion) {
-  TfrmMain& w = Start();
+  TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanInput("hips");
   w.mnuChangeRoot->trigger();
@@ -311,7 +311,7 @@ TEST_F(TUndoInTheWindow, FileShortcutsReachTheirCommands) {
   const TShortcutCase cases[] = {
       {QKeySequence(Qt::CTRL | Qt::Key_O), "open: "},
       {QKeySequence(Qt::CTRL | Qt::Key_S), "save: Save Lifeforms binary SEQ"},
-      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "modal: frmStretching"},
+      {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), "modal: StretchingDialog"},
       {QKeySequence(Qt::CTRL | Qt::Key_Q), "ok/cancel: Do you wish to exit?"},
   };
   Start();
@@ -320,7 +320,7 @@ TEST_F(TUndoInTheWindow, FileShortcutsReachTheirCommands) {
   for (const TShortcutCase& c : cases) {
     Dialogs.Shown.clear();
     Dialogs.PlanFile(std::nullopt);
-    Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TfrmStretching&>(d).Button2->click(); });
+    Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button2->click(); });
     Dialogs.PlanConfirm(false);
     QTest::keySequence(Window.get(), c.Keys);
     ASSERT_FALSE(Dialogs.Shown.isEmpty()) << c.Keys.toString().toStdString();

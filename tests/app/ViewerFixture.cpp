@@ -7,12 +7,12 @@
 
 #include <cmath>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::test {
 
 std::string WriteWaveBinary(const std::string& Path) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   anim.ModelName = "wave";
   anim.RootName = "pelvis";
@@ -20,24 +20,24 @@ std::string WriteWaveBinary(const std::string& Path) {
   anim.FileKind = 1;
   for (const char* name : {"pelvis", "head", "neck"}) anim.FindOrAddJoint(name).SetHasRotation(true);
 
-  TqzSeqFrame& first = anim.FindOrAddFrame(1);
+  TSeqFrame& first = anim.FindOrAddFrame(1);
   first.LocationX = 0.5f;
   first.LocationY = -0.5f;
   first.LocationZ = 1.5f;
   first.HasLocationX = first.HasLocationY = first.HasLocationZ = first.HasRotation = true;
-  TqzSeqJoint pelvisKey;
+  TSeqJoint pelvisKey;
   pelvisKey.SetHasRotation(true);
   anim.SetFrameJoint(1, "pelvis", pelvisKey);
 
-  TqzSeqFrame& middle = anim.FindOrAddFrame(4);
+  TSeqFrame& middle = anim.FindOrAddFrame(4);
   middle.LocationY = 0.25f;
   middle.HasLocationY = true;
-  TqzSeqJoint head;
+  TSeqJoint head;
   head.SetRotation(TQuaternion{-0.5, 0.5, 0.5, 0.5});
   head.SetHasRotation(true);
   anim.SetFrameJoint(4, "head", head);
 
-  TqzSeqJoint pelvis;
+  TSeqJoint pelvis;
   pelvis.SetRotation(TQuaternion{std::sqrt(0.5), 0, 0, std::sqrt(0.5)});
   pelvis.SetHasRotation(true);
   anim.SetFrameJoint(7, "pelvis", pelvis);
@@ -69,8 +69,8 @@ void TViewerTest::TearDown() {
   Dialogs.ExpectAllAnswersUsed();
 }
 
-TfrmMain& TViewerTest::Start(const QStringList& Arguments) {
-  Window = std::make_unique<TfrmMain>(Dialogs, IniPath(), Arguments);
+TMainWindow& TViewerTest::Start(const QStringList& Arguments) {
+  Window = std::make_unique<TMainWindow>(Dialogs, IniPath(), Arguments);
   Window->show();
   return *Window;
 }
@@ -83,7 +83,7 @@ void TViewerTest::OpenFile(const std::string& Path) {
 void TViewerTest::Stop() {
   // With unsaved changes the question about them replaces the exit question.
   if (Window->isWindowModified())
-    Dialogs.PlanSaveChoice(TqzSaveChoice::Discard);
+    Dialogs.PlanSaveChoice(TSaveChoice::Discard);
   else
     Dialogs.PlanConfirm(true);
   EXPECT_TRUE(Window->close());
@@ -112,7 +112,7 @@ QStringList TViewerTest::JointLabels() const {
 }
 
 void TViewerTest::ExpectNothingShown(const QString& JointCaption) const {
-  const TfrmMain& w = *Window;
+  const TMainWindow& w = *Window;
   EXPECT_EQ(w.ListBox1->count(), 0);
   EXPECT_EQ(w.ListBox2->count(), 0);
   EXPECT_TRUE(w.mnuOpen->isEnabled());
@@ -121,7 +121,7 @@ void TViewerTest::ExpectNothingShown(const QString& JointCaption) const {
   EXPECT_FALSE(w.mnuEdit->menuAction()->isEnabled());
   EXPECT_EQ(w.GroupBox1->title(), JointCaption);
   EXPECT_EQ(w.Label10->Caption(), "0");
-  for (const TqzLabel* label : {w.Label7, w.Label8, w.Label15, w.Label12, w.Label14, w.Label19, w.Label13, w.Label11})
+  for (const TCaptionLabel* label : {w.Label7, w.Label8, w.Label15, w.Label12, w.Label14, w.Label19, w.Label13, w.Label11})
     EXPECT_EQ(label->Caption(), "") << label->objectName().toStdString();
 }
 

@@ -13,8 +13,9 @@
 #include <string>
 
 #include "ScriptedDialogs.h"
-#include "app/qzControls.h"
-#include "app/untMain.h"
+#include "app/widgets/CaptionGroupBox.h"
+#include "app/widgets/CaptionLabel.h"
+#include "app/window/MainWindow.h"
 #include "support/TestSupport.h"
 
 namespace kalivor::test {
@@ -38,7 +39,7 @@ class TViewerTest : public ::testing::Test {
   void TearDown() override;
 
   // Creates and shows the window; Arguments are the command line without the program name.
-  TfrmMain& Start(const QStringList& Arguments = {});
+  TMainWindow& Start(const QStringList& Arguments = {});
   // The Open command with Path chosen in the open dialog.
   void OpenFile(const std::string& Path);
   // Closes and destroys the window (which writes the settings file).
@@ -60,7 +61,7 @@ class TViewerTest : public ::testing::Test {
 
   TTempDir Dir;
   TScriptedDialogs Dialogs;
-  std::unique_ptr<TfrmMain> Window;
+  std::unique_ptr<TMainWindow> Window;
 };
 
 }  // namespace kalivor::test

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "CliRun.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
 #include "motion/FigureMotion.h"
@@ -50,11 +51,11 @@ class CliBvh : public ::testing::Test {
 
   TCliRun Run(const std::vector<std::string>& Args) { return RunCli(Args, Dir.Path().string()); }
 
-  using TEditFn = std::function<void(TqzSeqAnim&)>;
+  using TEditFn = std::function<void(TSeqAnimation&)>;
 
   std::string LibraryBvh(const std::string& Input, const TBvhExportOptions& Options, const TSkeleton& Skeleton = DefaultSkeleton(),
                          const TEditFn& Edit = {}) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.LoadFromFile(Dir.File(Input));
     anim.RebaseFrameNumbers();
     if (Edit) Edit(anim);
@@ -66,7 +67,7 @@ class CliBvh : public ::testing::Test {
 
   std::vector<uint8_t> LibraryImport(const std::string& Input, const TBvhImportOptions& Options, bool Text,
                                      const TEditFn& Edit = {}) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     TBvhImportOptions options = Options;
     options.Kind = Text ? 2 : 1;
     LoadBvhAnimation(Dir.File(Input), DefaultSkeleton(), options, anim);
@@ -150,8 +151,8 @@ TEST_F(CliBvh, SeqToBvhAndBackThroughTheTool) {
   ASSERT_EQ(Run({"convert", "wave.seq", "--to", "bvh", "-o", "wave.bvh"}).ExitCode, 0);
   const TCliRun back = Run({"convert", "wave.bvh", "--to", "binary", "-o", "back.seq"});
   ASSERT_EQ(back.ExitCode, 0) << back.Err;
-  EXPECT_EQ(back.Err, "wave.bvh: seq names (detected), centimetres (hip height 100), 61 frames at 30 per second, 8 joints\n");
-  TqzSeqAnim anim;
+  EXPECT_EQ(back.Err, "wave.bvh: seq names (detected), centimetres (the skeleton's offsets), 61 frames at 30 per second, 8 joints\n");
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadFromFile(Dir.File("back.seq")));
   EXPECT_EQ(anim.FrameCount(), 61);
   EXPECT_EQ(anim.JointCount(), 8);
@@ -162,7 +163,7 @@ TEST_F(CliBvh, SeqToBvhAndBackThroughTheTool) {
 TEST_F(CliBvh, TimelineEditsApplyToImportsAndExports) {
   ASSERT_EQ(Run({"convert", "wave.seq", "--to", "bvh", "-o", "wave.bvh"}).ExitCode, 0);
   const auto timeline = [](std::function<std::unique_ptr<TTimelineEdit>()> Make) -> TEditFn {
-    return [Make](TqzSeqAnim& a) {
+    return [Make](TSeqAnimation& a) {
       const std::unique_ptr<TTimelineEdit> edit = Make();
       EXPECT_TRUE(edit->Apply(a)) << edit->Refusal();
     };
@@ -178,7 +179,7 @@ TEST_F(CliBvh, TimelineEditsApplyToImportsAndExports) {
       {"wave.bvh", "binary", {"--crop", "5:20"}, timeline([] { return std::make_unique<TCropEdit>(5, 20); })},
       {"wave.bvh", "binary",
        {"--mirror", "--speed", "2"},
-       [&](TqzSeqAnim& a) {
+       [&](TSeqAnimation& a) {
          timeline([] { return std::make_unique<TMirrorEdit>(); })(a);
          timeline([] { return std::make_unique<TRetimeEdit>(2, 0); })(a);
        }},
@@ -186,7 +187,7 @@ TEST_F(CliBvh, TimelineEditsApplyToImportsAndExports) {
       {"wave.seq", "bvh", {"--reverse"}, timeline([] { return std::make_unique<TReverseEdit>(); })},
       {"wave.seq", "bvh",
        {"--crop", "10:40", "--fps", "15"},
-       [&](TqzSeqAnim& a) {
+       [&](TSeqAnimation& a) {
          timeline([] { return std::make_unique<TCropEdit>(10, 40); })(a);
          timeline([] { return std::make_unique<TRetimeEdit>(1, 15); })(a);
        }},
@@ -210,6 +211,61 @@ TEST_F(CliBvh, TimelineEditsApplyToImportsAndExports) {
       EXPECT_NE(expected, LibraryImport(c.Input, options, text));
       EXPECT_EQ(ReadBytes(Dir.File(output)), expected);
     }
+  }
+}
+
+// A BVH of a hips and a spine joint: Frames frames at FrameTime, the lengths times Factor, the hips
+// moving 1 cm a frame.
+std::string SmallBvh(const std::string& FrameTime, int Frames, double Factor) {
+  auto number = [](double Value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", Value);
+    return std::string(text);
+  };
+  std::string text = "HIERARCHY\nROOT Hips\n{\n  OFFSET 0 0 0\n  CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
+                     "  JOINT Spine\n  {\n    OFFSET 0 " + number(10 * Factor) + " 0\n    CHANNELS 3 Zrotation Xrotation Yrotation\n"
+                     "    End Site\n    {\n      OFFSET 0 " + number(20 * Factor) + " 0\n    }\n  }\n}\n"
+                     "MOTION\nFrames: " + std::to_string(Frames) + "\nFrame Time: " + FrameTime + "\n";
+  for (int k = 0; k < Frames; ++k) text += number(k * Factor) + " " + number(95 * Factor) + " 0 0 0 0 0 0 0\n";
+  return text;
+}
+
+// What the import chose is in its note, and what it refuses fails the file (exit 1, no output).
+TEST_F(CliBvh, ImportNotesAndRefusals) {
+  struct TCase {
+    const char* What;
+    std::string Bvh;
+    std::vector<std::string> Options;
+    int ExitCode;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {"a rate above 1000 to text", SmallBvh("0.0005", 10, 1), {"--to", "text"}, 0,
+       "in.bvh: generic names (detected), centimetres (hip height 95), 10 frames at 2000 per second resampled to 5 at "
+       "1000, 2 joints\n"},
+      {"a rate of 1000 to text", SmallBvh("0.001", 10, 1), {"--to", "text"}, 0,
+       "in.bvh: generic names (detected), centimetres (hip height 95), 10 frames at 1000 per second, 2 joints\n"},
+      {"a rate above 30 to binary", SmallBvh("0.0005", 200, 1), {"--to", "binary"}, 0,
+       "in.bvh: generic names (detected), centimetres (hip height 95), 200 frames at 2000 per second resampled to 3 at "
+       "30, 2 joints\n"},
+      {"positions beyond single precision before the scale", SmallBvh("0.033333", 2, 1e40), {"--to", "binary", "--bvh-scale", "1e-42"}, 0,
+       "in.bvh: generic names (detected), --bvh-scale, 2 frames at 30 per second, 2 joints\n"},
+      {"positions beyond single precision after the scale", SmallBvh("0.033333", 2, 1e40), {"--to", "binary"}, 1,
+       "in.bvh: frame 1: the position of \"Hips\" is out of range\n"},
+      {"a Frame Time whose rate is infinite", SmallBvh("1e-310", 2, 1), {"--to", "binary"}, 1,
+       "in.bvh: line 18: Frame Time: expects a number of seconds from 0.000001 to 1000000, not \"1e-310\"\n"},
+      {"a Frame Time of months", SmallBvh("1e7", 2, 1), {"--to", "text"}, 1,
+       "in.bvh: line 18: Frame Time: expects a number of seconds from 0.000001 to 1000000, not \"1e7\"\n"},
+  };
+  for (const TCase& c : cases) {
+    WriteText(Dir.File("in.bvh"), c.Bvh);
+    fs::remove(Dir.File("out.seq"));
+    std::vector<std::string> args{"convert", "in.bvh", "-o", "out.seq"};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    const TCliRun run = Run(args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << c.What;
+    EXPECT_EQ(run.Err, c.Err) << c.What;
+    EXPECT_EQ(fs::exists(Dir.File("out.seq")), c.ExitCode == 0) << c.What;
   }
 }
 
@@ -246,13 +302,25 @@ TEST_F(CliBvh, FilesThatFailAreReportedAndOthersGoOn) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, "1 converted, 1 failed\n");
   EXPECT_NE(run.Err.find("bad.bvh: line 5: OFFSET expects a number, not \"}\"\n"), std::string::npos) << run.Err;
-  EXPECT_FALSE(fs::exists(Dir.File("out/bad.bvh")));
-  EXPECT_TRUE(fs::exists(Dir.File("out/tpose.bvh")));
+  // Each output takes the extension of its kind.
+  EXPECT_FALSE(fs::exists(Dir.File("out/bad.seq")));
+  EXPECT_TRUE(fs::exists(Dir.File("out/tpose.seq")));
+  EXPECT_FALSE(fs::exists(Dir.File("out/tpose.bvh")));
 
   const TCliRun skeleton = Run({"convert", "wave.seq", "--to", "bvh", "-o", "o.bvh", "--skeleton", "missing.txt"});
   EXPECT_EQ(skeleton.ExitCode, 1);
   EXPECT_EQ(skeleton.Out, "0 converted, 1 failed\n");
   EXPECT_EQ(skeleton.Err.rfind("missing.txt: ", 0), 0u) << skeleton.Err;
+  EXPECT_FALSE(fs::exists(Dir.File("o.bvh")));
+}
+
+// A skeleton length that centimetres cannot hold fails the export: no file is written.
+TEST_F(CliBvh, ExportOfLengthsBeyondNumbersFails) {
+  WriteText(Dir.File("huge.txt"), "pelvis: : 0, 1.00, 0\nback: pelvis: 0, 1e307, 0\nneck: back: 0, 0.42, 0\n");
+  const TCliRun run = Run({"convert", "wave.seq", "--to", "bvh", "-o", "o.bvh", "--skeleton", "huge.txt"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, "0 converted, 1 failed\n");
+  EXPECT_EQ(run.Err, "wave.seq: the offset of \"back\" is too large for a BVH file\n");
   EXPECT_FALSE(fs::exists(Dir.File("o.bvh")));
 }
 

@@ -47,6 +47,10 @@ class CliCheck : public ::testing::Test {
     WriteBytes(Dir.File("info.seq"), InfoOnlyFile());
     WriteBytes(Dir.File("clean.seq"), SmallSeqFile());
     WriteText(Dir.File("bad.seq"), kNotSeqText);
+    // A text file whose joint's name a text save refuses ("=" separates a key from its value).
+    WriteText(Dir.File("unsafe-text.seq"), "AWSQ Version=1 Limbs=1 Duration=1\r\n"
+                                           "pelvis frames=2\r\n0 0 0 1 0 0 0 0\r\n1 0 0 1 0 0 0 0\r\n"
+                                           "a=b frames=2\r\n0 0 0 1 0 0 0 0\r\n1 0 0 1 0 0 0 0\r\n");
   }
   TCliRun Run(const std::vector<std::string>& Args) { return RunCli(Args, Dir.Path().string()); }
 
@@ -55,7 +59,7 @@ class CliCheck : public ::testing::Test {
 
 TEST_F(CliCheck, PrintsOneLinePerFinding) {
   const TCliRun run = Run({"check", "damaged.seq", "clean.seq"});
-  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Err, "");
   EXPECT_EQ(run.Out,
             "damaged.seq: warning non-unit-quaternion 1 \"left hand\": 1 rotation key has a modulus that differs from 1 "
@@ -67,8 +71,8 @@ TEST_F(CliCheck, PrintsOneLinePerFinding) {
             "to 42 leaves it out\n"
             "damaged.seq: warning case-duplicate - head: the file also spells this joint \"HEAD\"; both were read as "
             "one joint\n"
-            "damaged.seq: error text-unsafe-name - \"left hand\": a text SEQ file cannot carry this name: it holds a "
-            "blank\n"
+            "damaged.seq: warning text-unsafe-name - \"left hand\": a text save stops at this name, which a text SEQ "
+            "file cannot carry: it holds a blank\n"
             "damaged.seq: info first-frame-not-set 1 -: the first frame does not key the figure's location and "
             "rotation: the initial position has not been set\n"
             "damaged.seq: warning incomplete-end-groups - -: the animation has 2 end groups of four; a binary save asks "
@@ -137,7 +141,10 @@ TEST_F(CliCheck, ExitCodeFollowsFailOn) {
   const TCase cases[] = {
       {{"clean.seq"}, 0},
       {{"clean.seq", "--fail-on", "info"}, 0},
-      {{"damaged.seq"}, 1},
+      // Its worst finding is a warning: a binary file holds the name that a text save refuses.
+      {{"damaged.seq"}, 0},
+      {{"damaged.seq", "--fail-on", "warning"}, 1},
+      {{"unsafe-text.seq"}, 1},
       {{"warning.seq"}, 0},
       {{"warning.seq", "--fail-on", "error"}, 0},
       {{"warning.seq", "--fail-on", "warning"}, 1},

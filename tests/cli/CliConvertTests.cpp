@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "CliRun.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/TimelineEdits.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using TEditFn = std::function<void(TqzSeqAnim&)>;
+using TEditFn = std::function<void(TSeqAnimation&)>;
 
 // Three joints over frames 1 and 2, and three end groups (the figure's location, no rotation)
 // with keys at frame 2 only: every edit option leaves a visible trace in a binary output.
@@ -54,8 +54,8 @@ std::vector<uint8_t> TextOptionsFixture() {
 std::vector<uint8_t> FramelessFixture() { return TSeqBytes().Start(0, 1).Track("pelvis", {}).U32(0).Data(); }
 
 // Opens a file as the viewer does: load, then the first frame moved to 1 (binary) or 0 (text).
-std::unique_ptr<TqzSeqAnim> OpenLikeViewer(const std::string& FileName) {
-  auto anim = std::make_unique<TqzSeqAnim>();
+std::unique_ptr<TSeqAnimation> OpenLikeViewer(const std::string& FileName) {
+  auto anim = std::make_unique<TSeqAnimation>();
   anim->LoadFromFile(FileName);
   anim->RebaseFrameNumbers();
   return anim;
@@ -160,21 +160,21 @@ TEST_F(CliConvert, EditOptionsActInTheOrderGiven) {
     TEditFn Edit;
   };
   const TCase cases[] = {
-      {{"--invert-xz"}, [](TqzSeqAnim& a) { a.InvertQuatXZ(); }},
-      {{"--rename", "head", "skull"}, [](TqzSeqAnim& a) { a.RenameJoint("head", "skull"); }},
-      {{"--rename", "HEAD", " Head "}, [](TqzSeqAnim& a) { a.RenameJoint("HEAD", "Head"); }},
-      {{"--delete", "neck"}, [](TqzSeqAnim& a) { a.DeleteJoint("neck"); }},
-      {{"--root", " hips "}, [](TqzSeqAnim& a) { a.RootName = "hips"; }},
-      {{"--rescale", "2", "-3", "0.5"}, [](TqzSeqAnim& a) { a.Rescale(2, -3, 0.5); }},
-      {{"--set-first-frame"}, [](TqzSeqAnim& a) { a.SetFirstFrame(); }},
+      {{"--invert-xz"}, [](TSeqAnimation& a) { a.InvertQuatXZ(); }},
+      {{"--rename", "head", "skull"}, [](TSeqAnimation& a) { a.RenameJoint("head", "skull"); }},
+      {{"--rename", "HEAD", " Head "}, [](TSeqAnimation& a) { a.RenameJoint("HEAD", "Head"); }},
+      {{"--delete", "neck"}, [](TSeqAnimation& a) { a.DeleteJoint("neck"); }},
+      {{"--root", " hips "}, [](TSeqAnimation& a) { a.RootName = "hips"; }},
+      {{"--rescale", "2", "-3", "0.5"}, [](TSeqAnimation& a) { a.Rescale(2, -3, 0.5); }},
+      {{"--set-first-frame"}, [](TSeqAnimation& a) { a.SetFirstFrame(); }},
       // The name is free again once its joint is gone.
       {{"--delete", "neck", "--rename", "head", "neck"},
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          a.DeleteJoint("neck");
          a.RenameJoint("head", "neck");
        }},
       {{"--rescale", "10", "10", "10", "--invert-xz", "--rescale", "1", "0", "1", "--invert-xz"},
-       [](TqzSeqAnim& a) { a.Rescale(10, 0, 10); }},
+       [](TSeqAnimation& a) { a.Rescale(10, 0, 10); }},
   };
   const std::vector<uint8_t> unedited = LibraryBinary("edit.seq");
   for (const TCase& c : cases) {
@@ -189,7 +189,7 @@ TEST_F(CliConvert, EditOptionsActInTheOrderGiven) {
 
 // Runs a timeline edit as the viewer's command does; it must be accepted.
 TEditFn Timeline(std::function<std::unique_ptr<TTimelineEdit>()> Make) {
-  return [Make](TqzSeqAnim& a) {
+  return [Make](TSeqAnimation& a) {
     const std::unique_ptr<TTimelineEdit> edit = Make();
     EXPECT_TRUE(edit->Apply(a)) << edit->Refusal();
   };
@@ -217,14 +217,14 @@ TEST_F(CliConvert, TimelineEditOptionsActInTheOrderGiven) {
       {"options.seq", {"--drop-untagged", "42"}, Timeline([] { return std::make_unique<TDropUntaggedEdit>(42); })},
       {"wave.seq",
        {"--crop", "1:31", "--speed", "2", "--mirror"},
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Timeline([] { return std::make_unique<TCropEdit>(1, 31); })(a);
          Timeline([] { return std::make_unique<TRetimeEdit>(2, 0); })(a);
          Timeline([] { return std::make_unique<TMirrorEdit>(); })(a);
        }},
       {"wave.seq",
        {"--speed", "2", "--crop", "1:31", "--invert-xz"},
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Timeline([] { return std::make_unique<TRetimeEdit>(2, 0); })(a);
          Timeline([] { return std::make_unique<TCropEdit>(1, 31); })(a);
          a.InvertQuatXZ();
@@ -361,6 +361,82 @@ TEST_F(CliConvert, ProgressIsShownOnlyOnATerminal) {
   EXPECT_NE(terminal.Err.find("[2/2] walk.seq"), std::string::npos) << terminal.Err;
   // The line is erased at the end, so the terminal is left clean.
   EXPECT_EQ(terminal.Err.substr(terminal.Err.size() - 4), "\r\x1b[K");
+}
+
+// Messages on standard error are UTF-8 whatever the bytes they quote: joint names (Windows-1252 in
+// the file) and file names that are not UTF-8 are decoded as dump decodes them, and a name quoted
+// in the advice reads back as that joint when given to --rename. A number in a refusal is written
+// in a few characters, not in its 309 digits.
+TEST_F(CliConvert, MessagesAreUtf8AndTheirNumbersShort) {
+  WriteBytes(Dir.File("grip.seq"), TSeqBytes()
+                                       .Start(2, 2, "grip", "pelvis")
+                                       .Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}})
+                                       .Track("caf\xe9 grip", {{1, 1, 0, 0, 0}})
+                                       .RestingEndGroups()
+                                       .Data());
+  WriteText(Dir.File("caf\xe9.seq"), kNotSeqText);
+  struct TCase {
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {{"grip.seq", "--to", "text", "--tags", "any", "-o", "out/grip.seq"}, 1,
+       "grip.seq: The joint name \"caf\xc3\xa9 grip\" cannot be written in a text SEQ file: it holds a blank; --rename "
+       "\"caf\xc3\xa9 grip\" NEW gives it a name that a text file can hold\n"},
+      {{"grip.seq", "--to", "text", "--tags", "any", "--rename", "caf\xc3\xa9 grip", "caf\xc3\xa9_grip", "-o",
+        "out/grip.seq"},
+       0, ""},
+      {{"grip.seq", "--to", "binary", "--delete", "caf\xc3\xa9 grip", "--force", "-o", "out/grip.seq"}, 0, ""},
+      {{"grip.seq", "--to", "binary", "--delete", "th\xc3\xa9", "--force", "-o", "out/grip.seq"}, 1,
+       "grip.seq: --delete: no joint is named \"th\xc3\xa9\"\n"},
+      {{"caf\xe9.seq", "--to", "binary", "-o", "out/cafe.seq"}, 1,
+       std::string("caf\xc3\xa9.seq: ") + kNotSeqMessage + "\n"},
+      {{"wave.seq", "--to", "binary", "--fps", "1e308", "-o", "out/fast.seq"}, 1,
+       "wave.seq: --fps: at most 30 frames per second fit the frame numbers of this animation, not 1e+308\n"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    const TCliRun run = Run({"convert"}, c.Args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_EQ(run.Err, c.Err);
+  }
+  // A new name given in UTF-8 is stored in Windows-1252, as the file spells its names.
+  ASSERT_EQ(Run({"convert", "grip.seq", "--to", "text", "--tags", "any", "--rename", "caf\xc3\xa9 grip",
+                 "caf\xc3\xa9_grip", "-o", "out/renamed.seq"})
+                .ExitCode,
+            0);
+  EXPECT_NE(ReadText(Dir.File("out/renamed.seq")).find("\ncaf\xe9_grip frames="), std::string::npos);
+}
+
+// An animation of one frame saved as text reads back: cropped to one frame, sped up until one
+// frame is left, or imported from a BVH of one pose.
+TEST_F(CliConvert, OneFrameSavedAsTextReadsBack) {
+  // The T-pose's first frame alone.
+  const std::string tpose = ReadText(TestDataFile("bvh/tpose-sl.bvh"));
+  const size_t motion = tpose.find("MOTION");
+  const size_t firstRow = tpose.find("Frame Time:", motion);
+  const size_t firstRowEnd = tpose.find('\n', tpose.find('\n', firstRow) + 1);
+  std::string onePose = tpose.substr(0, firstRowEnd + 1);
+  onePose.replace(onePose.find("Frames: 3"), 9, "Frames: 1");
+  WriteText(Dir.File("pose.bvh"), onePose);
+  const std::vector<std::vector<std::string>> cases = {
+      {"wave.seq", "--crop", "1:1"},
+      {"walk.seq", "--crop", "500:500"},
+      {"wave.seq", "--speed", "1e308"},
+      {"pose.bvh"},
+  };
+  for (const std::vector<std::string>& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c));
+    std::vector<std::string> args = {"convert"};
+    args.insert(args.end(), c.begin(), c.end());
+    for (const char* more : {"--to", "text", "--force", "-o", "out/one.seq"}) args.push_back(more);
+    const TCliRun run = Run(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const TCliRun info = Run({"info", "out/one.seq"});
+    EXPECT_EQ(info.ExitCode, 0) << info.Err;
+    EXPECT_NE(info.Out.find("Key Frames:  1\n"), std::string::npos) << info.Out;
+  }
 }
 
 }  // namespace

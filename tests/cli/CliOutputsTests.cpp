@@ -78,7 +78,8 @@ TEST(CliOutputs, OutputMayReplaceItsOwnInputAndNoOtherFile) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Shape);
     try {
-      const std::vector<TConvertOutput> plan = PlanOutputs(c.Inputs, c.OutputFile, c.OutputDir, FakeFiles(c.Files));
+      const std::vector<TConvertOutput> plan =
+          PlanOutputs(c.Inputs, c.OutputFile, c.OutputDir, cli::EOutputKind::Binary, FakeFiles(c.Files));
       EXPECT_EQ(c.Error, "") << "no usage error";
       ASSERT_EQ(plan.size(), c.Inputs.size());
       for (size_t i = 0; i < plan.size(); ++i) EXPECT_EQ(plan[i].InPlace, c.InPlace[i]) << i;
@@ -86,6 +87,21 @@ TEST(CliOutputs, OutputMayReplaceItsOwnInputAndNoOtherFile) {
       EXPECT_EQ(std::string(e.what()), c.Error);
     }
   }
+}
+
+TEST(CliOutputs, AnOutputInAFolderTakesTheExtensionOfItsKind) {
+  struct TCase {
+    std::string Input;
+    cli::EOutputKind To;
+    std::string Name;
+  };
+  const TCase cases[] = {
+      {"in/take.bvh", cli::EOutputKind::Binary, "take.seq"}, {"take.BVH", cli::EOutputKind::Text, "take.seq"},
+      {"walk.seq", cli::EOutputKind::Bvh, "walk.bvh"},       {"walk.SEQ", cli::EOutputKind::Binary, "walk.SEQ"},
+      {"take.Bvh", cli::EOutputKind::Bvh, "take.Bvh"},       {"a.b.txt", cli::EOutputKind::Text, "a.b.seq"},
+      {"noext", cli::EOutputKind::Bvh, "noext.bvh"},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(cli::OutputNameInFolder(c.Input, c.To), c.Name) << c.Input;
 }
 
 TEST(CliOutputs, EachFileIsIdentifiedOnce) {
@@ -103,7 +119,8 @@ TEST(CliOutputs, EachFileIsIdentifiedOnce) {
       const cli::TIdentify fake = FakeFiles(files);
       size_t& count = calls[s];
       const auto plan =
-          PlanOutputs(inputs, "", inPlace ? "in" : "out", [&](const std::string& Path) { return ++count, fake(Path); });
+          PlanOutputs(inputs, "", inPlace ? "in" : "out", cli::EOutputKind::Binary,
+                      [&](const std::string& Path) { return ++count, fake(Path); });
       ASSERT_EQ(plan.size(), sizes[s]);
       EXPECT_EQ(plan.back().InPlace, inPlace);
     }
@@ -160,6 +177,83 @@ TEST(CliOutputs, BatchThatWouldOverwriteAnotherInputIsAUsageError) {
               "Run with --help for more information.\n");
     EXPECT_EQ(ReadBytes(dir.File("out/p.seq")), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.File("out")), fs::directory_iterator()), 1);
+  }
+}
+
+// With --out-dir an output takes the extension of its kind, so converting a file beside itself
+// into another kind writes a new file; an output that is its own input of another kind is refused
+// before anything is written, --force or not; an existing file is replaced only with --force.
+TEST(CliOutputs, AnOutputOfAnotherKindNeverReplacesItsInput) {
+  struct TCase {
+    const char* Shape;
+    std::vector<std::string> Args;  // after "convert"
+    int ExitCode;
+    std::string Err;
+    std::string Written;  // the file the conversion wrote, or empty
+  };
+  const std::string takeRefused =
+      "take.bvh would be written to take.bvh, which is that input: a BVH file is never replaced by a SEQ file\n"
+      "Run with --help for more information.\n";
+  const std::string walkRefused =
+      "walk.seq would be written to walk.seq, which is that input: a SEQ file is never replaced by a BVH file\n"
+      "Run with --help for more information.\n";
+  const TCase cases[] = {
+      {"a BVH to binary in its own folder", {"take.bvh", "--to", "binary", "--out-dir", "."}, 0, "", "take.seq"},
+      {"a BVH to text in its own folder", {"take.bvh", "--to", "text", "--out-dir", "."}, 0, "", "take.seq"},
+      {"a SEQ to BVH in its own folder", {"walk.seq", "--to", "bvh", "--out-dir", "."}, 0, "", "walk.bvh"},
+      {"a SEQ without extension to BVH", {"noext", "--to", "bvh", "--out-dir", "out"}, 0, "", "out/noext.bvh"},
+      {"a BVH to binary elsewhere", {"take.bvh", "--to", "binary", "--out-dir", "out"}, 0, "", "out/take.seq"},
+      {"a BVH named as its own binary output", {"take.bvh", "--to", "binary", "-o", "take.bvh"}, 2, takeRefused, ""},
+      {"the same with --force", {"take.bvh", "--to", "binary", "--force", "-o", "take.bvh"}, 2, takeRefused, ""},
+      {"a SEQ named as its own BVH output", {"walk.seq", "--to", "bvh", "--force", "-o", "walk.seq"}, 2, walkRefused,
+       ""},
+      {"a SEQ as its own BVH output through a link", {"walk.seq", "--to", "bvh", "--force", "-o", "link.seq"}, 2,
+       "walk.seq would be written to link.seq, which is that input: a SEQ file is never replaced by a BVH file\n"
+       "Run with --help for more information.\n",
+       ""},
+      {"an existing output of the new kind", {"take.bvh", "--to", "binary", "--out-dir", "old"}, 1,
+       "take.bvh: old/take.seq exists already; --force replaces it\n", ""},
+      {"the same with --force", {"take.bvh", "--to", "binary", "--force", "--out-dir", "old"}, 0, "", "old/take.seq"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shape);
+    TTempDir dir;
+    fs::copy_file(TestDataFile("bvh/tpose-sl.bvh"), dir.File("take.bvh"));
+    fs::copy_file(ExampleFile("walk-text.seq"), dir.File("walk.seq"));
+    fs::copy_file(ExampleFile("walk-text.seq"), dir.File("noext"));
+    fs::create_symlink("walk.seq", dir.File("link.seq"));
+    fs::create_directory(dir.File("out"));
+    fs::create_directory(dir.File("old"));
+    WriteText(dir.File("old/take.seq"), "keep me");
+    const std::vector<uint8_t> take = ReadBytes(dir.File("take.bvh")), walk = ReadBytes(dir.File("walk.seq"));
+
+    std::vector<std::string> args = {"convert"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun run = RunCli(args, dir.Path().string());
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+    // The import's notes come first; what matters is the refusal, or that there is none.
+    if (c.Err.empty())
+      EXPECT_EQ(run.Err.find("exists"), std::string::npos) << run.Err;
+    else if (c.ExitCode == 2)
+      EXPECT_EQ(run.Err, c.Err);
+    else
+      EXPECT_NE(run.Err.find(c.Err), std::string::npos) << run.Err;
+    EXPECT_EQ(ReadBytes(dir.File("take.bvh")), take);
+    EXPECT_EQ(ReadBytes(dir.File("walk.seq")), walk);
+    if (!c.Written.empty()) {
+      if (!fs::exists(dir.File(c.Written))) {
+        ADD_FAILURE() << c.Written << " was not written";
+        continue;
+      }
+      EXPECT_NE(ReadText(dir.File(c.Written)), "keep me");
+      // What was written reads back as its kind.
+      if (fs::path(c.Written).extension() == ".seq")
+        EXPECT_EQ(RunCli({"info", c.Written}, dir.Path().string()).ExitCode, 0);
+      else
+        EXPECT_EQ(ReadText(dir.File(c.Written)).rfind("HIERARCHY", 0), 0u);
+    } else {
+      EXPECT_EQ(ReadText(dir.File("old/take.seq")), "keep me");
+    }
   }
 }
 

@@ -74,7 +74,7 @@ std::vector<TJointLine> JointLines(const std::string& Out) {
 // The same pose computed in this process, through the library, as the command must compute it.
 void ExpectPoseOf(const std::string& File, double Frame, const TPoseConventions& Conventions,
                   const std::string& SkeletonFile, const std::string& Out) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   cli::LoadAsViewer(anim, File, true);
   TFigureMotion motion;
   if (!SkeletonFile.empty()) motion.SetSkeleton(LoadSkeletonFile(SkeletonFile));

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 
 namespace kalivor::test {
 namespace {
+
+namespace fs = std::filesystem;
 
 bool IsRed(QColor c) { return c.red() > 150 && c.green() < 110 && c.blue() < 110; }
 bool IsBlue(QColor c) { return c.blue() > 150 && c.red() < 110 && c.green() < 160; }
@@ -82,7 +85,8 @@ TEST_F(CliRender, ContactSheetHasOneCellPerFrameAndCaptions) {
                          {"5:5:1", {100, 80}, 1}};
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Frames);
-    const TCliRun run = Run({"render", Wave, "-o", "sheet.png", "--frames", c.Frames, "--size", "100x80"});
+    const TCliRun run =
+        Run({"render", Wave, "-o", "sheet.png", "--force", "--frames", c.Frames, "--size", "100x80"});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     QImage image;
     ASSERT_TRUE(image.load(QString::fromStdString(Dir.File("sheet.png")), "PNG"));
@@ -106,12 +110,18 @@ TEST_F(CliRender, BadOptionsAreUsageErrorsAndWriteNothing) {
       {{"--size", "5000x100"}, "--size: '5000x100' is not WxH"},
       {{"--size", "800*600"}, "--size: '800*600' is not WxH"},
       {{"--frames", "1:100000:1"}, "--frames: '1:100000:1' makes more than 400 pictures"},
-      {{"--frames", "1:1e300:1e-300"}, "--frames: '1:1e300:1e-300' makes more than 400 pictures"},
+      {{"--frames", "1:1e9:1e-300"}, "--frames: '1:1e9:1e-300' makes more than 400 pictures"},
       {{"--frames", "5:1:1"}, "--frames: '5:1:1' has B below A\n"},
       {{"--frames", "1:5:0"}, "--frames: '1:5:0' needs a STEP above 0\n"},
       {{"--frames", "1:5:-1"}, "--frames: '1:5:-1' needs a STEP above 0\n"},
       {{"--frames", "a:b"}, "--frames: 'a:b' is not F or A:B:STEP with decimal numbers\n"},
       {{"--frames", "1:2:3:4"}, "--frames: '1:2:3:4' is not F or A:B:STEP\n"},
+      // Frame numbers beyond those of any animation: no picture would show a pose of the file.
+      {{"--frames", "1e33:2e33:1e33"},
+       "--frames: '1e33:2e33:1e33' has a frame number outside -2147483648 to 2147483647\n"},
+      {{"--frames", "1e33"}, "--frames: '1e33' has a frame number outside -2147483648 to 2147483647\n"},
+      {{"--frames", "-1e308:1:1e308"}, "--frames: '-1e308:1:1e308' has a frame number outside"},
+      {{"--frames", "2147483647.5"}, "--frames: '2147483647.5' has a frame number outside"},
       {{"--view", "iso"}, "--view: 'iso' is not front, side, top or persp\n"},
       {{"--frames", "1:400:1", "--size", "4096x4096"},
        "the contact sheet would be 81920x81920 pixels; at most 16384 on a side and 64 million in all"},
@@ -139,9 +149,9 @@ TEST_F(CliRender, FilesThatFailExitWithOne) {
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err.rfind("nosuchfolder/out.png: ", 0), 0u) << run.Err;
   EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"bad.seq"});
-  // An existing picture is replaced whole.
+  // An existing picture is replaced whole, when --force allows it.
   WriteText(Dir.File("old.png"), "not a picture");
-  run = Run({"render", Wave, "-o", "old.png", "--size", "64x48"});
+  run = Run({"render", Wave, "-o", "old.png", "--size", "64x48", "--force"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   QImage image;
   EXPECT_TRUE(image.load(QString::fromStdString(Dir.File("old.png")), "PNG"));
@@ -189,6 +199,76 @@ TEST_F(CliRender, WithoutItsCompanionProgramRenderFailsClearly) {
   EXPECT_EQ(RunProgram(alone, {"render", Wave}, Dir.Path().string()).ExitCode, 2);
 }
 
+// A picture never replaces an input (the animation or the skeleton, by whatever path), --force or
+// not; any other existing file only with --force.
+TEST_F(CliRender, OutputThatIsAnInputOrExistsIsRefused) {
+  fs::copy_file(Wave, Dir.File("w.seq"));
+  fs::create_symlink("w.seq", Dir.File("link.seq"));
+  WriteText(Dir.File("skeleton.txt"), "not read");
+  WriteText(Dir.File("old.png"), "keep me");
+  struct TCase {
+    std::vector<std::string> Args;  // after "render w.seq"
+    int ExitCode;
+    std::string Err;
+  };
+  const TCase cases[] = {
+      {{"-o", "w.seq"}, 2, "the picture would be written to w.seq, which is the input w.seq\n"},
+      {{"-o", "w.seq", "--force"}, 2, "the picture would be written to w.seq, which is the input w.seq\n"},
+      {{"-o", "./link.seq", "--force"}, 2, "the picture would be written to ./link.seq, which is the input w.seq\n"},
+      {{"--curves", "rtelbow", "-o", "w.seq", "--force"}, 2,
+       "the picture would be written to w.seq, which is the input w.seq\n"},
+      {{"--skeleton", "skeleton.txt", "-o", "skeleton.txt", "--force"}, 2,
+       "the picture would be written to skeleton.txt, which is the input skeleton.txt\n"},
+      {{"-o", "old.png"}, 1, "w.seq: old.png exists already; --force replaces it\n"},
+      {{"--curves", "rtelbow", "-o", "old.png"}, 1, "w.seq: old.png exists already; --force replaces it\n"},
+  };
+  const std::vector<uint8_t> wave = ReadBytes(Dir.File("w.seq"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    std::vector<std::string> args = {"render", "w.seq"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TCliRun run = Run(args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_EQ(run.Err, c.ExitCode == 2 ? c.Err + "Run with --help for more information.\n" : c.Err);
+    EXPECT_EQ(ReadBytes(Dir.File("w.seq")), wave);
+    EXPECT_EQ(ReadText(Dir.File("skeleton.txt")), "not read");
+    EXPECT_EQ(ReadText(Dir.File("old.png")), "keep me");
+  }
+  const TCliRun forced = Run({"render", "w.seq", "-o", "old.png", "--force", "--size", "64x48"});
+  EXPECT_EQ(forced.ExitCode, 0) << forced.Err;
+  QImage image;
+  EXPECT_TRUE(image.load(QString::fromStdString(Dir.File("old.png")), "PNG"));
+}
+
+// kalivor-cli hands `render` only to a companion that proves to be one: a copy of kalivor-cli
+// itself, a link to it, or another program under the companion's name is refused with a clear
+// message (a copy of the tool would hand the command on to itself for ever).
+TEST_F(CliRender, ACompanionThatIsNotOneIsRefused) {
+  struct TCase {
+    const char* Shape;
+    std::function<void(const std::string& Companion)> Make;
+  };
+  const TCase cases[] = {
+      {"a copy of kalivor-cli", [](const std::string& Companion) { fs::copy_file(CliExecutable(), Companion); }},
+      {"a link to kalivor-cli beside it", [](const std::string& Companion) { fs::create_symlink("kalivor-cli", Companion); }},
+      {"a script that says nothing", [](const std::string& Companion) { WriteText(Companion, "#!/bin/sh\nexit 0\n"); }},
+      {"a script that echoes its arguments",
+       [](const std::string& Companion) { WriteText(Companion, "#!/bin/sh\necho \"kalivor-cli-render $*\"\n"); }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shape);
+    TTempDir dir;
+    const std::string cli = dir.File("kalivor-cli"), companion = dir.File("kalivor-cli-render");
+    fs::copy_file(CliExecutable(), cli);
+    c.Make(companion);
+    fs::permissions(companion, fs::perms::owner_exec, fs::perm_options::add);
+    const TCliRun run = RunProgram(cli, {"render", Wave, "-o", "none.png"}, dir.Path().string());
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Err, "render: " + companion + " is not kalivor-cli's render companion (it did not answer as one)\n");
+    EXPECT_FALSE(fs::exists(dir.File("none.png")));
+  }
+}
+
 
 // The curves: the viewer's curves painter drawing a joint's channels over the whole animation.
 bool Near(QColor c, QColor Wanted) {
@@ -215,7 +295,7 @@ TEST_F(CliRender, CurvesTakeALanePerJointAndGroupUnlessGivenASize) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Options[1] + (c.Options.size() > 2 ? " " + c.Options[3] : ""));
-    std::vector<std::string> args = {"render", Wave, "-o", "curves.png"};
+    std::vector<std::string> args = {"render", Wave, "-o", "curves.png", "--force"};
     args.insert(args.end(), c.Options.begin(), c.Options.end());
     const TCliRun run = Run(args);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -262,7 +342,8 @@ TEST_F(CliRender, CurvesShowTheJointsValuesWhereTheyLie) {
   };
   for (const TRange& range : {TRange{"1:61", false}, TRange{"20:40", false}, TRange{"100:200", true}}) {
     SCOPED_TRACE(range.Frames);
-    const TCliRun ranged = Run({"render", Wave, "-o", "range.png", "--curves", "rtshoulder", "--frames", range.Frames});
+    const TCliRun ranged =
+        Run({"render", Wave, "-o", "range.png", "--force", "--curves", "rtshoulder", "--frames", range.Frames});
     ASSERT_EQ(ranged.ExitCode, 0) << ranged.Err;
     QImage shown;
     ASSERT_TRUE(shown.load(QString::fromStdString(Dir.File("range.png")), "PNG"));
@@ -299,6 +380,9 @@ TEST_F(CliRender, CurvesOptionsThatDoNotFitAreUsageErrors) {
       {{"--curves", "neck", "--frames", "1:5:1"}, "--frames: '1:5:1' is not A:B"},
       {{"--curves", "neck", "--frames", "5:1"}, "--frames: '5:1' needs B above A\n"},
       {{"--curves", "neck", "--frames", "1:inf"}, "--frames: '1:inf' is not A:B"},
+      {{"--curves", "neck", "--frames", "1e17:100000000000000032"},
+       "--frames: '1e17:100000000000000032' has a frame number outside -2147483648 to 2147483647\n"},
+      {{"--curves", "neck", "--frames", "-1e308:1e308"}, "--frames: '-1e308:1e308' has a frame number outside"},
       {{"--curves", "neck", "--size", "10x10"}, "--size: '10x10' is not WxH"},
       {{"--curves", "a,b,c,d,e,f,g,h,i", "--channels", "quat,angle"}, "--curves: 18 lanes would make the picture 4360 pixels high"},
   };

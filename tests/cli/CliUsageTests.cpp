@@ -31,8 +31,8 @@ TEST(CliUsage, HelpIsAvailableForTheToolAndEveryCommand) {
   const std::string checkHelp = RunCli({"check", "--help"}).Out;
   for (const char* option : {"--json", "--fail-on"}) EXPECT_NE(checkHelp.find(option), std::string::npos) << option;
   const std::string renderHelp = RunCli({"render", "--help"}).Out;
-  for (const char* option : {"--output", "--frames", "--view", "--size", "--skeleton", "--mirror-z", "--turn",
-                             "--no-figure-rotation"})
+  for (const char* option : {"--output", "--force", "--frames", "--view", "--size", "--skeleton", "--mirror-z",
+                             "--turn", "--no-figure-rotation"})
     EXPECT_NE(renderHelp.find(option), std::string::npos) << option;
 }
 

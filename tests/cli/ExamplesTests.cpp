@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CliRun.h"
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/TestSupport.h"
 
 namespace kalivor::test {
@@ -21,7 +21,7 @@ TEST(Examples, GeneratorReproducesTheCommittedFiles) {
 TEST(Examples, OpenAsTheirKindWithoutCorrection) {
   const std::pair<const char*, uint8_t> cases[] = {{"wave-binary.seq", 1}, {"walk-text.seq", 2}};
   for (const auto& [name, kind] : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     ASSERT_TRUE(anim.LoadFromFile(ExampleFile(name))) << name;
     EXPECT_EQ(anim.FileKind, kind) << name;
     EXPECT_GE(anim.JointCount(), 5) << name;

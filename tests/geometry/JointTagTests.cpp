@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
 
 namespace kalivor {
 namespace {

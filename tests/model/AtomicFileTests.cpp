@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqAtomicFile.h"
+#include "model/AtomicFile.h"
+#include "model/SeqAnimation.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 
@@ -72,7 +72,7 @@ struct TWriter {
 
 std::vector<TWriter> Writers() {
   auto loaded = [] {
-    auto anim = std::make_shared<TqzSeqAnim>();
+    auto anim = std::make_shared<TSeqAnimation>();
     anim->LoadBinaryFromBuffer(test::SmallSeqFile());
     return anim;
   };

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/Growth.h"
 #include "support/SampleEdit.h"
 #include "support/SeqBinaryBytes.h"
@@ -35,17 +35,17 @@ std::vector<uint8_t> Hex(std::string_view Text) {
   return bytes;
 }
 
-std::string LoadError(TqzSeqAnim& Anim, const std::vector<uint8_t>& Data) {
+std::string LoadError(TSeqAnimation& Anim, const std::vector<uint8_t>& Data) {
   return SeqErrorOf([&] { Anim.LoadBinaryFromBuffer(Data); });
 }
 
-std::vector<int32_t> FrameNumbers(const TqzSeqAnim& Anim) {
+std::vector<int32_t> FrameNumbers(const TSeqAnimation& Anim) {
   std::vector<int32_t> numbers;
   for (int i = 0; i < Anim.FrameCount(); ++i) numbers.push_back(Anim.FrameNumber(i));
   return numbers;
 }
 
-void ExpectOnlyGroupFlags(const TqzSeqFrame& f, std::initializer_list<int> Groups) {
+void ExpectOnlyGroupFlags(const TSeqFrame& f, std::initializer_list<int> Groups) {
   const bool flags[9] = {f.HasLocationX, f.HasLocationY, f.HasLocationZ, f.HasRotation, f.HasGroup5,
                          f.HasGroup6,    f.HasGroup7,    f.HasGroup8,    f.HasGroup9};
   bool expected[9] = {};
@@ -54,12 +54,12 @@ void ExpectOnlyGroupFlags(const TqzSeqFrame& f, std::initializer_list<int> Group
 }
 
 // Every frame holds exactly one sample per definition after a read.
-void ExpectFilled(const TqzSeqAnim& Anim) {
+void ExpectFilled(const TSeqAnimation& Anim) {
   for (int i = 0; i < Anim.FrameCount(); ++i) {
-    const TqzSeqFrame& f = *Anim.FrameAt(i);
+    const TSeqFrame& f = *Anim.FrameAt(i);
     std::vector<bool> seen(static_cast<size_t>(Anim.JointCount()));
-    const std::vector<TqzFrameSample> samples = test::FrameSampleList(Anim, f.FrameNumber);
-    for (const TqzFrameSample& s : samples) {
+    const std::vector<TFrameSample> samples = test::FrameSampleList(Anim, f.FrameNumber);
+    for (const TFrameSample& s : samples) {
       const int d = Anim.JointIndex(s.Name);
       ASSERT_EQ(d, s.Joint) << s.Name << " in frame " << f.FrameNumber;
       EXPECT_FALSE(seen[static_cast<size_t>(d)]) << s.Name << " twice in frame " << f.FrameNumber;
@@ -80,7 +80,7 @@ TEST(SeqBinaryReader, ReadsTheSmallCompleteFile) {
       "00000010 00000001 00000001 3F800000 00000000 00000000 00000000");
   ASSERT_EQ(file, SmallSeqFile());  // the builder of the other tests makes the same bytes
 
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadBinaryFromBuffer(file));
   EXPECT_EQ(anim.Header, std::string("\x7F\x7F\x7F\x79", 4));
   EXPECT_EQ(anim.ModelName, "");
@@ -91,7 +91,7 @@ TEST(SeqBinaryReader, ReadsTheSmallCompleteFile) {
   EXPECT_EQ(anim.JointName(0), "pelvis");
   EXPECT_TRUE(anim.FindJoint("pelvis")->HasRotation);
   ASSERT_EQ(FrameNumbers(anim), std::vector<int32_t>{1});
-  const std::optional<TqzSeqJoint> pelvis = anim.FindFrameJoint(1, "pelvis");
+  const std::optional<TSeqJoint> pelvis = anim.FindFrameJoint(1, "pelvis");
   ASSERT_TRUE(pelvis.has_value());
   EXPECT_TRUE(pelvis->HasRotation);
   EXPECT_EQ(pelvis->Rotation.x, 0);
@@ -99,7 +99,7 @@ TEST(SeqBinaryReader, ReadsTheSmallCompleteFile) {
   EXPECT_EQ(pelvis->Rotation.z, 0);
   EXPECT_EQ(pelvis->Rotation.w, 1);
   EXPECT_EQ(anim.EndGroupCount, 4);
-  const TqzSeqFrame& f = *anim.FindFrame(1);
+  const TSeqFrame& f = *anim.FindFrame(1);
   EXPECT_EQ(f.LocationX, 0);
   EXPECT_EQ(f.LocationY, 0);
   EXPECT_EQ(f.LocationZ, 0);
@@ -113,14 +113,14 @@ TEST(SeqBinaryReader, ReadsTheSmallCompleteFile) {
 struct TReadCase {
   const char* Name;
   std::vector<uint8_t> File;
-  std::function<void(const TqzSeqAnim&)> Check;
+  std::function<void(const TSeqAnimation&)> Check;
 };
 
 std::vector<TReadCase> ReadCases() {
   std::vector<TReadCase> cases;
   cases.push_back({"no end groups",
                    TSeqBytes().Start(2, 1).Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}}).U32(0).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      EXPECT_EQ(a.EndGroupCount, 0);
                      ASSERT_EQ(a.FrameCount(), 2);
                      for (int i = 0; i < 2; ++i) ExpectOnlyGroupFlags(*a.FrameAt(i), {});
@@ -128,7 +128,7 @@ std::vector<TReadCase> ReadCases() {
   cases.push_back({"two end groups",
                    TSeqBytes().Start(3, 1).Track("pelvis", {{1, 1, 0, 0, 0}}).U32(2).Group(1, {{1, {0.5f}}, {3, {2}}})
                        .Group(2, {{3, {-7}}}).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      EXPECT_EQ(a.EndGroupCount, 2);
                      ASSERT_EQ(FrameNumbers(a), (std::vector<int32_t>{1, 3}));
                      ExpectOnlyGroupFlags(*a.FindFrame(1), {1});
@@ -141,9 +141,9 @@ std::vector<TReadCase> ReadCases() {
                    TSeqBytes().Start(1, 0).U32(9).Group(1, {{1, {1}}}).Group(2, {{1, {2}}}).Group(3, {{1, {3}}})
                        .Group(4, {{1, {0.5f, 0.25f, 0.125f, 2}}}).Group(5, {{1, {5}}}).Group(6, {{1, {6}}})
                        .Group(7, {{1, {7}}}).Group(8, {{1, {8}}}).Group(9, {{1, {9, 10, 11, 12}}}).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      EXPECT_EQ(a.EndGroupCount, 9);
-                     const TqzSeqFrame& f = *a.FindFrame(1);
+                     const TSeqFrame& f = *a.FindFrame(1);
                      ExpectOnlyGroupFlags(f, {1, 2, 3, 4, 5, 6, 7, 8, 9});
                      const std::vector<float> values = {f.LocationX, f.LocationY, f.LocationZ, f.RotationW, f.RotationX,
                                                         f.RotationY, f.RotationZ, f.Group5,    f.Group6,    f.Group7,
@@ -155,24 +155,24 @@ std::vector<TReadCase> ReadCases() {
   cases.push_back({"twelve end groups announced",
                    TSeqBytes().Start(1, 0).U32(12).Group(1, {}).Group(2, {}).Group(3, {}).Group(4, {}).Group(5, {})
                        .Group(6, {}).Group(7, {}).Group(8, {}).Group(9, {{4, {9, 0, 0, 0}}}).U32(0x7FFFFFFF).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      EXPECT_EQ(a.EndGroupCount, 12);
                      ASSERT_EQ(FrameNumbers(a), std::vector<int32_t>{4});
                      ExpectOnlyGroupFlags(*a.FindFrame(4), {9});
                    }});
   cases.push_back({"fourth header byte", TSeqBytes().Start(1, 0, "", "", 0x00).U32(0).Data(),
-                   [](const TqzSeqAnim& a) { EXPECT_EQ(a.Header, std::string("\x7F\x7F\x7F\x00", 4)); }});
+                   [](const TSeqAnimation& a) { EXPECT_EQ(a.Header, std::string("\x7F\x7F\x7F\x00", 4)); }});
   cases.push_back({"frame made by an end group only",
                    TSeqBytes().Start(7, 2).Track("pelvis", {{1, 1, 0, 0, 0}}).Track("neck", {{1, 0, 1, 0, 0}}).U32(1)
                        .Group(1, {{7, {3}}}).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      ASSERT_EQ(FrameNumbers(a), (std::vector<int32_t>{1, 7}));
-                     const TqzSeqFrame& f = *a.FindFrame(7);
-                     const std::vector<TqzFrameSample> samples = test::FrameSampleList(a, 7);
+                     const TSeqFrame& f = *a.FindFrame(7);
+                     const std::vector<TFrameSample> samples = test::FrameSampleList(a, 7);
                      ASSERT_EQ(samples.size(), 2u);
                      EXPECT_EQ(samples[0].Name, "pelvis");
                      EXPECT_EQ(samples[1].Name, "neck");
-                     for (const TqzFrameSample& s : samples) {
+                     for (const TFrameSample& s : samples) {
                        EXPECT_FALSE(s.Sample.HasRotation) << s.Name;
                        EXPECT_EQ(s.Sample.Rotation.w, 1) << s.Name;
                      }
@@ -181,7 +181,7 @@ std::vector<TReadCase> ReadCases() {
   cases.push_back({"keys in any order",
                    TSeqBytes().Start(10, 1).Track("pelvis", {{10, 1, 0, 0, 0}, {0, 0, 1, 0, 0}, {5, 0, 0, 1, 0}}).U32(0)
                        .Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      ASSERT_EQ(FrameNumbers(a), (std::vector<int32_t>{0, 5, 10}));
                      EXPECT_EQ(a.FindFrameJoint(0, "pelvis")->Rotation.x, 1);
                      EXPECT_EQ(a.FindFrameJoint(5, "pelvis")->Rotation.y, 1);
@@ -190,7 +190,7 @@ std::vector<TReadCase> ReadCases() {
   cases.push_back({"duplicate keys: the later one wins",
                    TSeqBytes().Start(2, 1).Track("pelvis", {{2, 1, 0, 0, 0}, {2, 0, 0, 0, 1}}).U32(1)
                        .Group(1, {{2, {4}}, {2, {8}}}).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      ASSERT_EQ(FrameNumbers(a), std::vector<int32_t>{2});
                      EXPECT_EQ(a.FindFrameJoint(2, "pelvis")->Rotation.z, 1);
                      EXPECT_EQ(a.FindFrameJoint(2, "pelvis")->Rotation.w, 0);
@@ -199,7 +199,7 @@ std::vector<TReadCase> ReadCases() {
   cases.push_back({"names differing in case feed one joint",
                    TSeqBytes().Start(2, 3).Track("Pelvis", {{1, 1, 0, 0, 0}}).Track("neck", {{2, 1, 0, 0, 0}})
                        .Track("PELVIS", {{2, 0, 1, 0, 0}, {1, 0, 0, 1, 0}}).U32(0).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      ASSERT_EQ(a.JointCount(), 2);
                      EXPECT_EQ(a.JointName(0), "Pelvis");
                      EXPECT_EQ(a.FindFrameJoint(1, "pelvis")->Rotation.y, 1);
@@ -212,7 +212,7 @@ std::vector<TReadCase> ReadCases() {
                    TSeqBytes().Raw("\x7F\x7F\x7F\x79").U16(1).U16(0).U16(2).U16(0).U16(3).Raw("abc")
                        .U16(0).U32(16).U32(1).U32(1).F32(1).F32(0).F32(0).F32(0)
                        .Name("knee").U32(16).U32(0).U32(0).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      EXPECT_EQ(a.ModelName, "");
                      EXPECT_EQ(a.RootName, "ab");
                      ASSERT_EQ(a.JointCount(), 2);
@@ -223,7 +223,7 @@ std::vector<TReadCase> ReadCases() {
   cases.push_back({"a track without keys still gives a joint",
                    TSeqBytes().Start(2, 2).Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}}).Track("tail", {}).U32(0)
                        .Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      EXPECT_TRUE(a.FindJoint("tail")->HasRotation);
                      EXPECT_FALSE(a.FindFrameJoint(1, "tail")->HasRotation);
                      EXPECT_FALSE(a.FindFrameJoint(2, "tail")->HasRotation);
@@ -232,7 +232,7 @@ std::vector<TReadCase> ReadCases() {
   cases.push_back({"counts of 2^31 and above announce nothing",
                    TSeqBytes().Start(1, 2).Name("pelvis").U32(16).U32(0x80000000u).Track("neck", {{1, 1, 0, 0, 0}})
                        .U32(0xFFFFFFFFu).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      EXPECT_EQ(a.JointCount(), 2);
                      EXPECT_EQ(FrameNumbers(a), std::vector<int32_t>{1});
                      EXPECT_FALSE(a.FindFrameJoint(1, "pelvis")->HasRotation);
@@ -241,7 +241,7 @@ std::vector<TReadCase> ReadCases() {
   cases.push_back({"frame numbers at the ends of the 32-bit range",
                    TSeqBytes().Start(1, 1).Track("pelvis", {{0x7FFFFFFFu, 1, 0, 0, 0}, {0xFFFFFFFFu, 1, 0, 0, 0}})
                        .U32(1).Group(1, {{0x80000000u, {1}}}).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      EXPECT_EQ(FrameNumbers(a), (std::vector<int32_t>{std::numeric_limits<int32_t>::min(), -1,
                                                                       std::numeric_limits<int32_t>::max()}));
                    }});
@@ -249,7 +249,7 @@ std::vector<TReadCase> ReadCases() {
   cases.push_back({"a shorter track keyed in a frame that the longest track lacks",
                    TSeqBytes().Start(4, 2).Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}, {3, 1, 0, 0, 0}})
                        .Track("neck", {{1, 0, 1, 0, 0}, {4, 0, 0, 1, 0}}).U32(0).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      ASSERT_EQ(FrameNumbers(a), (std::vector<int32_t>{1, 2, 3, 4}));
                      EXPECT_EQ(a.FindFrameJoint(4, "neck")->Rotation.y, 1);
                      EXPECT_TRUE(a.FindFrameJoint(4, "neck")->HasRotation);
@@ -260,7 +260,7 @@ std::vector<TReadCase> ReadCases() {
   cases.push_back({"an end group keyed in a frame that no track has",
                    TSeqBytes().Start(5, 1).Track("pelvis", {{1, 1, 0, 0, 0}, {2, 1, 0, 0, 0}}).U32(1)
                        .Group(1, {{5, {0.25f}}}).Data(),
-                   [](const TqzSeqAnim& a) {
+                   [](const TSeqAnimation& a) {
                      ASSERT_EQ(FrameNumbers(a), (std::vector<int32_t>{1, 2, 5}));
                      EXPECT_EQ(a.FindFrame(5)->LocationX, 0.25);
                      ExpectOnlyGroupFlags(*a.FindFrame(5), {1});
@@ -270,13 +270,13 @@ std::vector<TReadCase> ReadCases() {
                    TSeqBytes().Start(1, 1).Track("pelvis", {{1, kNaN, kInf, -kInf, -0.0f}}).U32(4)
                        .Group(1, {{1, {kNaN}}})
                        .Group(2, {}).Group(3, {}).Group(4, {{1, {kInf, kNaN, 0, 0}}}).Data(),
-                   [](const TqzSeqAnim& a) {
-                     const TqzSeqJoint s = *a.FindFrameJoint(1, "pelvis");
+                   [](const TSeqAnimation& a) {
+                     const TSeqJoint s = *a.FindFrameJoint(1, "pelvis");
                      EXPECT_TRUE(std::isnan(s.Rotation.w));
                      EXPECT_EQ(s.Rotation.x, std::numeric_limits<double>::infinity());
                      EXPECT_EQ(s.Rotation.y, -std::numeric_limits<double>::infinity());
                      EXPECT_TRUE(std::signbit(s.Rotation.z));
-                     const TqzSeqFrame& f = *a.FindFrame(1);
+                     const TSeqFrame& f = *a.FindFrame(1);
                      EXPECT_TRUE(std::isnan(f.LocationX));
                      EXPECT_EQ(f.RotationW, kInf);
                      EXPECT_TRUE(std::isnan(f.RotationX));
@@ -287,7 +287,7 @@ std::vector<TReadCase> ReadCases() {
 TEST(SeqBinaryReader, ReadsTheCasesOfTheTable) {
   for (const TReadCase& c : ReadCases()) {
     SCOPED_TRACE(c.Name);
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.EndGroupCount = 99;
     ASSERT_EQ(LoadError(anim, c.File), "(no error)");
     EXPECT_EQ(anim.FileKind, 1);
@@ -300,7 +300,7 @@ TEST(SeqBinaryReader, RejectsFilesWithoutTheMarker) {
   for (const std::string_view start : {std::string_view(""), std::string_view("\x7F\x7F"),
                                        std::string_view("\x7F\x7F\x7E\x79\0\1\0\0\0\0", 10),
                                        std::string_view("AWSQ Version=1 Limbs=1 Duration=33\n")}) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     const std::vector<uint8_t> data(start.begin(), start.end());
     EXPECT_EQ(LoadError(anim, data), "This is not a valid SEQ file!") << start;
     EXPECT_EQ(anim.FileKind, 0);
@@ -327,7 +327,7 @@ TEST(SeqBinaryReader, FailsCleanlyOnEveryCutOfAValidFile) {
   for (size_t cut = 0; cut < full.size(); ++cut) {
     // Each cut in a buffer of its own size, so that a read past its end is a read past the data.
     const std::vector<uint8_t> part(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut));
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     const std::string error = LoadError(anim, part);
     if (cut < 3) {
       EXPECT_EQ(error, "This is not a valid SEQ file!") << cut;
@@ -337,7 +337,7 @@ TEST(SeqBinaryReader, FailsCleanlyOnEveryCutOfAValidFile) {
       EXPECT_LE(std::stoul(error.substr(prefix.size())), cut) << error;
     }
   }
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   EXPECT_TRUE(anim.LoadBinaryFromBuffer(full));
   EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{1, 2, 3}));
 }
@@ -364,7 +364,7 @@ TEST(SeqBinaryReader, RejectsCountsAndLengthsThatTheDataCannotHold) {
        "Unexpected end of file at byte 39"},
   };
   for (const TCase& c : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     EXPECT_EQ(LoadError(anim, c.File), c.Error) << c.Name;
   }
 }
@@ -380,7 +380,7 @@ TEST(SeqBinaryReader, BoundsTheSamplesThatTheFillWouldMake) {
     return file.Data();
   };
   const std::vector<uint8_t> small = fileOf(0xFFFF / test::kGrowthFactor), large = fileOf(0xFFFF);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   EXPECT_EQ(LoadError(anim, large), "Too many samples: 65535 frames of 65535 joints exceed the limit of 10000000");
   EXPECT_EQ(anim.FrameCount(), 0);  // nothing was made
   const test::TGrowth growth = test::CompareGrowth([&] { LoadError(anim, small); }, [&] { LoadError(anim, large); });
@@ -410,7 +410,7 @@ TEST(SeqBinaryReader, SampleLimitCountsEveryFrameOfTheFile) {
        6, "(no error)"},
   };
   for (const TCase& c : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.SampleLimit = c.Limit;
     EXPECT_EQ(LoadError(anim, c.File), c.Error) << c.What;
   }
@@ -428,13 +428,13 @@ TEST(SeqBinaryReader, StaysLinearWhenSamplesAreOutOfDefinitionOrder) {
   };
   constexpr int kJoints = 30000;
   const std::vector<uint8_t> small = fileOf(kJoints / test::kGrowthFactor), large = fileOf(kJoints);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   const test::TGrowth growth = test::CompareGrowth([&] { ASSERT_TRUE(anim.LoadBinaryFromBuffer(small)); },
                                                   [&] { ASSERT_TRUE(anim.LoadBinaryFromBuffer(large)); });
   EXPECT_TRUE(growth.Linear()) << growth.Small << " s, then " << growth.Large;
   ExpectFilled(anim);
   // Samples stand in the order in which the keys created them; the fill appends the rest.
-  const std::vector<TqzFrameSample> f = test::FrameSampleList(anim, 1);
+  const std::vector<TFrameSample> f = test::FrameSampleList(anim, 1);
   EXPECT_EQ(f[0].Name, "j1");
   EXPECT_EQ(f[kJoints - 1].Name, "j0");
   EXPECT_FALSE(f[kJoints - 1].Sample.HasRotation);
@@ -453,18 +453,18 @@ TEST(SeqBinaryReader, LongTracksGiveTheResultOfTheFileOrder) {
   for (uint32_t i = 281; i < 299; ++i) file.U32(998 + i).F32(1).F32(0).F32(0).F32(0);
   file.U32(5).F32(0).F32(1).F32(0).F32(0);  // position 299: frame 5, x
   file.Track("b", {{5, 0.5f, 0, 0, 0}}).U32(1).Group(1, {{5, {3}}});
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadBinaryFromBuffer(file.Data()));
   ExpectFilled(anim);
   EXPECT_EQ(anim.FrameCount(), 2 + 297);
-  const std::vector<TqzFrameSample> five = test::FrameSampleList(anim, 5);
+  const std::vector<TFrameSample> five = test::FrameSampleList(anim, 5);
   // Frame 5 met the key of "b" before the last key of "a" here, yet "a" comes first as in the file.
   EXPECT_EQ(five[0].Name, "a");
   EXPECT_EQ(five[1].Name, "b");
   EXPECT_EQ(five[0].Sample.Rotation.x, 1);
   EXPECT_EQ(five[1].Sample.Rotation.w, 0.5);
   EXPECT_EQ(anim.FindFrame(5)->LocationX, 3);
-  const TqzSeqJoint seven = *anim.FindFrameJoint(7, "a");
+  const TSeqJoint seven = *anim.FindFrameJoint(7, "a");
   EXPECT_EQ(seven.Rotation.y, 0);
   EXPECT_EQ(seven.Rotation.z, 1);
   EXPECT_FALSE(anim.FindFrameJoint(7, "b")->HasRotation);
@@ -474,7 +474,7 @@ TEST(SeqBinaryReader, LongTracksGiveTheResultOfTheFileOrder) {
 TEST(SeqBinaryReader, LoadsAFileByName) {
   test::TTempDir dir;
   test::WriteBytes(dir.File("small.seq"), SmallSeqFile());
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadBinary(dir.File("small.seq")));
   EXPECT_EQ(anim.FindFrameJoint(1, "pelvis")->Rotation.w, 1);
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/SampleEdit.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
@@ -48,29 +48,29 @@ class TFailingSink : public TByteSink {
   size_t Written = 0;
 };
 
-std::vector<uint8_t> Saved(TqzSeqAnim& Anim) {
+std::vector<uint8_t> Saved(TSeqAnimation& Anim) {
   TMemorySink sink;
   EXPECT_TRUE(Anim.SaveBinaryToSink(sink));
   return sink.Bytes;
 }
 
 std::vector<uint8_t> ReadAndWrite(const std::vector<uint8_t>& File) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.LoadBinaryFromBuffer(File);
   return Saved(anim);
 }
 
 // An animation at 30 frames per second as the model holds it after a Clear.
-void AddKey(TqzSeqAnim& Anim, int32_t Frame, std::string_view Joint, const TQuaternion& q) {
+void AddKey(TSeqAnimation& Anim, int32_t Frame, std::string_view Joint, const TQuaternion& q) {
   Anim.FindOrAddJoint(Joint).SetHasRotation(true);
-  test::ChangeSample(Anim, Frame, Joint, [&](TqzSeqJoint& sample) {
+  test::ChangeSample(Anim, Frame, Joint, [&](TSeqJoint& sample) {
     sample.SetRotation(q);
     sample.SetHasRotation(true);
   });
 }
 
 TEST(SeqBinaryWriter, WritesTheSmallFileBackByteForByte) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadBinaryFromBuffer(SmallSeqFile()));
   EXPECT_EQ(Saved(anim), SmallSeqFile());
 
@@ -160,7 +160,7 @@ TEST(SeqBinaryWriter, AsksBeforeWritingFewerThanFourEndGroups) {
   for (const TCase& c : cases) {
     const char* answer = !c.Answer ? "none" : *c.Answer ? "yes" : "no";
     SCOPED_TRACE(testing::Message() << c.EndGroupCount << " groups, answer " << answer);
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.Clear();
     AddKey(anim, 1, "pelvis", {});
     anim.FindOrAddFrame(1).LocationY = 6;
@@ -194,7 +194,7 @@ bool Contains(const std::vector<uint8_t>& Bytes, const std::vector<uint8_t>& Par
 
 TEST(SeqBinaryWriter, ConvertsFrameNumbersToThirtyPerSecondFromOne) {
   // As read from a text file: milliseconds from 0. 0, 20, 33 and 67 ms become 1, 2, 2 and 3.
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   anim.FramesPerSecond = 1000;
   AddKey(anim, 0, "pelvis", {0, 0, 0, 1});
@@ -216,7 +216,7 @@ TEST(SeqBinaryWriter, ConvertsFrameNumbersToThirtyPerSecondFromOne) {
 TEST(SeqBinaryWriter, KeepsFrameArithmeticWithin64Bits) {
   // First frame -2^31, last 2^31 - 1: the last one's binary number would be 2^32, which a reader
   // takes back as another frame. Such an animation is refused, nothing is written.
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   AddKey(anim, std::numeric_limits<int32_t>::min(), "pelvis", {0, 0, 0, 1});
   AddKey(anim, std::numeric_limits<int32_t>::max(), "pelvis", {1, 0, 0, 0});
@@ -232,14 +232,14 @@ TEST(SeqBinaryWriter, KeepsFrameArithmeticWithin64Bits) {
   EXPECT_TRUE(refusedSink.Bytes.empty());
 
   // The widest span that fits: frame numbers 1 and 2^31 - 1.
-  TqzSeqAnim widest;
+  TSeqAnimation widest;
   widest.Clear();
   AddKey(widest, 0, "pelvis", {});
   AddKey(widest, std::numeric_limits<int32_t>::max() - 1, "pelvis", {});
   EXPECT_FALSE(Saved(widest).empty());
 
   // 70,000 frames: TotalFrames keeps the low 16 bits (70000 - 65536).
-  TqzSeqAnim wide;
+  TSeqAnimation wide;
   wide.Clear();
   AddKey(wide, 1, "pelvis", {});
   AddKey(wide, 70000, "pelvis", {});
@@ -253,7 +253,7 @@ TEST(SeqBinaryWriter, KeepsFrameArithmeticWithin64Bits) {
 }
 
 TEST(SeqBinaryWriter, TotalFramesOfOneHundredTwentyFrames) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   for (int32_t n = 1; n <= 120; ++n) AddKey(anim, n, "pelvis", {});
   const std::vector<uint8_t> bytes = Saved(anim);
@@ -261,12 +261,12 @@ TEST(SeqBinaryWriter, TotalFramesOfOneHundredTwentyFrames) {
 }
 
 TEST(SeqBinaryWriter, RoundsRotationsToSinglesInTheOrderWXYZ) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   AddKey(anim, 1, "pelvis", {0.1, 0.2, 0.3, 0.927});
   AddKey(anim, 2, "pelvis", {1e300, -1e300, std::numeric_limits<double>::quiet_NaN(), 3.4028235e38});
   AddKey(anim, 3, "pelvis", {});
-  test::ChangeSample(anim, 3, "pelvis", [](TqzSeqJoint& s) { s.SetHasRotation(false); });
+  test::ChangeSample(anim, 3, "pelvis", [](TSeqJoint& s) { s.SetHasRotation(false); });
   anim.FindOrAddJoint("neck");  // a joint without keys gets an empty track
   const std::vector<uint8_t> bytes = Saved(anim);
   constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -274,13 +274,13 @@ TEST(SeqBinaryWriter, RoundsRotationsToSinglesInTheOrderWXYZ) {
                                   .F32(0.3f).U32(2).F32(std::numeric_limits<float>::max()).F32(kInf).F32(-kInf)
                                   .Data()));
   EXPECT_TRUE(Contains(bytes, TSeqBytes().Name("neck").U32(16).U32(0).Data()));
-  TqzSeqAnim back;
+  TSeqAnimation back;
   back.LoadBinaryFromBuffer(bytes);
   EXPECT_TRUE(std::isnan(back.FindFrameJoint(2, "pelvis")->Rotation.z));
 }
 
 TEST(SeqBinaryWriter, WritesNothingWithoutFrames) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   anim.FindOrAddJoint("pelvis");
   TMemorySink sink;
@@ -297,11 +297,11 @@ TEST(SeqBinaryWriter, WritesNothingWithoutFrames) {
 }
 
 TEST(SeqBinaryWriter, RefusesWhatTheFormatCannotHold) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   const std::string longest(65534, 'n');
   AddKey(anim, 1, longest, {});
-  TqzSeqAnim back;
+  TSeqAnimation back;
   ASSERT_TRUE(back.LoadBinaryFromBuffer(Saved(anim)));
   EXPECT_EQ(back.JointName(0), longest);
 
@@ -310,7 +310,7 @@ TEST(SeqBinaryWriter, RefusesWhatTheFormatCannotHold) {
   EXPECT_EQ(SeqErrorOf([&] { anim.SaveBinaryToSink(sink); }),
             "A name of 65535 characters is too long for a binary SEQ file\rat group -1\rframe 0, joint ");
 
-  TqzSeqAnim many;
+  TSeqAnimation many;
   many.Clear();
   AddKey(many, 1, "j0", {});
   for (int j = 1; j <= 0xFFFF; ++j) many.FindOrAddJoint(std::string("j").append(std::to_string(j)));
@@ -319,7 +319,7 @@ TEST(SeqBinaryWriter, RefusesWhatTheFormatCannotHold) {
 }
 
 TEST(SeqBinaryWriter, BuffersTheSinkInLargeChunks) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   for (int32_t n = 1; n <= 30000; ++n)
     for (const char* joint : {"pelvis", "neck", "head", "back"}) AddKey(anim, n, joint, {});
@@ -330,7 +330,7 @@ TEST(SeqBinaryWriter, BuffersTheSinkInLargeChunks) {
 }
 
 TEST(SeqBinaryWriter, SaysWhereAFailedWriteWas) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   for (int32_t n = 1; n <= 3; ++n) AddKey(anim, n, "pelvis", {});
   anim.EndGroupCount = 4;
@@ -348,12 +348,12 @@ TEST(SeqBinaryWriter, SaysWhereAFailedWriteWas) {
 // the message names the group, the joint and the frame of the key whose bytes it refused.
 TEST(SeqBinaryWriter, AFullSinkNamesTheKeyItRefused) {
   constexpr int32_t kFrames = 60000;
-  TqzSeqAnim big;
+  TSeqAnimation big;
   big.Clear();
   for (int32_t n = 1; n <= kFrames; ++n) {
     AddKey(big, n, "pelvis", {});
     AddKey(big, n, "neck", {});
-    TqzSeqFrame& f = *big.FindFrame(n);
+    TSeqFrame& f = *big.FindFrame(n);
     f.HasLocationX = n % 2 == 0;  // end group 1: keys at even frames only
   }
   big.EndGroupCount = 1;
@@ -391,7 +391,7 @@ class TRandomAnimation {
  public:
   explicit TRandomAnimation(uint32_t Seed) : Random(Seed) {}
 
-  void Fill(TqzSeqAnim& Anim) {
+  void Fill(TSeqAnimation& Anim) {
     Anim.Clear();
     Anim.Header[3] = static_cast<char>(Pick(0, 255));
     Anim.ModelName = Pick(0, 1) ? "model" + std::to_string(Pick(0, 99)) : "";
@@ -404,12 +404,12 @@ class TRandomAnimation {
     for (int32_t n = 2; n <= last; ++n)
       if (Pick(0, 2) > 0) Anim.FindOrAddFrame(n);
     for (int i = 0; i < Anim.FrameCount(); ++i) {
-      TqzSeqFrame& f = *Anim.FrameAt(i);
+      TSeqFrame& f = *Anim.FrameAt(i);
       // A key in the first and the last frame keeps both in the file, so a second save numbers the
       // frames and TotalFrames as the first did.
       const bool edge = i == 0 || i == Anim.FrameCount() - 1;
       for (int j = 0; j < joints; ++j) {
-        TqzSeqJoint s;
+        TSeqJoint s;
         s.SetRotation({Value(), Value(), Value(), Value()});
         s.SetHasRotation((edge && j == 0) || Pick(0, 1) == 1);
         Anim.SetSample(i, j, s);
@@ -437,19 +437,19 @@ class TRandomAnimation {
 
 float Single(double v) { return static_cast<float>(v); }
 
-void ExpectSameKeys(const TqzSeqAnim& Original, const TqzSeqAnim& Back) {
+void ExpectSameKeys(const TSeqAnimation& Original, const TSeqAnimation& Back) {
   const int groups = std::clamp(Original.EndGroupCount, 0, 4);
   EXPECT_EQ(Back.EndGroupCount, groups);
   EXPECT_EQ(Back.Header, Original.Header);
   EXPECT_EQ(Back.ModelName, Original.ModelName);
   ASSERT_EQ(Back.JointCount(), Original.JointCount());
   for (int i = 0; i < Original.FrameCount(); ++i) {
-    const TqzSeqFrame& f = *Original.FrameAt(i);
-    const TqzSeqFrame* b = Back.FindFrame(f.FrameNumber);
+    const TSeqFrame& f = *Original.FrameAt(i);
+    const TSeqFrame* b = Back.FindFrame(f.FrameNumber);
     for (int j = 0; j < Original.JointCount(); ++j) {
       const std::string name = Original.JointName(j);
-      const TqzSeqJoint s = *Original.Sample(i, j);
-      const std::optional<TqzSeqJoint> r = b ? Back.Sample(Back.FramePosition(f.FrameNumber), j) : std::nullopt;
+      const TSeqJoint s = *Original.Sample(i, j);
+      const std::optional<TSeqJoint> r = b ? Back.Sample(Back.FramePosition(f.FrameNumber), j) : std::nullopt;
       ASSERT_EQ(r && r->HasRotation, s.HasRotation) << name << " at " << f.FrameNumber;
       if (!s.HasRotation) continue;
       EXPECT_EQ(r->Rotation.x, Single(s.Rotation.x));
@@ -479,10 +479,10 @@ TEST(SeqBinaryWriter, RandomAnimationsRoundTrip) {
   for (uint32_t seed = 1; seed <= 200; ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     TRandomAnimation random(seed);
-    TqzSeqAnim original;
+    TSeqAnimation original;
     random.Fill(original);
     const std::vector<uint8_t> first = Saved(original);
-    TqzSeqAnim back;
+    TSeqAnimation back;
     ASSERT_TRUE(back.LoadBinaryFromBuffer(first));
     ExpectSameKeys(original, back);
     EXPECT_EQ(Saved(back), first);
@@ -494,7 +494,7 @@ TEST(SeqBinaryWriterAtomic, ReplacesAnExistingFileOnlyWhenAllWasWritten) {
   const std::string target = dir.File("anim.seq");
   const std::vector<uint8_t> old = {'o', 'l', 'd'};
   test::WriteBytes(target, old);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.LoadBinaryFromBuffer(SmallSeqFile());
   anim.EndGroupCount = 2;
   anim.OnIncompleteEndGroups = [](bool&) { throw std::runtime_error("cancelled"); };
@@ -519,7 +519,7 @@ TEST(SeqBinaryWriterAtomic, LeavesAFolderInTheTargetsPlaceAlone) {
   const std::string target = dir.File("taken");
   std::filesystem::create_directory(target);
   test::WriteBytes(dir.File("taken/inside"), {1, 2, 3});
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.LoadBinaryFromBuffer(SmallSeqFile());
   const std::string error = SeqErrorOf([&] { anim.SaveBinary(target); });
   EXPECT_THAT(error, testing::StartsWith("Cannot replace \"" + target + "\": "));
@@ -531,7 +531,7 @@ TEST(SeqBinaryWriterAtomic, LeavesAFolderInTheTargetsPlaceAlone) {
 TEST(SeqBinaryWriterAtomic, ReportsAFileThatCannotBeCreatedUnwrapped) {
   test::TTempDir dir;
   const std::string target = dir.File("missing/anim.seq");
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.LoadBinaryFromBuffer(SmallSeqFile());
   EXPECT_EQ(SeqErrorOf([&] { anim.SaveBinary(target); }),
             "Cannot create \"" + target + "\": No such file or directory");

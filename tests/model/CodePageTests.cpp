@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "model/qzCodePage.h"
+#include "model/CodePage.h"
 
 namespace kalivor {
 namespace {

@@ -2,19 +2,19 @@
 
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor {
 namespace {
 
-std::vector<int32_t> Numbers(const TqzSeqAnim& a) {
+std::vector<int32_t> Numbers(const TSeqAnimation& a) {
   std::vector<int32_t> n;
   for (int i = 0; i < a.FrameCount(); ++i) n.push_back(a.FrameNumber(i));
   return n;
 }
 
 TEST(SeqContainer, FreshAndClearedStates) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   EXPECT_FALSE(a.IsLoaded());
   EXPECT_EQ(a.FrameCount(), 0);
   EXPECT_EQ(a.FirstFrameNumber(), -1);
@@ -38,14 +38,14 @@ TEST(SeqContainer, FreshAndClearedStates) {
 }
 
 TEST(SeqContainer, FramesStayInNumericOrderWhateverTheInsertionOrder) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   int pos = -1;
   a.FindOrAddFrame(5, &pos).Group5 = 55;
   EXPECT_EQ(pos, 0);
   a.FindOrAddFrame(3, &pos);
   EXPECT_EQ(pos, 0);
   // The same frame, moved one position on by the insertion before it.
-  const TqzSeqFrame& again = a.FindOrAddFrame(5, &pos);
+  const TSeqFrame& again = a.FindOrAddFrame(5, &pos);
   EXPECT_EQ(pos, 1);
   EXPECT_EQ(again.Group5, 55);
   EXPECT_EQ(&again, a.FrameAt(1));
@@ -63,7 +63,7 @@ TEST(SeqContainer, FramesStayInNumericOrderWhateverTheInsertionOrder) {
 }
 
 TEST(SeqContainer, JointNamesFoldAsciiAndKeepFirstSpelling) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   EXPECT_FALSE(a.HasPelvisJoint());
   int pos = -1;
   a.FindOrAddJoint("pelvis", &pos).HasScale = true;
@@ -85,16 +85,16 @@ TEST(SeqContainer, JointNamesFoldAsciiAndKeepFirstSpelling) {
   EXPECT_EQ(a.JointIndex("\xC9T\xC9"), -1);
   EXPECT_EQ(a.JointIndex("\xE9T\xE9"), 2);
 
-  TqzSeqAnim upper;
+  TSeqAnimation upper;
   upper.FindOrAddJoint("PELVIS");
   EXPECT_TRUE(upper.HasPelvisJoint());
 }
 
 TEST(SeqContainer, FindFrameJointIgnoresCase) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.FindOrAddJoint("head");
   a.FindOrAddJoint("neck");
-  TqzSeqJoint s;
+  TSeqJoint s;
   s.Rotation = {0.25, 0, 0, 1};
   a.SetFrameJoint(2, "head", s);
   ASSERT_TRUE(a.FindFrameJoint(2, "HEAD").has_value());
@@ -127,7 +127,7 @@ TEST(SeqContainer, RebaseFrameNumbers) {
       {2, {-1, INT32_MAX - 1}, {0, INT32_MAX}, true},
   };
   for (const auto& c : cases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     a.FileKind = c.Kind;
     for (int32_t n : c.Before) a.FindOrAddFrame(n).LocationX = static_cast<float>(n);
     EXPECT_EQ(a.RebaseFrameNumbers(), c.Moved);
@@ -138,7 +138,7 @@ TEST(SeqContainer, RebaseFrameNumbers) {
       EXPECT_EQ(a.FrameAt(i)->LocationX, static_cast<float>(c.Before[i]));  // frames keep their data
     }
   }
-  TqzSeqAnim text;
+  TSeqAnimation text;
   text.FileKind = 2;
   for (int32_t n : {40, 73, 106}) text.FindOrAddFrame(n);
   text.RebaseFrameNumbers();
@@ -146,7 +146,7 @@ TEST(SeqContainer, RebaseFrameNumbers) {
 }
 
 TEST(SeqContainer, IncompleteEndGroupsQuestion) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   EXPECT_FALSE(a.DoIncompleteEndGroups());
   a.OnIncompleteEndGroups = [](bool&) {};
   EXPECT_FALSE(a.DoIncompleteEndGroups());
@@ -155,7 +155,7 @@ TEST(SeqContainer, IncompleteEndGroupsQuestion) {
 }
 
 TEST(SeqContainer, AssignIsADeepCopy) {
-  TqzSeqAnim src;
+  TSeqAnimation src;
   src.Clear();
   src.FileKind = 1;
   src.EndGroupCount = 9;
@@ -164,13 +164,13 @@ TEST(SeqContainer, AssignIsADeepCopy) {
   src.FindOrAddJoint("pelvis").HasRotation = true;
   src.FindOrAddJoint("head");
   for (int32_t n : {1, 4, 2}) {
-    TqzSeqJoint pelvis;
+    TSeqJoint pelvis;
     pelvis.Rotation = {0.5, 0, 0, 0.5};
     src.SetFrameJoint(n, "pelvis", pelvis);
     src.FindFrame(n)->Group9X = static_cast<float>(n);
   }
   bool asked = false;
-  TqzSeqAnim copy;
+  TSeqAnimation copy;
   copy.OnIncompleteEndGroups = [&asked](bool&) { asked = true; };
   copy.Assign(src);
   EXPECT_EQ(copy.FileKind, 1);
@@ -186,7 +186,7 @@ TEST(SeqContainer, AssignIsADeepCopy) {
   // The copy keeps its own callback, and changing it leaves the source alone.
   copy.DoIncompleteEndGroups();
   EXPECT_TRUE(asked);
-  TqzSeqJoint changed = *copy.FindFrameJoint(4, "pelvis");
+  TSeqJoint changed = *copy.FindFrameJoint(4, "pelvis");
   changed.SetQuatX(-1);
   copy.SetFrameJoint(4, "pelvis", changed);
   copy.FindOrAddJoint("neck");
@@ -195,7 +195,7 @@ TEST(SeqContainer, AssignIsADeepCopy) {
 }
 
 TEST(SeqRecords, ScaleGettersFloorTinyValuesKeepingSign) {
-  TqzSeqJoint j;
+  TSeqJoint j;
   j.Scale = {0.0, -1e-9, 2.5};
   EXPECT_EQ(j.GetScaleX(), 1e-6);
   EXPECT_EQ(j.GetScaleY(), -1e-6);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqEditInverses.h"
+#include "model/EditInverses.h"
+#include "model/SeqAnimation.h"
 #include "motion/TimelineEdits.h"
 #include "support/AllocationCounter.h"
 #include "support/AnimDump.h"
@@ -38,7 +38,7 @@ namespace fs = std::filesystem;
 // animation has nothing the edit could work on.
 struct TEditCase {
   const char* Name;
-  std::function<std::unique_ptr<TSeqEdit>(const TqzSeqAnim&)> Make;
+  std::function<std::unique_ptr<TSeqEdit>(const TSeqAnimation&)> Make;
 };
 
 std::string Upper(std::string Text) {
@@ -48,63 +48,63 @@ std::string Upper(std::string Text) {
 }
 
 const TEditCase kEdits[] = {
-    {"InvertQuatXZ", [](const TqzSeqAnim&) { return std::make_unique<TInvertQuatXZEdit>(); }},
+    {"InvertQuatXZ", [](const TSeqAnimation&) { return std::make_unique<TInvertQuatXZEdit>(); }},
     {"RenameFirstJoint",
-     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
        if (a.JointCount() == 0) return nullptr;
        return std::make_unique<TRenameJointEdit>(a.JointName(0), "renamed");
      }},
     {"RenameLastJointToUpperCase",
-     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
        if (a.JointCount() == 0) return nullptr;
        const std::string name = a.JointName(a.JointCount() - 1);
        return std::make_unique<TRenameJointEdit>(name, Upper(name));
      }},
     {"DeleteFirstJoint",
-     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
        if (a.JointCount() == 0) return nullptr;
        return std::make_unique<TDeleteJointEdit>(a.JointName(0));
      }},
     {"DeleteLastJointByAnotherCase",
-     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
        if (a.JointCount() == 0) return nullptr;
        return std::make_unique<TDeleteJointEdit>(Upper(a.JointName(a.JointCount() - 1)));
      }},
-    {"RenameRoot", [](const TqzSeqAnim&) { return std::make_unique<TRenameRootEdit>("hips"); }},
+    {"RenameRoot", [](const TSeqAnimation&) { return std::make_unique<TRenameRootEdit>("hips"); }},
     {"RescaleWithAZeroAndANegativeFactor",
-     [](const TqzSeqAnim&) { return std::make_unique<TRescaleEdit>(3.7, 0.0, -0.1); }},
-    {"SetFirstFrame", [](const TqzSeqAnim&) { return std::make_unique<TSetFirstFrameEdit>(); }},
+     [](const TSeqAnimation&) { return std::make_unique<TRescaleEdit>(3.7, 0.0, -0.1); }},
+    {"SetFirstFrame", [](const TSeqAnimation&) { return std::make_unique<TSetFirstFrameEdit>(); }},
 };
 
 // The timeline edits (motion/TimelineEdits.h), each where it has something to do.
 const TEditCase kTimelineEdits[] = {
     {"CropBetweenFrames",
-     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
        const int n = a.FrameCount();
        if (n < 2) return nullptr;
        const auto between = [&](int p) { return static_cast<int32_t>((int64_t{a.FrameNumber(p)} + a.FrameNumber(p + 1)) / 2); };
        return std::make_unique<TCropEdit>(between(0), between(n - 2) + (n > 2 ? 1 : 0));
      }},
     {"CropToTheMiddleFrame",
-     [](const TqzSeqAnim& a) -> std::unique_ptr<TSeqEdit> {
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
        if (a.FrameCount() == 0) return nullptr;
        const int32_t middle = a.FrameNumber(a.FrameCount() / 2);
        return std::make_unique<TCropEdit>(middle, middle);
      }},
-    {"Reverse", [](const TqzSeqAnim&) { return std::make_unique<TReverseEdit>(); }},
-    {"Mirror", [](const TqzSeqAnim&) { return std::make_unique<TMirrorEdit>(); }},
-    {"RetimeOneAndAHalfTimesAsFast", [](const TqzSeqAnim&) { return std::make_unique<TRetimeEdit>(1.5, 0); }},
-    {"RetimeHalfAsFast", [](const TqzSeqAnim&) { return std::make_unique<TRetimeEdit>(0.5, 0); }},
+    {"Reverse", [](const TSeqAnimation&) { return std::make_unique<TReverseEdit>(); }},
+    {"Mirror", [](const TSeqAnimation&) { return std::make_unique<TMirrorEdit>(); }},
+    {"RetimeOneAndAHalfTimesAsFast", [](const TSeqAnimation&) { return std::make_unique<TRetimeEdit>(1.5, 0); }},
+    {"RetimeHalfAsFast", [](const TSeqAnimation&) { return std::make_unique<TRetimeEdit>(0.5, 0); }},
     {"RetimeToAThirdOfTheRate",
-     [](const TqzSeqAnim& a) { return std::make_unique<TRetimeEdit>(1, a.FramesPerSecond / 3); }},
-    {"KnitTheLastThreeFrames", [](const TqzSeqAnim&) { return std::make_unique<TKnitLoopEdit>(3); }},
-    {"Unflip", [](const TqzSeqAnim&) { return std::make_unique<TUnflipEdit>(); }},
-    {"DropUntagged30", [](const TqzSeqAnim&) { return std::make_unique<TDropUntaggedEdit>(30); }},
-    {"DropUntagged42", [](const TqzSeqAnim&) { return std::make_unique<TDropUntaggedEdit>(42); }},
+     [](const TSeqAnimation& a) { return std::make_unique<TRetimeEdit>(1, a.FramesPerSecond / 3); }},
+    {"KnitTheLastThreeFrames", [](const TSeqAnimation&) { return std::make_unique<TKnitLoopEdit>(3); }},
+    {"Unflip", [](const TSeqAnimation&) { return std::make_unique<TUnflipEdit>(); }},
+    {"DropUntagged30", [](const TSeqAnimation&) { return std::make_unique<TDropUntaggedEdit>(30); }},
+    {"DropUntagged42", [](const TSeqAnimation&) { return std::make_unique<TDropUntaggedEdit>(42); }},
 };
 
 // What a save produces: the bytes, or the error's message.
-std::string BinarySave(TqzSeqAnim& Anim) {
+std::string BinarySave(TSeqAnimation& Anim) {
   struct TSink : TByteSink {
     std::string Bytes;
     void Write(const uint8_t* Data, size_t Size) override { Bytes.append(reinterpret_cast<const char*>(Data), Size); }
@@ -117,7 +117,7 @@ std::string BinarySave(TqzSeqAnim& Anim) {
   return sink.Bytes;
 }
 
-std::string TextSave(const TqzSeqAnim& Anim) {
+std::string TextSave(const TSeqAnimation& Anim) {
   try {
     return Anim.SaveTextToString(false, -1, 1.0);
   } catch (const std::exception& e) {
@@ -130,12 +130,12 @@ struct TPicture {
   bool operator==(const TPicture&) const = default;
 };
 
-TPicture PictureOf(TqzSeqAnim& Anim) { return {DumpAnimation(Anim), BinarySave(Anim), TextSave(Anim)}; }
+TPicture PictureOf(TSeqAnimation& Anim) { return {DumpAnimation(Anim), BinarySave(Anim), TextSave(Anim)}; }
 
 // The two examples and every seed of the fuzz corpus that loads, each once.
 std::vector<std::string> FilesThatLoad() { return test::ExampleAndSeedFiles(); }
 
-bool Load(TqzSeqAnim& Anim, const std::string& File) {
+bool Load(TSeqAnimation& Anim, const std::string& File) {
   Anim.LoadFromFile(File);
   Anim.RebaseFrameNumbers();
   return Anim.IsLoaded();
@@ -152,7 +152,7 @@ TEST(SeqEditInverses, UndoRestoresEveryBitAndRedoRepeatsTheEdit) {
     for (const TEditCase* which : edits) {
       const TEditCase& c = *which;
       SCOPED_TRACE(fs::path(file).filename().string() + ", " + c.Name);
-      TqzSeqAnim anim;
+      TSeqAnimation anim;
       ASSERT_TRUE(Load(anim, file));
       std::unique_ptr<TSeqEdit> edit = c.Make(anim);
       if (!edit) continue;
@@ -176,16 +176,16 @@ TEST(SeqEditInverses, UndoRestoresEveryBitAndRedoRepeatsTheEdit) {
 }
 
 // The plain edits, for comparison with what the undoable ones do.
-const std::pair<const char*, std::function<void(TqzSeqAnim&)>> kPlainEdits[] = {
-    {"InvertQuatXZ", [](TqzSeqAnim& a) { a.InvertQuatXZ(); }},
-    {"RenameFirstJoint", [](TqzSeqAnim& a) { a.RenameJoint(a.JointName(0), "renamed"); }},
+const std::pair<const char*, std::function<void(TSeqAnimation&)>> kPlainEdits[] = {
+    {"InvertQuatXZ", [](TSeqAnimation& a) { a.InvertQuatXZ(); }},
+    {"RenameFirstJoint", [](TSeqAnimation& a) { a.RenameJoint(a.JointName(0), "renamed"); }},
     {"RenameLastJointToUpperCase",
-     [](TqzSeqAnim& a) { a.RenameJoint(a.JointName(a.JointCount() - 1), Upper(a.JointName(a.JointCount() - 1))); }},
-    {"DeleteFirstJoint", [](TqzSeqAnim& a) { a.DeleteJoint(a.JointName(0)); }},
-    {"DeleteLastJointByAnotherCase", [](TqzSeqAnim& a) { a.DeleteJoint(Upper(a.JointName(a.JointCount() - 1))); }},
-    {"RenameRoot", [](TqzSeqAnim& a) { a.RootName = "hips"; }},
-    {"RescaleWithAZeroAndANegativeFactor", [](TqzSeqAnim& a) { a.Rescale(3.7, 0.0, -0.1); }},
-    {"SetFirstFrame", [](TqzSeqAnim& a) { a.SetFirstFrame(); }},
+     [](TSeqAnimation& a) { a.RenameJoint(a.JointName(a.JointCount() - 1), Upper(a.JointName(a.JointCount() - 1))); }},
+    {"DeleteFirstJoint", [](TSeqAnimation& a) { a.DeleteJoint(a.JointName(0)); }},
+    {"DeleteLastJointByAnotherCase", [](TSeqAnimation& a) { a.DeleteJoint(Upper(a.JointName(a.JointCount() - 1))); }},
+    {"RenameRoot", [](TSeqAnimation& a) { a.RootName = "hips"; }},
+    {"RescaleWithAZeroAndANegativeFactor", [](TSeqAnimation& a) { a.Rescale(3.7, 0.0, -0.1); }},
+    {"SetFirstFrame", [](TSeqAnimation& a) { a.SetFirstFrame(); }},
 };
 
 TEST(SeqEditInverses, EachEditDoesWhatThePlainEditDoes) {
@@ -193,7 +193,7 @@ TEST(SeqEditInverses, EachEditDoesWhatThePlainEditDoes) {
     for (size_t i = 0; i < std::size(kEdits); ++i) {
       ASSERT_STREQ(kEdits[i].Name, kPlainEdits[i].first);
       SCOPED_TRACE(fs::path(file).filename().string() + ", " + kEdits[i].Name);
-      TqzSeqAnim undoable, plain;
+      TSeqAnimation undoable, plain;
       ASSERT_TRUE(Load(undoable, file));
       ASSERT_TRUE(Load(plain, file));
       std::unique_ptr<TSeqEdit> edit = kEdits[i].Make(undoable);
@@ -208,21 +208,21 @@ TEST(SeqEditInverses, EachEditDoesWhatThePlainEditDoes) {
 // Three joints over three frames, with samples spelt in other letter cases and a frame where the
 // middle joint's sample comes first. (A sample that no definition names cannot be made: every
 // sample belongs to a joint.)
-void MakeAwkwardFigure(TqzSeqAnim& a) {
+void MakeAwkwardFigure(TSeqAnimation& a) {
   a.Clear();
   a.FileKind = 1;
   for (const char* n : {"pelvis", "Head", "neck"}) a.FindOrAddJoint(n).HasRotation = true;
-  TqzSeqJoint head;
+  TSeqJoint head;
   head.Rotation = {0.5, 0.5, 0.5, 0.5};
   a.SetFrameJoint(1, "HEAD", head);
-  a.SetFrameJoint(1, "pelvis", TqzSeqJoint());
-  a.SetFrameJoint(2, "pelvis", TqzSeqJoint());
-  TqzSeqJoint keyed;
+  a.SetFrameJoint(1, "pelvis", TSeqJoint());
+  a.SetFrameJoint(2, "pelvis", TSeqJoint());
+  TSeqJoint keyed;
   keyed.HasRotation = true;
   keyed.Location = {1, 2, 3};
   a.SetFrameJoint(2, "Head", keyed);
-  a.SetFrameJoint(3, "neck", TqzSeqJoint());
-  a.SetFrameJoint(3, "head", TqzSeqJoint());
+  a.SetFrameJoint(3, "neck", TSeqJoint());
+  a.SetFrameJoint(3, "head", TSeqJoint());
 }
 
 TEST(SeqEditInverses, SpellingsAndPlacesOfSamplesComeBack) {
@@ -233,7 +233,7 @@ TEST(SeqEditInverses, SpellingsAndPlacesOfSamplesComeBack) {
       [] { return std::make_unique<TRenameJointEdit>("head", "HEAD"); },
   };
   for (size_t i = 0; i < std::size(edits); ++i) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     MakeAwkwardFigure(a);
     const std::string before = DumpAnimation(a);
     std::unique_ptr<TSeqEdit> edit = edits[i]();
@@ -246,7 +246,7 @@ TEST(SeqEditInverses, SpellingsAndPlacesOfSamplesComeBack) {
 }
 
 TEST(SeqEditInverses, RefusedAndEmptyEdits) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeAwkwardFigure(a);
   const std::string before = DumpAnimation(a);
   EXPECT_FALSE(TDeleteJointEdit("nosuch").Apply(a));
@@ -271,7 +271,7 @@ TEST(SeqEditInverses, RefusedAndEmptyEdits) {
   ASSERT_TRUE(again.Apply(a));
   EXPECT_FALSE(again.Changed());
 
-  TqzSeqAnim empty;
+  TSeqAnimation empty;
   empty.Clear();
   TInvertQuatXZEdit invert;
   EXPECT_TRUE(invert.Apply(empty));
@@ -280,17 +280,17 @@ TEST(SeqEditInverses, RefusedAndEmptyEdits) {
 }
 
 // Frames x Joints, every joint keyed in every frame, the figure location keyed in every frame.
-void MakeTake(TqzSeqAnim& a, int Frames, int Joints) {
+void MakeTake(TSeqAnimation& a, int Frames, int Joints) {
   a.Clear();
   a.FileKind = 1;
   a.EndGroupCount = 2;
   for (int j = 0; j < Joints; ++j) a.FindOrAddJoint("joint" + std::to_string(j)).HasRotation = true;
   for (int f = 1; f <= Frames; ++f) {
-    TqzSeqFrame& frame = a.FindOrAddFrame(f);
+    TSeqFrame& frame = a.FindOrAddFrame(f);
     frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
     frame.LocationX = static_cast<float>(f);
     for (int j = 0; j < Joints; ++j) {
-      TqzSeqJoint s;
+      TSeqJoint s;
       s.Rotation = {0.1 * j, 0.2, 0.3, 0.9};
       s.HasRotation = true;
       a.SetSample(f - 1, j, s);
@@ -300,7 +300,7 @@ void MakeTake(TqzSeqAnim& a, int Frames, int Joints) {
 
 // Bytes that an edit still holds after Apply: what its destruction gives back.
 size_t HeldAfterApply(int Frames, int Joints, const std::function<std::unique_ptr<TSeqEdit>()>& Make) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeTake(a, Frames, Joints);
   std::unique_ptr<TSeqEdit> edit = Make();
   EXPECT_TRUE(edit->Apply(a));
@@ -342,7 +342,7 @@ TEST(SeqEditInverses, KeptMemoryIsTheInverseNotACopy) {
   // Against the animation: a delete keeps one joint's share, nowhere near a copy.
   const size_t before = gLiveBytes;
   {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     MakeTake(a, 1600, kJoints);
     const size_t animation = gLiveBytes - before;
     EXPECT_LT(HeldAfterApply(1600, kJoints, cases[4].Make), animation / kJoints);

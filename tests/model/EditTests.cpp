@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/AnimDump.h"
 #include "support/SampleEdit.h"
 
@@ -12,17 +12,17 @@ namespace kalivor {
 namespace {
 
 // Three joints in three frames; every sample has a rotation, the head's is not a key.
-void MakeFigure(TqzSeqAnim& a) {
+void MakeFigure(TSeqAnimation& a) {
   a.Clear();
   a.FileKind = 1;
   for (const char* n : {"pelvis", "back", "head"}) a.FindOrAddJoint(n).HasRotation = true;
   for (int32_t f = 1; f <= 3; ++f) {
-    TqzSeqFrame& frame = a.FindOrAddFrame(f);
+    TSeqFrame& frame = a.FindOrAddFrame(f);
     frame.RotationX = 0.25f;
     frame.RotationZ = 0.5f;
     int d = 0;
     for (const char* n : {"pelvis", "back", "head"}) {
-      TqzSeqJoint s;
+      TSeqJoint s;
       s.Rotation = {0.1 * f, 0.2, d == 2 ? 0.0 : -0.3 * f, 0.9};
       s.HasRotation = d != 2;
       s.Location = {1.0 * f, 2, 3};
@@ -32,28 +32,28 @@ void MakeFigure(TqzSeqAnim& a) {
   }
 }
 
-std::vector<std::string> SampleNames(const TqzSeqAnim& a, int32_t n) { return test::FrameSampleNames(a, n); }
+std::vector<std::string> SampleNames(const TSeqAnimation& a, int32_t n) { return test::FrameSampleNames(a, n); }
 
 TEST(SeqJointEdits, InvertQuatXZFlipsEverySampleReachedByADefinition) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeFigure(a);
   // Every sample belongs to a definition and is counted; a frame without samples adds none.
   a.FindOrAddFrame(4);
   EXPECT_EQ(a.InvertQuatXZ(), 9);
   for (int32_t f = 1; f <= 3; ++f) {
-    const std::optional<TqzSeqJoint> p = a.FindFrameJoint(f, "pelvis");
+    const std::optional<TSeqJoint> p = a.FindFrameJoint(f, "pelvis");
     EXPECT_DOUBLE_EQ(p->Rotation.x, -0.1 * f);
     EXPECT_DOUBLE_EQ(p->Rotation.y, 0.2);
     EXPECT_DOUBLE_EQ(p->Rotation.z, 0.3 * f);
     EXPECT_DOUBLE_EQ(p->Rotation.w, 0.9);
-    const std::optional<TqzSeqJoint> h = a.FindFrameJoint(f, "head");
+    const std::optional<TSeqJoint> h = a.FindFrameJoint(f, "head");
     EXPECT_TRUE(std::signbit(h->Rotation.z));  // 0 becomes -0, not-key samples included
     EXPECT_EQ(a.FindFrame(f)->RotationX, 0.25f);  // the figure rotation is not a joint sample
   }
   EXPECT_EQ(a.FindJoint("pelvis")->Rotation.w, 1);
 
   EXPECT_EQ(a.InvertQuatXZ(), 9);
-  TqzSeqAnim fresh;
+  TSeqAnimation fresh;
   MakeFigure(fresh);
   for (int32_t f = 1; f <= 3; ++f)
     for (const char* n : {"pelvis", "back", "head"}) {
@@ -63,7 +63,7 @@ TEST(SeqJointEdits, InvertQuatXZFlipsEverySampleReachedByADefinition) {
       EXPECT_FALSE(std::signbit(x.z) != std::signbit(y.z));
     }
 
-  TqzSeqAnim empty;
+  TSeqAnimation empty;
   EXPECT_EQ(empty.InvertQuatXZ(), 0);
   empty.FindOrAddFrame(1);
   empty.FindOrAddJoint("pelvis");
@@ -71,7 +71,7 @@ TEST(SeqJointEdits, InvertQuatXZFlipsEverySampleReachedByADefinition) {
 }
 
 TEST(SeqJointEdits, DeleteJointRemovesDefinitionAndSamples) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeFigure(a);
   EXPECT_TRUE(a.DeleteJoint("BACK"));
   EXPECT_EQ(a.JointCount(), 2);
@@ -106,7 +106,7 @@ TEST(SeqJointEdits, RenameJointRules) {
       {"head", "", true, {"pelvis", "back", ""}},
   };
   for (const auto& c : cases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     MakeFigure(a);
     const TQuaternion before = a.FindFrameJoint(2, c.Old) ? a.FindFrameJoint(2, c.Old)->Rotation : TQuaternion{};
     EXPECT_EQ(a.RenameJoint(c.Old, c.New), c.Done) << c.Old << " -> " << c.New;
@@ -117,7 +117,7 @@ TEST(SeqJointEdits, RenameJointRules) {
     if (c.Done) {
       EXPECT_EQ(a.JointIndex(c.New), std::find(c.Names.begin(), c.Names.end(), c.New) - c.Names.begin());
       EXPECT_EQ(a.FindFrameJoint(2, c.New)->Rotation.x, before.x);
-      TqzSeqAnim copy;
+      TSeqAnimation copy;
       copy.Assign(a);
       EXPECT_EQ(copy.JointName(a.JointIndex(c.New)), c.New);
       EXPECT_TRUE(copy.FindFrameJoint(3, c.New).has_value());
@@ -126,7 +126,7 @@ TEST(SeqJointEdits, RenameJointRules) {
 }
 
 TEST(SeqJointEdits, RenameFreesTheOldNameForANewJoint) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeFigure(a);
   ASSERT_TRUE(a.RenameJoint("back", "torso"));
   EXPECT_EQ(a.JointIndex("back"), -1);
@@ -153,10 +153,10 @@ TEST(SeqFigureEdits, RescaleMultipliesKeyedChannelsOnly) {
        -std::numeric_limits<float>::infinity(), 3.0f},
   };
   for (const auto& c : cases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     MakeFigure(a);
     for (int i = 0; i < a.FrameCount(); ++i) {
-      TqzSeqFrame& f = *a.FrameAt(i);
+      TSeqFrame& f = *a.FrameAt(i);
       f.LocationX = 1.5f;
       f.LocationY = -2.0f;
       f.LocationZ = 3.0f;
@@ -167,7 +167,7 @@ TEST(SeqFigureEdits, RescaleMultipliesKeyedChannelsOnly) {
     a.EndGroupCount = 3;
     a.Rescale(c.X, c.Y, c.Z);
     for (int i = 0; i < a.FrameCount(); ++i) {
-      const TqzSeqFrame& f = *a.FrameAt(i);
+      const TSeqFrame& f = *a.FrameAt(i);
       EXPECT_EQ(f.LocationX, c.OutX);
       EXPECT_EQ(f.LocationY, c.OutY);
       EXPECT_EQ(f.LocationZ, c.OutZ);
@@ -179,7 +179,7 @@ TEST(SeqFigureEdits, RescaleMultipliesKeyedChannelsOnly) {
 }
 
 TEST(SeqFigureEdits, SetFirstFrameMakesTheStartingPoseKeys) {
-  TqzSeqAnim none;
+  TSeqAnimation none;
   none.EndGroupCount = 2;
   EXPECT_FALSE(none.SetFirstFrame());
   EXPECT_EQ(none.EndGroupCount, 2);
@@ -188,17 +188,17 @@ TEST(SeqFigureEdits, SetFirstFrameMakesTheStartingPoseKeys) {
     int32_t Groups, After;
   };
   for (const TCase c : {TCase{0, 4}, TCase{3, 4}, TCase{4, 4}, TCase{9, 9}}) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     MakeFigure(a);
     a.EndGroupCount = c.Groups;
     EXPECT_TRUE(a.SetFirstFrame());
     EXPECT_EQ(a.EndGroupCount, c.After);
-    const TqzSeqFrame& first = *a.FirstFrame();
+    const TSeqFrame& first = *a.FirstFrame();
     EXPECT_TRUE(first.HasLocationX && first.HasLocationY && first.HasLocationZ && first.HasRotation);
     EXPECT_EQ(first.LocationX, 0.0f);
     EXPECT_EQ(first.RotationW, 1.0f);
     EXPECT_EQ(first.RotationX, 0.25f);  // the values stay; only the flags change
-    const TqzSeqFrame& second = *a.FrameAt(1);
+    const TSeqFrame& second = *a.FrameAt(1);
     EXPECT_FALSE(second.HasLocationX || second.HasLocationY || second.HasLocationZ || second.HasRotation);
     EXPECT_TRUE(a.SetFirstFrame());  // repeating is harmless
   }

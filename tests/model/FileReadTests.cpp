@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "model/qzSeqFileRead.h"
+#include "model/FileRead.h"
+#include "model/SeqAnimation.h"
 #include "support/AllocationCounter.h"
 #include "support/TestSupport.h"
 
@@ -98,7 +98,7 @@ TEST(FileRead, RefusesEverythingButRegularFiles) {
     EXPECT_EQ(ReadError(name), "Cannot open " + Quoted(name) + ": it is not a regular file");
     EXPECT_EQ(MapError(name), ReadError(name));
     // The loader passes the message on unchanged.
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     try {
       anim.LoadFromFile(name);
       ADD_FAILURE() << name << " loaded";
@@ -121,7 +121,7 @@ TEST(FileRead, SizeBoundHoldsTheBiggestTextFileTheSampleLimitAllows) {
       "0 -0.57735 -0.57735 -0.57735 359.9999 -99999.9999 -99999.9999 -99999.9999 -999.999999 -999.999999 -999.999999\r\n"
       "2000000000 -0.57735 -0.57735 -0.57735 180.0001 -99999.9999 -99999.9999 99999.9999 -999.999999 -999.999999 "
       "-999.999999\r\n";
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(wide, "wide.seq"));
   const std::string written = anim.SaveTextToString(false, -1, 1.0);
   size_t widestRow = 0;

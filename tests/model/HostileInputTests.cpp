@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/AllocationCounter.h"
 #include "support/Growth.h"
 #include "support/SeqBinaryBytes.h"
@@ -69,7 +69,7 @@ TLoadCost MeasureWork(TWork&& Work) {
 }
 
 TLoadCost MeasureLoad(const std::string& FileName, int64_t SampleLimit = kMaxSamples) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.SampleLimit = SampleLimit;
   bool loaded = false;
   std::string error;
@@ -96,7 +96,7 @@ TEST(HostileInput, MeterSeesWhatALoadHolds) {
   test::WriteText(dir.File("frames.seq"), text);
   const TLoadCost cost = MeasureLoad(dir.File("frames.seq"));
   ASSERT_TRUE(cost.Loaded) << cost.Error;
-  EXPECT_GT(cost.PeakBytes, size_t{kFrames} * sizeof(TqzSeqFrame));
+  EXPECT_GT(cost.PeakBytes, size_t{kFrames} * sizeof(TSeqFrame));
 }
 
 // Each binary file announces far more than it holds, or more than memory should hold. Neither
@@ -263,23 +263,23 @@ std::string SparseJoints(int Joints) {
 TEST(HostileInput, EditsAndWritersStayLinearOnManyJointsAtTheirOwnTimes) {
   struct TOperation {
     const char* Name;
-    std::function<void(TqzSeqAnim&)> Run;
+    std::function<void(TSeqAnimation&)> Run;
   };
   const TOperation operations[] = {
-      {"InvertQuatXZ", [](TqzSeqAnim& a) { a.InvertQuatXZ(); }},
+      {"InvertQuatXZ", [](TSeqAnimation& a) { a.InvertQuatXZ(); }},
       {"SaveBinaryToSink",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          struct TNullSink : TByteSink {
            void Write(const uint8_t*, size_t) override {}
          } sink;
          ASSERT_TRUE(a.SaveBinaryToSink(sink));
        }},
-      {"SaveTextToString", [](TqzSeqAnim& a) { ASSERT_FALSE(a.SaveTextToString(false, -1, 1.0).empty()); }},
-      {"RenameJoint", [](TqzSeqAnim& a) { ASSERT_TRUE(a.RenameJoint("j1", "J1")); }},
-      {"DeleteJoint then RestoreJoint", [](TqzSeqAnim& a) { a.RestoreJoint(a.TakeJoint(1)); }},
+      {"SaveTextToString", [](TSeqAnimation& a) { ASSERT_FALSE(a.SaveTextToString(false, -1, 1.0).empty()); }},
+      {"RenameJoint", [](TSeqAnimation& a) { ASSERT_TRUE(a.RenameJoint("j1", "J1")); }},
+      {"DeleteJoint then RestoreJoint", [](TSeqAnimation& a) { a.RestoreJoint(a.TakeJoint(1)); }},
   };
   constexpr int kJoints = 8'000;
-  TqzSeqAnim small, large;
+  TSeqAnimation small, large;
   ASSERT_TRUE(small.LoadTextFromBuffer(SparseJoints(kJoints / test::kGrowthFactor), "small.seq"));
   ASSERT_TRUE(large.LoadTextFromBuffer(SparseJoints(kJoints), "large.seq"));
   small.SampleLimit = large.SampleLimit = INT64_MAX;
@@ -299,7 +299,7 @@ TEST(HostileInput, EditsAndWritersStayLinearOnManyJointsAtTheirOwnTimes) {
 // limit, and a text save holds memory in proportion to what it writes. Twice the joints would
 // resample to 32 million: the save fails at once, holding nothing large.
 TEST(HostileInput, TextSaveOfSparseJointsIsBoundedBeforeItAllocates) {
-  TqzSeqAnim within, beyond;
+  TSeqAnimation within, beyond;
   ASSERT_TRUE(within.LoadTextFromBuffer(SparseJoints(2'000), "within.seq"));
   ASSERT_TRUE(beyond.LoadTextFromBuffer(SparseJoints(4'000), "beyond.seq"));
   std::string text;

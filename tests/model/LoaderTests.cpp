@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/SeqBinaryBytes.h"
 #include "support/TestSupport.h"
 
@@ -38,7 +38,7 @@ std::vector<uint8_t> SmallBinarySeq() {
   return b;
 }
 
-void ExpectEmpty(const TqzSeqAnim& Anim) {
+void ExpectEmpty(const TSeqAnimation& Anim) {
   EXPECT_EQ(Anim.FileKind, 0);
   EXPECT_FALSE(Anim.IsLoaded());
   EXPECT_EQ(Anim.FrameCount(), 0);
@@ -47,7 +47,7 @@ void ExpectEmpty(const TqzSeqAnim& Anim) {
   EXPECT_EQ(Anim.RootName, "");
 }
 
-std::string LoadError(TqzSeqAnim& Anim, const std::string& FileName) {
+std::string LoadError(TSeqAnimation& Anim, const std::string& FileName) {
   try {
     Anim.LoadFromFile(FileName);
   } catch (const ESeqError& e) {
@@ -59,7 +59,7 @@ std::string LoadError(TqzSeqAnim& Anim, const std::string& FileName) {
 class SeqLoader : public testing::Test {
  protected:
   test::TTempDir Dir;
-  TqzSeqAnim Anim;
+  TSeqAnimation Anim;
 };
 
 TEST_F(SeqLoader, ReadsABinaryFileAsBinary) {
@@ -175,10 +175,10 @@ TEST(SeqReaders, NoteTheSpellingsTheyMerged) {
     SCOPED_TRACE(c.Name);
     test::TTempDir dir;
     test::WriteText(dir.File("a.seq"), c.Data);
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     ASSERT_TRUE(anim.LoadFromFile(dir.File("a.seq")));
     EXPECT_EQ(anim.MergedSpellings, c.Merged);
-    TqzSeqAnim copy;
+    TSeqAnimation copy;
     copy.Assign(anim);
     EXPECT_EQ(copy.MergedSpellings, c.Merged);
     anim.Clear();

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/AnimDump.h"
 #include "support/SampleEdit.h"
 
@@ -19,17 +19,17 @@ constexpr double kPi = 3.14159265358979323846;
 using test::ChangeSample;
 
 // The sample of Name in frame n, adding the definition, the frame and the sample as needed.
-TqzSeqJoint Sample(TqzSeqAnim& a, int32_t n, const std::string& Name) { return test::AddSample(a, n, Name); }
+TSeqJoint Sample(TSeqAnimation& a, int32_t n, const std::string& Name) { return test::AddSample(a, n, Name); }
 
-TqzSeqJoint RotationKey(TqzSeqAnim& a, int32_t n, const std::string& Name, const TQuaternion& q) {
-  return ChangeSample(a, n, Name, [&](TqzSeqJoint& s) {
+TSeqJoint RotationKey(TSeqAnimation& a, int32_t n, const std::string& Name, const TQuaternion& q) {
+  return ChangeSample(a, n, Name, [&](TSeqJoint& s) {
     s.SetRotation(q);
     s.HasRotation = true;
   });
 }
 
-TqzSeqJoint At(const TqzSeqAnim& a, int32_t n, const std::string& Name) {
-  const std::optional<TqzSeqJoint> s = a.FindFrameJoint(n, Name);
+TSeqJoint At(const TSeqAnimation& a, int32_t n, const std::string& Name) {
+  const std::optional<TSeqJoint> s = a.FindFrameJoint(n, Name);
   if (!s) throw std::runtime_error("no sample of " + Name + " in frame " + std::to_string(n));
   return *s;
 }
@@ -46,18 +46,18 @@ TQuaternion AboutZ(double Degrees) {
 }
 
 TEST(SeqNormalise, EmptyAnimationsAreRefusedUnchanged) {
-  TqzSeqAnim noFrames;
+  TSeqAnimation noFrames;
   noFrames.Clear();
   noFrames.FindOrAddJoint("pelvis").HasRotation = true;
 
-  TqzSeqAnim noJoints;
+  TSeqAnimation noJoints;
   noJoints.Clear();
-  TqzSeqFrame& f = noJoints.FindOrAddFrame(0);
+  TSeqFrame& f = noJoints.FindOrAddFrame(0);
   f.LocationX = 5;
   f.HasLocationX = true;
   noJoints.FindOrAddFrame(10);
 
-  for (TqzSeqAnim* a : {&noFrames, &noJoints}) {
+  for (TSeqAnimation* a : {&noFrames, &noJoints}) {
     const std::string before = DumpAnimation(*a);
     EXPECT_FALSE(a->Normalise());
     EXPECT_EQ(DumpAnimation(*a), before);
@@ -65,15 +65,15 @@ TEST(SeqNormalise, EmptyAnimationsAreRefusedUnchanged) {
 }
 
 TEST(SeqNormalise, OneFrameBecomesAKeyOfEveryJointWithItsValues) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
-  TqzSeqFrame& f = a.FindOrAddFrame(7);
+  TSeqFrame& f = a.FindOrAddFrame(7);
   f.LocationX = 1.5f;
   f.LocationY = 2;
   f.LocationZ = -3;
   f.HasLocationX = f.HasLocationY = f.HasLocationZ = true;
   RotationKey(a, 7, "pelvis", AboutZ(30));
-  ChangeSample(a, 7, "back", [](TqzSeqJoint& back) { back.Location = TVec3{4, 5, 6}; });
+  ChangeSample(a, 7, "back", [](TSeqJoint& back) { back.Location = TVec3{4, 5, 6}; });
   a.FindOrAddJoint("head");  // no sample at all
   a.FindOrAddJoint("rthip").HasScale = true;
 
@@ -81,7 +81,7 @@ TEST(SeqNormalise, OneFrameBecomesAKeyOfEveryJointWithItsValues) {
   ASSERT_EQ(a.FrameCount(), 1);
   EXPECT_EQ(test::FrameSampleList(a, 7).size(), 4u);
   for (const char* name : {"pelvis", "back", "head", "rthip"}) {
-    const TqzSeqJoint s = At(a, 7, name);
+    const TSeqJoint s = At(a, 7, name);
     EXPECT_TRUE(s.HasRotation && s.HasLocation && s.HasLocationX && s.HasLocationY && s.HasLocationZ) << name;
     EXPECT_EQ(s.HasScale, std::string(name) == "rthip" || std::string(name) == "pelvis") << name;
   }
@@ -112,15 +112,15 @@ const TLocationCase kLocationCases[] = {
 
 TEST(SeqNormalise, PelvisLocationIsInterpolatedBetweenKeysAndHeldAfterTheLast) {
   for (const auto& c : kLocationCases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     a.Clear();
     a.FindOrAddJoint("pelvis");
     for (int32_t n : c.Frames) {
-      TqzSeqFrame& f = a.FindOrAddFrame(n);
+      TSeqFrame& f = a.FindOrAddFrame(n);
       // Frame-level values without a key are overwritten, and so is what the sample held before.
       f.LocationX = 3.0f + static_cast<float>(n);
       f.LocationY = 7.0f + static_cast<float>(n);
-      ChangeSample(a, n, "pelvis", [](TqzSeqJoint& s) {
+      ChangeSample(a, n, "pelvis", [](TSeqJoint& s) {
         s.Location = TVec3{99, 99, 99};
         s.HasLocationX = true;
       });
@@ -131,7 +131,7 @@ TEST(SeqNormalise, PelvisLocationIsInterpolatedBetweenKeysAndHeldAfterTheLast) {
     }
     ASSERT_TRUE(a.Normalise()) << c.What;
     for (size_t i = 0; i < c.Frames.size(); ++i) {
-      const TqzSeqJoint s = At(a, c.Frames[i], "pelvis");
+      const TSeqJoint s = At(a, c.Frames[i], "pelvis");
       EXPECT_DOUBLE_EQ(s.Location.x, c.Expected[i]) << c.What << ", frame " << c.Frames[i];
       // y has no key anywhere: each pass keeps to its own channel and holds the first frame's y.
       EXPECT_DOUBLE_EQ(s.Location.y, 7.0 + c.Frames[0]) << c.What;
@@ -141,7 +141,7 @@ TEST(SeqNormalise, PelvisLocationIsInterpolatedBetweenKeysAndHeldAfterTheLast) {
 }
 
 TEST(SeqNormalise, PelvisRotationIsSlerpedBetweenNormalisedKeysAndHeldAsItIs) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   RotationKey(a, 0, "pelvis", TQuaternion{0, 0, 0, 2});  // not of unit length
   // 90 degrees about z, negated and doubled: the same rotation, the far way round.
@@ -177,12 +177,12 @@ const TScaleCase kScaleCases[] = {
 
 TEST(SeqNormalise, PelvisScaleIsBlendedThroughTheScaleGetters) {
   for (const auto& c : kScaleCases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     a.Clear();
     a.FindOrAddJoint("pelvis").HasScale = c.DefinitionHasScale;
     for (int32_t n : {0, 5, 10, 12}) Sample(a, n, "pelvis");
     for (const auto& [n, v] : c.Keys) {
-      ChangeSample(a, n, "pelvis", [&](TqzSeqJoint& s) {
+      ChangeSample(a, n, "pelvis", [&](TSeqJoint& s) {
         s.Scale = TVec3{v, v, v};
         s.HasScale = true;
       });
@@ -190,7 +190,7 @@ TEST(SeqNormalise, PelvisScaleIsBlendedThroughTheScaleGetters) {
     ASSERT_TRUE(a.Normalise()) << c.What;
     const int32_t frames[] = {0, 5, 10, 12};
     for (size_t i = 0; i < 4; ++i) {
-      const TqzSeqJoint s = At(a, frames[i], "pelvis");
+      const TSeqJoint s = At(a, frames[i], "pelvis");
       EXPECT_TRUE(s.HasScale) << c.What;
       EXPECT_NEAR(s.GetScaleX(), c.Expected[i], 1e-15) << c.What << ", frame " << frames[i];
       EXPECT_NEAR(s.GetScaleZ(), c.Expected[i], 1e-15) << c.What << ", frame " << frames[i];
@@ -199,21 +199,21 @@ TEST(SeqNormalise, PelvisScaleIsBlendedThroughTheScaleGetters) {
 }
 
 TEST(SeqNormalise, OtherJointsGetDefaultSamplesWithoutKeys) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   RotationKey(a, 0, "back", AboutZ(10));
   RotationKey(a, 10, "back", AboutZ(30));
   Sample(a, 5, "neck");
-  ChangeSample(a, 5, "neck", [](TqzSeqJoint& moved) { moved.Location = TVec3{1, 2, 3}; });
+  ChangeSample(a, 5, "neck", [](TSeqJoint& moved) { moved.Location = TVec3{1, 2, 3}; });
 
   ASSERT_TRUE(a.Normalise());
-  const TqzSeqJoint s = At(a, 5, "back");
+  const TSeqJoint s = At(a, 5, "back");
   EXPECT_FALSE(s.HasRotation || s.HasLocation || s.HasLocationX || s.HasLocationY || s.HasLocationZ || s.HasScale);
   ExpectSameRotation(s.Rotation, QuatIdentity());
   EXPECT_DOUBLE_EQ(s.Location.x, 0);
   EXPECT_DOUBLE_EQ(s.Scale.x, 1);
   // A joint without a sample in the first frame starts from the defaults, as a key.
-  const TqzSeqJoint first = At(a, 0, "neck");
+  const TSeqJoint first = At(a, 0, "neck");
   EXPECT_TRUE(first.HasRotation && first.HasLocation);
   ExpectSameRotation(first.Rotation, QuatIdentity());
   EXPECT_DOUBLE_EQ(At(a, 5, "neck").Location.y, 2);
@@ -242,21 +242,21 @@ const TLastFrameCase kLastFrameCases[] = {
 TEST(SeqNormalise, LastFrameCopiesTheFirstPoseOfJointsWithoutLaterKeys) {
   const TQuaternion pose = AboutZ(60);
   for (const auto& c : kLastFrameCases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     a.Clear();
     a.FindOrAddJoint("back").HasRotation = c.DefinitionHasRotation;
     for (int32_t n : c.Frames) Sample(a, n, "back");
-    ChangeSample(a, 0, "back", [](TqzSeqJoint& start) {
+    ChangeSample(a, 0, "back", [](TSeqJoint& start) {
       start.Location = TVec3{1, 2, 3};
       start.Scale = TVec3{4, 4, 4};
     });
     for (int32_t n : c.RotationKeys) RotationKey(a, n, "back", n == 0 ? pose : AboutZ(5));
-    for (int32_t n : c.LocationOnlyKeys) ChangeSample(a, n, "back", [](TqzSeqJoint& s) { s.HasLocationX = true; });
+    for (int32_t n : c.LocationOnlyKeys) ChangeSample(a, n, "back", [](TSeqJoint& s) { s.HasLocationX = true; });
     const int32_t last = c.Frames.back();
-    const TqzSeqJoint before = At(a, last, "back");
+    const TSeqJoint before = At(a, last, "back");
 
     ASSERT_TRUE(a.Normalise()) << c.What;
-    const TqzSeqJoint s = At(a, last, "back");
+    const TSeqJoint s = At(a, last, "back");
     if (c.LastGetsTheFirstPose) {
       EXPECT_TRUE(s.HasRotation && s.HasLocation && s.HasLocationX && s.HasLocationY && s.HasLocationZ) << c.What;
       ExpectSameRotation(s.Rotation, pose);
@@ -278,11 +278,11 @@ TEST(SeqNormalise, LastFrameCopiesTheFirstPoseOfJointsWithoutLaterKeys) {
 }
 
 TEST(SeqNormalise, FigureLocationStaysInTheFrameWithoutAPelvis) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   RotationKey(a, 0, "back", QuatIdentity());
   RotationKey(a, 10, "back", QuatIdentity());
-  TqzSeqFrame& f = *a.FindFrame(10);
+  TSeqFrame& f = *a.FindFrame(10);
   f.LocationZ = 12;
   f.HasLocationZ = true;
 
@@ -296,28 +296,28 @@ TEST(SeqNormalise, FigureLocationStaysInTheFrameWithoutAPelvis) {
 // Frames whose samples stand in another order than the definitions, under other letter cases,
 // as a text file with blocks in varying order leaves them.
 TEST(SeqNormalise, SamplesInAnyOrderAndCaseAreFoundAndMissingOnesAppended) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   a.FindOrAddJoint("PELVIS");
   a.FindOrAddJoint("back");
   a.FindOrAddJoint("neck");
-  ChangeSample(a, 0, "NECK", [](TqzSeqJoint& s) { s.Location.x = 1; });
-  ChangeSample(a, 0, "Back", [](TqzSeqJoint& s) { s.Location.x = 2; });
-  ChangeSample(a, 0, "pelvis", [](TqzSeqJoint& s) { s.HasRotation = true; });
-  ChangeSample(a, 10, "BACK", [](TqzSeqJoint& s) { s.Location.x = 3; });
-  TqzSeqFrame& f1 = *a.FindFrame(10);
+  ChangeSample(a, 0, "NECK", [](TSeqJoint& s) { s.Location.x = 1; });
+  ChangeSample(a, 0, "Back", [](TSeqJoint& s) { s.Location.x = 2; });
+  ChangeSample(a, 0, "pelvis", [](TSeqJoint& s) { s.HasRotation = true; });
+  ChangeSample(a, 10, "BACK", [](TSeqJoint& s) { s.Location.x = 3; });
+  TSeqFrame& f1 = *a.FindFrame(10);
   f1.LocationX = 8;
   f1.HasLocationX = true;
 
   ASSERT_TRUE(a.Normalise());
-  const std::vector<TqzFrameSample> f0 = test::FrameSampleList(a, 0);
+  const std::vector<TFrameSample> f0 = test::FrameSampleList(a, 0);
   ASSERT_EQ(f0.size(), 3u);
   EXPECT_EQ(f0[0].Name, "NECK");
   EXPECT_EQ(f0[2].Name, "pelvis");
   EXPECT_DOUBLE_EQ(f0[0].Sample.Location.x, 1);
   EXPECT_DOUBLE_EQ(f0[1].Sample.Location.x, 2);
   // The pelvis is added first, then the others in definition order.
-  const std::vector<TqzFrameSample> f10 = test::FrameSampleList(a, 10);
+  const std::vector<TFrameSample> f10 = test::FrameSampleList(a, 10);
   ASSERT_EQ(f10.size(), 3u);
   EXPECT_EQ(f10[0].Name, "BACK");
   EXPECT_EQ(f10[1].Name, "PELVIS");
@@ -328,18 +328,18 @@ TEST(SeqNormalise, SamplesInAnyOrderAndCaseAreFoundAndMissingOnesAppended) {
 }
 
 TEST(SeqNormalise, SecondCallChangesNothing) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   a.FindOrAddJoint("pelvis").HasScale = true;
   for (int32_t n : {0, 3, 7, 12, 20}) {
-    TqzSeqFrame& f = a.FindOrAddFrame(n);
+    TSeqFrame& f = a.FindOrAddFrame(n);
     f.LocationX = static_cast<float>(n) * 0.5f;
     f.HasLocationX = n % 2 == 0;
     f.LocationZ = static_cast<float>(n);
     f.HasLocationZ = n == 7;
   }
   RotationKey(a, 3, "pelvis", AboutZ(40));
-  ChangeSample(a, 3, "pelvis", [](TqzSeqJoint& s) {
+  ChangeSample(a, 3, "pelvis", [](TSeqJoint& s) {
     s.Scale = TVec3{2, 0, 1};
     s.HasScale = true;
   });

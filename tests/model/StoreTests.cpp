@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/AnimDump.h"
 #include "support/SampleEdit.h"
 #include "support/SeqBinaryBytes.h"
@@ -25,8 +25,8 @@ using test::FrameSampleNames;
 
 uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 
-TqzSeqJoint Rotated(double x) {
-  TqzSeqJoint s;
+TSeqJoint Rotated(double x) {
+  TSeqJoint s;
   s.Rotation = {x, -x, 0.5, 1};
   s.HasRotation = true;
   return s;
@@ -52,7 +52,7 @@ TEST(SeqStore, RotationsAreSinglesUntilAValueIsNotAndReadBackExactly) {
       {"a signalling NaN", std::bit_cast<double>(0x7FF0000000000001ull), false},
   };
   for (const TCase& c : cases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     a.SetFrameJoint(1, "pelvis", Rotated(0.25));
     a.SetFrameJoint(2, "pelvis", Rotated(c.Value));
     EXPECT_EQ(a.Timeline(0).HoldsDoubleRotations(), !c.Single) << c.What;
@@ -63,23 +63,23 @@ TEST(SeqStore, RotationsAreSinglesUntilAValueIsNotAndReadBackExactly) {
 }
 
 TEST(SeqStore, LocationsAndScalesTakeRoomOnlyOnceOneDiffersFromTheDefault) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   for (int32_t n = 0; n < 100; ++n) a.SetFrameJoint(n, "back", Rotated(0.5));
-  const TqzJointTimeline& back = a.Timeline(0);
+  const TJointTimeline& back = a.Timeline(0);
   EXPECT_FALSE(back.HoldsLocations());
   EXPECT_FALSE(back.HoldsScales());
   const size_t plain = back.HeldBytes();
 
-  test::ChangeSample(a, 50, "back", [](TqzSeqJoint& s) { s.Location = {0, 0, -0.0}; });
+  test::ChangeSample(a, 50, "back", [](TSeqJoint& s) { s.Location = {0, 0, -0.0}; });
   EXPECT_TRUE(back.HoldsLocations());
   EXPECT_FALSE(back.HoldsDoubleLocations());
   EXPECT_TRUE(std::signbit(a.FindFrameJoint(50, "back")->Location.z));
   EXPECT_FALSE(std::signbit(a.FindFrameJoint(49, "back")->Location.z));
-  test::ChangeSample(a, 60, "back", [](TqzSeqJoint& s) { s.Location = {0.1, 2, 3}; });
+  test::ChangeSample(a, 60, "back", [](TSeqJoint& s) { s.Location = {0.1, 2, 3}; });
   EXPECT_TRUE(back.HoldsDoubleLocations());
   EXPECT_EQ(a.FindFrameJoint(60, "back")->Location.x, 0.1);
   EXPECT_TRUE(std::signbit(a.FindFrameJoint(50, "back")->Location.z));
-  test::ChangeSample(a, 70, "back", [](TqzSeqJoint& s) { s.Scale = {2, 1, 1}; });
+  test::ChangeSample(a, 70, "back", [](TSeqJoint& s) { s.Scale = {2, 1, 1}; });
   EXPECT_TRUE(back.HoldsScales());
   EXPECT_EQ(a.FindFrameJoint(70, "back")->Scale.x, 2);
   EXPECT_EQ(a.FindFrameJoint(71, "back")->Scale.x, 1);
@@ -87,7 +87,7 @@ TEST(SeqStore, LocationsAndScalesTakeRoomOnlyOnceOneDiffersFromTheDefault) {
 }
 
 TEST(SeqStore, SamplesFollowTheirFramesWhenFramesAreAddedOrRemoved) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.SetFrameJoint(10, "pelvis", Rotated(0.1));
   a.SetFrameJoint(30, "pelvis", Rotated(0.3));
   a.SetFrameJoint(30, "head", Rotated(0.35));
@@ -113,7 +113,7 @@ TEST(SeqStore, SamplesFollowTheirFramesWhenFramesAreAddedOrRemoved) {
 // A new sample goes last in its frame, under the spelling it was given; later joints keep the
 // plain order, and so does a binary frame whose samples without keys come last.
 TEST(SeqStore, NewSamplesGoLastInTheirFrame) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   ASSERT_TRUE(a.LoadBinaryFromBuffer(test::TSeqBytes()
                                          .Start(2, 3)
                                          .Track("pelvis", {{1, 1, 0, 0, 0}})
@@ -143,7 +143,7 @@ TEST(SeqStore, ATakenJointPutBackGivesTheSameAnimation) {
       "back frames=2\n10 0 0 1 30 0 0 0\n20 0 0 1 40 0 0 0\n"
       "PELVIS frames=2\n10 0 0 1 50 0 0 0\n30 0 0 1 60 0 0 0 2 2 2\n",
   };
-  TqzSeqAnim binary;
+  TSeqAnimation binary;
   ASSERT_TRUE(binary.LoadBinaryFromBuffer(test::TSeqBytes()
                                               .Start(3, 3)
                                               .Track("pelvis", {{1, 1, 0, 0, 0}})
@@ -151,17 +151,17 @@ TEST(SeqStore, ATakenJointPutBackGivesTheSameAnimation) {
                                               .Track("BACK", {{1, 0, 1, 0, 0}})
                                               .U32(0)
                                               .Data()));
-  std::vector<TqzSeqAnim*> anims;
-  TqzSeqAnim text;
+  std::vector<TSeqAnimation*> anims;
+  TSeqAnimation text;
   ASSERT_TRUE(text.LoadTextFromBuffer(files[0], "a.seq"));
   ASSERT_EQ(FrameSampleNames(text, 10), (std::vector<std::string>{"back", "PELVIS"}));
-  for (TqzSeqAnim* a : {&text, &binary}) {
+  for (TSeqAnimation* a : {&text, &binary}) {
     const std::string whole = DumpAnimation(*a);
     for (int j = 0; j < a->JointCount(); ++j) {
-      TqzSeqAnim deleted;
+      TSeqAnimation deleted;
       deleted.Assign(*a);
       ASSERT_TRUE(deleted.DeleteJoint(a->JointName(j)));
-      TqzRemovedJoint removed = a->TakeJoint(j);
+      TRemovedJoint removed = a->TakeJoint(j);
       EXPECT_EQ(DumpAnimation(*a), DumpAnimation(deleted)) << j;
       a->RestoreJoint(std::move(removed));
       EXPECT_EQ(DumpAnimation(*a), whole) << j;
@@ -171,7 +171,7 @@ TEST(SeqStore, ATakenJointPutBackGivesTheSameAnimation) {
 
 // The two animations whose frames list their samples in orders of their own: a text file with a
 // joint's second block spelt otherwise, and a binary file with two tracks of one joint.
-void LoadAwkwardPair(TqzSeqAnim& Text, TqzSeqAnim& Binary) {
+void LoadAwkwardPair(TSeqAnimation& Text, TSeqAnimation& Binary) {
   ASSERT_TRUE(Text.LoadTextFromBuffer(
       "AWSQ Version=1 Limbs=3 Duration=30\npelvis frames=2\n0 0 0 1 10 1 2 3\n20 0 0 1 20 1 2 3\n"
       "back frames=2\n10 0 0 1 30 0 0 0\n20 0 0 1 40 0 0 0\n"
@@ -190,18 +190,18 @@ void LoadAwkwardPair(TqzSeqAnim& Text, TqzSeqAnim& Binary) {
 // Taking any set of frames out gives what removing them one by one gives, and putting them back
 // gives the very same animation: records, samples, their places and spellings in their frames.
 TEST(SeqStore, TakenFramesPutBackGiveTheSameAnimation) {
-  TqzSeqAnim text, binary;
+  TSeqAnimation text, binary;
   LoadAwkwardPair(text, binary);
   const std::vector<std::vector<int32_t>> positionSets = {{0}, {1}, {2}, {3}, {0, 1}, {0, 3}, {1, 2}, {0, 1, 2, 3}, {}};
-  for (TqzSeqAnim* a : {&text, &binary}) {
+  for (TSeqAnimation* a : {&text, &binary}) {
     const std::string whole = DumpAnimation(*a);
     for (const std::vector<int32_t>& positions : positionSets) {
       if (!positions.empty() && positions.back() >= a->FrameCount()) continue;
       SCOPED_TRACE(::testing::PrintToString(positions) + (a == &text ? " text" : " binary"));
-      TqzSeqAnim removed;
+      TSeqAnimation removed;
       removed.Assign(*a);
       for (auto p = positions.rbegin(); p != positions.rend(); ++p) removed.RemoveFrame(*p);
-      TqzTakenFrames taken = a->TakeFrames(positions);
+      TTakenFrames taken = a->TakeFrames(positions);
       EXPECT_EQ(taken.Frames.size(), positions.size());
       EXPECT_EQ(DumpAnimation(*a), DumpAnimation(removed));
       a->PutFrames(std::move(taken));
@@ -213,21 +213,21 @@ TEST(SeqStore, TakenFramesPutBackGiveTheSameAnimation) {
 // Frames made elsewhere go in among the others with their samples; numbers out of order or
 // positions that do not fit are refused without a change.
 TEST(SeqStore, FramesMadeElsewhereGoInAmongTheOthers) {
-  TqzSeqAnim text, a;
+  TSeqAnimation text, a;
   LoadAwkwardPair(text, a);  // the binary one: frames 1, 2, 3; joints pelvis, back
   const std::vector<std::string> namesInFrame1 = FrameSampleNames(a, 1);
-  TqzTakenFrames made;
+  TTakenFrames made;
   made.Positions = {0, 4, 5};
   for (const int32_t n : {0, 5, 9}) made.Frames.emplace_back(n);
   made.Samples.resize(2);
   made.Samples[1].Append(1, Rotated(0.125));  // back in the frame numbered 5 (index 1)
   made.Samples[0].Append(2, Rotated(0.25));   // pelvis in the frame numbered 9 (index 2)
 
-  TqzTakenFrames clash = made;
+  TTakenFrames clash = made;
   clash.Frames[1].FrameNumber = 2;
-  TqzTakenFrames misplaced = made;
+  TTakenFrames misplaced = made;
   misplaced.Positions = {0, 4, 6};
-  TqzTakenFrames shortOfJoints = made;
+  TTakenFrames shortOfJoints = made;
   shortOfJoints.Samples.pop_back();
   const std::string before = DumpAnimation(a);
   EXPECT_THROW(a.PutFrames(std::move(clash)), std::invalid_argument);
@@ -252,7 +252,7 @@ TEST(SeqStore, FramesMadeElsewhereGoInAmongTheOthers) {
 // Renumbering reverses or retimes frames: each frame keeps its channels, its samples and its own
 // order; numbers that collide are refused without a change.
 TEST(SeqStore, RenumberedFramesKeepTheirSamples) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   ASSERT_TRUE(a.LoadBinaryFromBuffer(test::TSeqBytes()
                                          .Start(3, 2)
                                          .Track("pelvis", {{1, 1, 0, 0, 0}, {3, 0.5f, 0, 0, 0}})
@@ -290,12 +290,12 @@ TEST(SeqStore, HoldsFewBytesPerSample) {
     for (uint32_t n = 1; n <= kFrames; ++n) file.U32(n).F32(0.5f).F32(0.25f).F32(0).F32(1);
   }
   file.U32(0);
-  TqzSeqAnim binary;
+  TSeqAnimation binary;
   ASSERT_TRUE(binary.LoadBinaryFromBuffer(file.Data()));
   const double samples = double{kJoints} * kFrames;
   EXPECT_LT(static_cast<double>(binary.HeldBytes()) / samples, 20.0);
 
-  TqzSeqAnim text;
+  TSeqAnimation text;
   ASSERT_TRUE(text.LoadTextFromBuffer(binary.SaveTextToString(false, -1, 1.0), "a.seq"));
   ASSERT_EQ(text.FrameCount(), kFrames);
   EXPECT_LT(static_cast<double>(text.HeldBytes()) / samples, 64.0);
@@ -316,7 +316,7 @@ TEST(SeqStore, SamplesWithoutAKeyReadAsTheIdentityOnMemoryUsedBefore) {
     }
     return bytes.U32(0).Data();
   };
-  TqzSeqAnim a;
+  TSeqAnimation a;
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(a.LoadBinaryFromBuffer(file(false)));
     ASSERT_TRUE(a.LoadBinaryFromBuffer(file(true)));
@@ -371,16 +371,16 @@ TEST(SeqStore, ABigBinaryFilesColumnsShareOneBlockThatLivesAsLongAsAnyOfThem) {
   }
   file.U32(0);
 
-  TqzRemovedJoint taken;
-  TqzSeqAnim copy;
+  TRemovedJoint taken;
+  TSeqAnimation copy;
   {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     ASSERT_TRUE(a.LoadBinaryFromBuffer(file.Data()));
     ASSERT_EQ(a.FrameCount(), kFrames);
     for (int j = 0; j < kJoints; ++j) {
       EXPECT_TRUE(a.Timeline(j).InSharedBlock()) << j;
       for (int f = 0; f < kFrames; ++f) {
-        const TqzSeqJoint s = *a.Sample(f, j);
+        const TSeqJoint s = *a.Sample(f, j);
         const auto n = static_cast<uint32_t>(f + 1);
         const bool keyed = j % 2 == 0 || f % 2 == 0;
         ASSERT_EQ(s.HasRotation, keyed) << j << " " << f;
@@ -398,7 +398,7 @@ TEST(SeqStore, ABigBinaryFilesColumnsShareOneBlockThatLivesAsLongAsAnyOfThem) {
     EXPECT_EQ(DumpAnimation(copy), whole);
 
     // A value a single does not hold moves that joint's rotations out of the block.
-    test::ChangeSample(a, 1, "j2", [](TqzSeqJoint& s) { s.Rotation.x = 0.1; });
+    test::ChangeSample(a, 1, "j2", [](TSeqJoint& s) { s.Rotation.x = 0.1; });
     EXPECT_FALSE(a.Timeline(2).InSharedBlock());
     EXPECT_TRUE(a.Timeline(3).InSharedBlock());
     taken = a.TakeJoint(4);

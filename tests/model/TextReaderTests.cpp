@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "model/qzSeq.h"
+#include "model/NumberText.h"
+#include "model/SeqAnimation.h"
 #include "support/Growth.h"
 #include "support/SampleEdit.h"
-#include "model/qzSeqNumbers.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {
@@ -26,7 +26,7 @@ const char kBadLimbs[] = "This is not a valid SEQ file: Limbs";
 
 // The message a load of Text raises, or "" when it succeeds.
 std::string LoadError(std::string_view Text) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   try {
     anim.LoadTextFromBuffer(Text, "test.seq");
   } catch (const ESeqError& e) {
@@ -56,7 +56,7 @@ void ExpectVec(const TVec3& Actual, double X, double Y, double Z) {
   EXPECT_DOUBLE_EQ(Actual.z, Z);
 }
 
-std::vector<int32_t> FrameNumbers(const TqzSeqAnim& Anim) {
+std::vector<int32_t> FrameNumbers(const TSeqAnimation& Anim) {
   std::vector<int32_t> numbers;
   for (int i = 0; i < Anim.FrameCount(); ++i) numbers.push_back(Anim.FrameNumber(i));
   return numbers;
@@ -171,7 +171,7 @@ TEST(SeqTextReader, HeaderVerdicts) {
 // A whole small file
 
 TEST(SeqTextReader, ReadsTheSmallestValidFile) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.EndGroupCount = 9;
   anim.FindOrAddJoint("leftover");
   ASSERT_TRUE(anim.LoadTextFromBuffer(OneBlock("pelvis", 2, "0 0 0 1 0 1 2 3\r\n33 0 0 1 0 4 5 6\r\n"),
@@ -189,13 +189,13 @@ TEST(SeqTextReader, ReadsTheSmallestValidFile) {
   EXPECT_EQ(anim.FileKind, 2);
   EXPECT_EQ(anim.HeaderText(), std::string("\x7F\x7F\x7F\x79", 4));
 
-  const TqzSeqFrame& f0 = *anim.FindFrame(0);
+  const TSeqFrame& f0 = *anim.FindFrame(0);
   EXPECT_TRUE(f0.HasLocationX && f0.HasLocationY && f0.HasLocationZ);
   EXPECT_TRUE(f0.HasRotation);
   EXPECT_EQ(f0.RotationW, 1);
   EXPECT_EQ(f0.LocationX, 10);
   EXPECT_EQ(f0.LocationZ, 30);
-  const TqzSeqFrame& f33 = *anim.FindFrame(33);
+  const TSeqFrame& f33 = *anim.FindFrame(33);
   EXPECT_TRUE(f33.HasLocationX && f33.HasLocationY && f33.HasLocationZ);
   EXPECT_FALSE(f33.HasRotation);
   EXPECT_EQ(f33.LocationY, 50);
@@ -212,12 +212,12 @@ TEST(SeqTextReader, LineBreaksOfEveryKindAndAByteZero) {
       head + "\r\npelvis frames=3\r" + rows[0] + "\n" + rows[1] + "\r\n\r\n" + rows[2] + "\n",
   };
   for (const auto& text : variants) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     ASSERT_TRUE(anim.LoadTextFromBuffer(text, "a.seq"));
     EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{0, 10, 20})) << text;
   }
   // Nothing after a byte 0 is read.
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(head + "\npelvis frames=3\n" + rows[0] + "\n" + rows[1] + "\n\0"s + rows[2] + "\n",
                                       "a.seq"));
   EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{0, 10}));
@@ -244,9 +244,9 @@ TEST(SeqTextReader, RotationIsTheFileAngleNegatedAboutTheMirroredAxis) {
       {"0 0 0 0 180 0 0 0", {0, 0, 1, 0}},
   };
   for (const auto& c : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     ASSERT_TRUE(anim.LoadTextFromBuffer(OneBlock("head", 2, std::string(c.Row) + "\r\n"), "a.seq"));
-    const std::optional<TqzSeqJoint> s = anim.FindFrameJoint(0, "head");
+    const std::optional<TSeqJoint> s = anim.FindFrameJoint(0, "head");
     ASSERT_TRUE(s.has_value()) << c.Row;
     EXPECT_TRUE(s->HasRotation);
     SCOPED_TRACE(c.Row);
@@ -255,22 +255,22 @@ TEST(SeqTextReader, RotationIsTheFileAngleNegatedAboutTheMirroredAxis) {
 }
 
 TEST(SeqTextReader, LocationIsTenTimesTheColumnsAndOnlyThePelvisMovesTheFigure) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(kHeader + "knee frames=2\n40 0 0 1 0 1 2 3\n80 0 0 1 0 1 2 3\n"
                                                 "PeLvIs frames=2\n40 0 0 1 0 -1.5 0.25 7\n0 0 0 1 0 0 0 0\n"s,
                                       "a.seq"));
-  const std::optional<TqzSeqJoint> knee = anim.FindFrameJoint(40, "knee");
+  const std::optional<TSeqJoint> knee = anim.FindFrameJoint(40, "knee");
   ASSERT_TRUE(knee.has_value());
   ExpectVec(knee->Location, 10, 20, 30);
   EXPECT_TRUE(knee->HasLocation && knee->HasLocationX && knee->HasLocationY && knee->HasLocationZ);
 
-  const TqzSeqFrame* f40 = anim.FindFrame(40);
+  const TSeqFrame* f40 = anim.FindFrame(40);
   EXPECT_EQ(f40->LocationX, -15.0f);
   EXPECT_EQ(f40->LocationY, 2.5f);
   EXPECT_EQ(f40->LocationZ, 70.0f);
   EXPECT_TRUE(f40->HasLocationX && f40->HasLocationY && f40->HasLocationZ);
   // Frame 80 has only the knee: its figure location is untouched.
-  const TqzSeqFrame* f80 = anim.FindFrame(80);
+  const TSeqFrame* f80 = anim.FindFrame(80);
   EXPECT_FALSE(f80->HasLocationX || f80->HasLocationY || f80->HasLocationZ);
   EXPECT_EQ(f80->LocationX, 0.0f);
   // The text reader adds no samples for joints without a row at that time.
@@ -283,12 +283,12 @@ TEST(SeqTextReader, LocationIsTenTimesTheColumnsAndOnlyThePelvisMovesTheFigure) 
 TEST(SeqTextReader, LocationsBeyondTheSingleRangeReadAsZero) {
   // Ten times the column must stay a single-precision number (the figure's channels and binary
   // files hold singles); beyond that the column counts as out of range and takes its default.
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(kHeader + "pelvis frames=2\n0 0 0 1 0 1e308 3.4e37 -1e38\n"
                                                 "40 0 0 1 0 -3.4e37 1 2\n"s,
                                       "a.seq"));
   ExpectVec(anim.FindFrameJoint(0, "pelvis")->Location, 0, 3.4e38, 0);
-  const TqzSeqFrame* f0 = anim.FindFrame(0);
+  const TSeqFrame* f0 = anim.FindFrame(0);
   EXPECT_EQ(f0->LocationX, 0.0f);
   EXPECT_EQ(f0->LocationY, static_cast<float>(3.4e38));
   EXPECT_EQ(f0->LocationZ, 0.0f);
@@ -296,33 +296,33 @@ TEST(SeqTextReader, LocationsBeyondTheSingleRangeReadAsZero) {
 }
 
 TEST(SeqTextReader, ScaleOnlyInRowsOfElevenTokensOrMore) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(kHeader + "a frames=2\n0 0 0 1 0 0 0 0 2\n10 0 0 1 0 0 0 0 2 3\n"
                                                 "b frames=2\n0 0 0 1 0 0 0 0 2 3 0\n10 0 0 1 0 0 0 0 2 3 4 99 x\n"s,
                                       "a.seq"));
-  const std::optional<TqzSeqJoint> a = anim.FindFrameJoint(10, "a");
+  const std::optional<TSeqJoint> a = anim.FindFrameJoint(10, "a");
   EXPECT_FALSE(anim.FindJoint("a")->HasScale);
   EXPECT_FALSE(a->HasScale);
   ExpectVec(a->Scale, 1, 1, 1);
 
   EXPECT_TRUE(anim.FindJoint("b")->HasScale);
-  const std::optional<TqzSeqJoint> b0 = anim.FindFrameJoint(0, "b");
+  const std::optional<TSeqJoint> b0 = anim.FindFrameJoint(0, "b");
   EXPECT_TRUE(b0->HasScale);
   EXPECT_EQ(b0->Scale.z, 0);  // stored as read; the getters apply the floor
-  const std::optional<TqzSeqJoint> b10 = anim.FindFrameJoint(10, "b");
+  const std::optional<TSeqJoint> b10 = anim.FindFrameJoint(10, "b");
   ExpectVec(b10->Scale, 2, 3, 4);
 }
 
 // Every column of a row whose token is not a number takes its default; the number rules are the
 // ones of ParseDecimal, checked above, so a few tokens per column suffice here.
 TEST(SeqTextReader, ColumnsThatAreNotNumbersTakeTheirDefaults) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(
       OneBlock("a", 3, "0 x nan inf 1.5x 0x1 1e400 +2 2,0 \"\" -\n"  // axis, angle, location x and y, scale z default
                        "10 0 1 0 inf 1 2 3\n"                         // angle default 0: identity
                        "20 9 9 9 90 1 2 \"3 4\" 5 6\n"),              // a quoted token with a blank is one token
       "a.seq"));
-  const std::optional<TqzSeqJoint> s0 = anim.FindFrameJoint(0, "a");
+  const std::optional<TSeqJoint> s0 = anim.FindFrameJoint(0, "a");
   // Axis (1, 0, 0), angle 0: the identity; location (0, 0, 20).
   ExpectQuat(s0->Rotation, TQuaternion{0, 0, 0, 1});
   ExpectVec(s0->Location, 0, 0, 20);
@@ -332,22 +332,22 @@ TEST(SeqTextReader, ColumnsThatAreNotNumbersTakeTheirDefaults) {
 
   ExpectQuat(anim.FindFrameJoint(10, "a")->Rotation, TQuaternion{0, 0, 0, 1});
 
-  const std::optional<TqzSeqJoint> s20 = anim.FindFrameJoint(20, "a");
+  const std::optional<TSeqJoint> s20 = anim.FindFrameJoint(20, "a");
   EXPECT_EQ(s20->Location.z, 0);
   EXPECT_FALSE(s20->HasScale);  // 10 tokens, not 11
 
   // An axis that defaults to (1, 0, 0) with a real angle.
-  TqzSeqAnim axis;
+  TSeqAnimation axis;
   ASSERT_TRUE(axis.LoadTextFromBuffer(OneBlock("a", 2, "0 x y z 90 0 0 0\n"), "a.seq"));
   const double h = std::sqrt(0.5);
   ExpectQuat(axis.FindFrameJoint(0, "a")->Rotation, TQuaternion{h, 0, 0, -h});
 }
 
 TEST(SeqTextReader, DoubledQuoteInsideAQuotedToken) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   // Ten tokens, the eighth being the text 3" 4, which is not a number.
   ASSERT_TRUE(anim.LoadTextFromBuffer(OneBlock("a", 2, "0 0 0 1 0 1 2 \"3\"\" 4\" 9 9\n"), "a.seq"));
-  const std::optional<TqzSeqJoint> s = anim.FindFrameJoint(0, "a");
+  const std::optional<TSeqJoint> s = anim.FindFrameJoint(0, "a");
   ASSERT_TRUE(s.has_value());
   EXPECT_EQ(s->Location.z, 0);
   EXPECT_FALSE(s->HasScale);
@@ -366,7 +366,7 @@ const TTimeCase kTimeCases[] = {
 
 TEST(SeqTextReader, RowTimeMustBeA32BitInteger) {
   for (const auto& c : kTimeCases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     // The row under test comes first; when it is skipped, the block takes the next two rows.
     ASSERT_TRUE(anim.LoadTextFromBuffer(OneBlock("a", 2, std::string(c.Token) + " 0 0 1 0 0 0 0\n"
                                                          "1000 0 0 1 0 0 0 0\n1001 0 0 1 0 0 0 0\n"),
@@ -382,7 +382,7 @@ TEST(SeqTextReader, RowTimeMustBeA32BitInteger) {
 // Blocks
 
 TEST(SeqTextReader, JointLineWithFewerThanTwoRowsIsIgnoredAndItsRowsToo) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(kHeader + "head frames=1\n0 0 0 1 0 0 0 0\n"
                                                 "neck frames=x\n0 0 0 1 0 0 0 0\n"
                                                 "neck\n"
@@ -395,7 +395,7 @@ TEST(SeqTextReader, JointLineWithFewerThanTwoRowsIsIgnoredAndItsRowsToo) {
 }
 
 TEST(SeqTextReader, OnlyCountedRowsAdvanceTheBlock) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(kHeader + "a frames=3\n"
                                                 "0 0 0 1 0 0 0 0\n"
                                                 "# a comment\n"
@@ -418,19 +418,19 @@ TEST(SeqTextReader, OnlyCountedRowsAdvanceTheBlock) {
 
 TEST(SeqTextReader, CommentLinesOfEveryKindAreSkippedInsideABlock) {
   for (const char* comment : {"\\", "/", "#", "!", "$", "'", "\""}) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     const std::string rows = "0 0 0 1 0 0 0 0\n"s + comment + "5 0 0 1 0 0 0 0\n10 0 0 1 0 0 0 0\n";
     ASSERT_TRUE(anim.LoadTextFromBuffer(OneBlock("a", 2, rows), "a.seq"));
     EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{0, 10})) << comment;
   }
   // A semicolon turns into a blank, so the line behind it is a row.
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(OneBlock("a", 2, "0 0 0 1 0 0 0 0\n;5 0 0 1 0 0 0 0\n10 0 0 1 0 0 0 0\n"), "a.seq"));
   EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{0, 5}));
 }
 
 TEST(SeqTextReader, RowsOfOneJointMeetInOneSampleAndJointsShareFrames) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(kHeader + "Head frames=2\n40 0 0 1 0 1 0 0\n80 0 0 1 0 1 0 0\n"
                                                 "neck frames=2\n40 0 0 1 0 7 0 0\n0 0 0 1 0 7 0 0\n"
                                                 "HEAD frames=2\n40 0 0 1 0 3 0 0\n40 0 0 1 0 4 0 0\n"s,
@@ -445,7 +445,7 @@ TEST(SeqTextReader, RowsOfOneJointMeetInOneSampleAndJointsShareFrames) {
 }
 
 TEST(SeqTextReader, UnfinishedBlockKeepsItsRows) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(OneBlock("a", 5, "0 0 0 1 0 0 0 0\n10 0 0 1 0 0 0 0\n"), "a.seq"));
   EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{0, 10}));
 }
@@ -453,7 +453,7 @@ TEST(SeqTextReader, UnfinishedBlockKeepsItsRows) {
 TEST(SeqTextReader, NumbersIgnoreTheProcessLocale) {
   test::TCLocaleGuard locale("de_DE.UTF-8");
   if (!locale.Active()) GTEST_SKIP() << "de_DE.UTF-8 is not installed";
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(OneBlock("a", 2, "0 0 0 1 0 1.25 0 0\n"), "a.seq"));
   EXPECT_EQ(anim.FindFrameJoint(0, "a")->Location.x, 12.5);
 }
@@ -462,7 +462,7 @@ TEST(SeqTextReader, LoadTextReadsTheFileAndReportsAMissingOne) {
   test::TTempDir dir;
   const std::string file = dir.File("walk.seq");
   test::WriteText(file, OneBlock("pelvis", 2, "0 0 0 1 0 0 0 0\n33 0 0 1 0 0 0 0\n"));
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadText(file));
   EXPECT_EQ(anim.ModelName, "walk.seq");
   EXPECT_EQ(anim.FrameCount(), 2);
@@ -486,7 +486,7 @@ TEST(SeqTextReader, LoadTextReadsTheFileAndReportsAMissingOne) {
 // Reading Make(Size / test::kGrowthFactor) and Make(Size), which must load.
 void ExpectLinear(const std::function<std::string(int)>& Make, int Size) {
   const std::string small = Make(Size / test::kGrowthFactor), large = Make(Size);
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   const test::TGrowth growth = test::CompareGrowth([&] { ASSERT_TRUE(anim.LoadTextFromBuffer(small, "a.seq")); },
                                                   [&] { ASSERT_TRUE(anim.LoadTextFromBuffer(large, "a.seq")); });
   EXPECT_TRUE(growth.Linear()) << growth.Small << " s, then " << growth.Large;
@@ -504,7 +504,7 @@ TEST(SeqTextReaderScaling, VeryLongLines) {
            "0 0 0 1 0 1 2 3 4 5 6 " + many + "\n" +    // a row, tokens after the 11th ignored
            "10 0 0 1 0 1 2 3\n";
   };
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(make(1'000'000), "a.seq"));  // lines of 2 MB
   EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{0, 10}));
   EXPECT_EQ(anim.FindFrameJoint(0, "pelvis")->Scale.z, 6);
@@ -519,7 +519,7 @@ TEST(SeqTextReaderScaling, ThousandsOfBlocksOfDistinctJoints) {
     return text;
   };
   constexpr int kJoints = 50'000;
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(make(kJoints), "a.seq"));
   EXPECT_EQ(anim.JointCount(), kJoints + 1);
   EXPECT_EQ(test::FrameSampleList(anim, 0).size(), size_t{kJoints});
@@ -538,7 +538,7 @@ TEST(SeqTextReaderScaling, ManyBlocksAndRowsOfOneJoint) {
     }
     return text;
   };
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadTextFromBuffer(make(20'000), "a.seq"));
   EXPECT_EQ(anim.FrameCount(), 1);
   EXPECT_EQ(anim.JointCount(), 1);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "support/SeqBinaryBytes.h"
 
 namespace kalivor {
@@ -59,12 +59,12 @@ TEST(SeqTextRoundTrip, BinaryToTextKeepsRotationKeysAndPelvisLocations) {
       {"lfhip", {3, 10}},
       {"rtknee", {1}},
   };
-  TqzSeqAnim binary;
+  TSeqAnimation binary;
   ASSERT_TRUE(binary.LoadBinaryFromBuffer(MakeBinaryFile(joints, 10)));
   ASSERT_EQ(binary.FrameCount(), 10);
 
   const std::string text = binary.SaveTextToString(false, -1, 1.0);
-  TqzSeqAnim back;
+  TSeqAnimation back;
   ASSERT_TRUE(back.LoadTextFromBuffer(text, "walker.seq"));
   ASSERT_EQ(back.FrameCount(), 10);
 
@@ -72,8 +72,8 @@ TEST(SeqTextRoundTrip, BinaryToTextKeepsRotationKeysAndPelvisLocations) {
     for (uint32_t n : joint.KeyFrames) {
       const int32_t time = static_cast<int32_t>(std::lround((n - 1) * 1000.0 / 30));
       const std::string where = joint.Name + " at frame " + std::to_string(n);
-      const std::optional<TqzSeqJoint> original = binary.FindFrameJoint(static_cast<int32_t>(n), joint.Name);
-      const std::optional<TqzSeqJoint> read = back.FindFrameJoint(time, joint.Name);
+      const std::optional<TSeqJoint> original = binary.FindFrameJoint(static_cast<int32_t>(n), joint.Name);
+      const std::optional<TSeqJoint> read = back.FindFrameJoint(time, joint.Name);
       ASSERT_TRUE(original && read) << where;
       EXPECT_TRUE(read->HasRotation) << where;
       // Six decimals of the axis and four of the angle in degrees.
@@ -82,8 +82,8 @@ TEST(SeqTextRoundTrip, BinaryToTextKeepsRotationKeysAndPelvisLocations) {
   }
   // The figure's location travels as the pelvis's; z comes back mirrored, as the format has it.
   for (int i = 0; i < binary.FrameCount(); ++i) {
-    const TqzSeqFrame& original = *binary.FrameAt(i);
-    const TqzSeqFrame& read = *back.FrameAt(i);
+    const TSeqFrame& original = *binary.FrameAt(i);
+    const TSeqFrame& read = *back.FrameAt(i);
     const std::string where = "frame " + std::to_string(original.FrameNumber);
     EXPECT_NEAR(read.LocationX, original.LocationX, 1e-3) << where;
     EXPECT_NEAR(read.LocationY, original.LocationY, 1e-3) << where;
@@ -124,7 +124,7 @@ std::string RandomTextFile(int Rows) {
 }
 
 std::string ReadAndSave(const std::string& Text, bool Walking) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   EXPECT_TRUE(a.LoadTextFromBuffer(Text, "in.seq"));
   return a.SaveTextToString(Walking, -1, 1.0);
 }

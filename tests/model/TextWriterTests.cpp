@@ -6,15 +6,17 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
-#include "support/SampleEdit.h"
+#include "model/SeqAnimation.h"
 #include "support/AnimDump.h"
+#include "support/SampleEdit.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {
@@ -33,10 +35,10 @@ TQuaternion About(double x, double y, double z, double Degrees) {
 }
 
 // A joint with the definition flags that the readers give it and a rotation key in frame n.
-void Key(TqzSeqAnim& a, int32_t n, const std::string& Name, const TQuaternion& q = QuatIdentity()) {
-  TqzSeqJoint& definition = a.FindOrAddJoint(Name);
+void Key(TSeqAnimation& a, int32_t n, const std::string& Name, const TQuaternion& q = QuatIdentity()) {
+  TSeqJoint& definition = a.FindOrAddJoint(Name);
   definition.HasRotation = definition.HasLocation = true;
-  test::ChangeSample(a, n, Name, [&](TqzSeqJoint& s) {
+  test::ChangeSample(a, n, Name, [&](TSeqJoint& s) {
     s.SetRotation(q);
     s.HasRotation = true;
   });
@@ -44,8 +46,8 @@ void Key(TqzSeqAnim& a, int32_t n, const std::string& Name, const TQuaternion& q
 
 using test::ChangeSample;
 
-void FigureAt(TqzSeqAnim& a, int32_t n, float x, float y, float z) {
-  TqzSeqFrame& f = a.FindOrAddFrame(n);
+void FigureAt(TSeqAnimation& a, int32_t n, float x, float y, float z) {
+  TSeqFrame& f = a.FindOrAddFrame(n);
   f.LocationX = x;
   f.LocationY = y;
   f.LocationZ = z;
@@ -53,7 +55,7 @@ void FigureAt(TqzSeqAnim& a, int32_t n, float x, float y, float z) {
 }
 
 // An empty animation as after loading a text SEQ: frame numbers in milliseconds.
-void StartText(TqzSeqAnim& a) {
+void StartText(TSeqAnimation& a) {
   a.Clear();
   a.FramesPerSecond = 1000;
   a.FileKind = 2;
@@ -98,7 +100,7 @@ std::map<std::string, std::vector<std::vector<std::string>>> Blocks(const std::s
 }
 
 TEST(SeqTextWriter, WritesTheResampledAnimation) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   StartText(a);
   Key(a, 0, "pelvis");
   Key(a, 80, "pelvis", About(1, 0, 0, 90));
@@ -106,9 +108,9 @@ TEST(SeqTextWriter, WritesTheResampledAnimation) {
   FigureAt(a, 0, 10, 20, 30);
   FigureAt(a, 80, 30, 40, -50);
   Key(a, 40, "back", About(0, 0, 1, 90));
-  ChangeSample(a, 40, "back", [](TqzSeqJoint& s) { s.Location = TVec3{10, 20, 30}; });
+  ChangeSample(a, 40, "back", [](TSeqJoint& s) { s.Location = TVec3{10, 20, 30}; });
   Key(a, 0, "hair");
-  ChangeSample(a, 0, "hair", [](TqzSeqJoint& hair) { hair.Scale = TVec3{0, 2, 0.5}; });
+  ChangeSample(a, 0, "hair", [](TSeqJoint& hair) { hair.Scale = TVec3{0, 2, 0.5}; });
   a.FindOrAddJoint("hair").HasScale = true;
 
   EXPECT_EQ(a.SaveTextToString(false, -1, 1.0),
@@ -126,7 +128,7 @@ TEST(SeqTextWriter, WritesTheResampledAnimation) {
 }
 
 TEST(SeqTextWriter, NeverChangesTheAnimation) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   StartText(a);
   Key(a, 0, "pelvis");
   Key(a, 30, "back");
@@ -153,7 +155,7 @@ const TTagCase kTagCases[] = {
 };
 
 TEST(SeqTextWriter, TagLimitFiltersJointsByTheTagTable) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   StartText(a);
   for (const char* name : {"PELVIS", "obj3", "hair", "lfear", "r_sternum"}) {
     Key(a, 0, name);
@@ -172,12 +174,12 @@ TEST(SeqTextWriter, TagLimitFiltersJointsByTheTagTable) {
 }
 
 TEST(SeqTextWriter, OnlyJointsWithLocationOrRotationTracksAreWritten) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   StartText(a);
   Key(a, 0, "back");
   Key(a, 10, "back");
   Key(a, 0, "neck");
-  ChangeSample(a, 0, "neck", [](TqzSeqJoint& s) { s.HasLocation = true; });
+  ChangeSample(a, 0, "neck", [](TSeqJoint& s) { s.HasLocation = true; });
   a.FindOrAddJoint("neck").HasRotation = false;  // a location track alone is enough
   Key(a, 0, "head");
   a.FindOrAddJoint("head").HasRotation = a.FindOrAddJoint("head").HasLocation = false;
@@ -189,7 +191,7 @@ TEST(SeqTextWriter, OnlyJointsWithLocationOrRotationTracksAreWritten) {
   EXPECT_EQ(blocks.count("neck"), 1u);
 
   // No joint left: only the header.
-  TqzSeqAnim hairOnly;
+  TSeqAnimation hairOnly;
   StartText(hairOnly);
   Key(hairOnly, 0, "hair");
   EXPECT_EQ(hairOnly.SaveTextToString(false, 30, 1.0), "AWSQ Version=1 Limbs=0 Duration=0\r\n");
@@ -218,11 +220,13 @@ const TRotationCase kRotationCases[] = {
 
 TEST(SeqTextWriter, RotationsAreWrittenAsMirroredAxisAndAngle) {
   for (const auto& c : kRotationCases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     StartText(a);
     Key(a, 0, "back", c.Rotation);
+    // One frame: its row twice, as the reader takes no block of one row.
     const auto rows = Blocks(a.SaveTextToString(false, -1, 1.0))["back"];
-    ASSERT_EQ(rows.size(), 1u) << c.What;
+    ASSERT_EQ(rows.size(), 2u) << c.What;
+    EXPECT_EQ(rows[1], rows[0]) << c.What;
     const auto& r = rows[0];
     EXPECT_EQ(r[1] + " " + r[2] + " " + r[3] + " " + r[4], c.Written) << c.What;
   }
@@ -244,12 +248,13 @@ const TLocationCase kLocationCases[] = {
 
 TEST(SeqTextWriter, LocationsAreDividedByTenWithZMirrored) {
   for (const auto& c : kLocationCases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     StartText(a);
     Key(a, 0, "back");
-    ChangeSample(a, 0, "back", [&](TqzSeqJoint& s) { s.Location = c.Location; });
+    ChangeSample(a, 0, "back", [&](TSeqJoint& s) { s.Location = c.Location; });
     const auto rows = Blocks(a.SaveTextToString(false, -1, 1.0))["back"];
-    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], rows[0]);
     EXPECT_EQ(rows[0][5] + " " + rows[0][6] + " " + rows[0][7], c.Written) << c.Written;
   }
 }
@@ -274,7 +279,7 @@ const TTimeCase kTimeCases[] = {
 
 TEST(SeqTextWriter, TimesAreStretchedMillisecondsFromTheFirstFrame) {
   for (const auto& c : kTimeCases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     a.Clear();
     a.FramesPerSecond = c.FramesPerSecond;
     for (int32_t n : c.Frames) Key(a, n, "pelvis");
@@ -287,7 +292,7 @@ TEST(SeqTextWriter, TimesAreStretchedMillisecondsFromTheFirstFrame) {
 }
 
 TEST(SeqTextWriter, TimesThatCannotBeComputedFailTheSave) {
-  TqzSeqAnim a;  // never cleared: a frame rate of 0
+  TSeqAnimation a;  // never cleared: a frame rate of 0
   Key(a, 0, "pelvis");
   Key(a, 10, "pelvis");
   try {
@@ -300,7 +305,7 @@ TEST(SeqTextWriter, TimesThatCannotBeComputedFailTheSave) {
 
 TEST(SeqTextWriter, TimesBeyondThirtyTwoBitsFailTheSave) {
   // A reader takes times and the Duration as 32-bit numbers: 2^31 ms cannot be written.
-  TqzSeqAnim a;
+  TSeqAnimation a;
   StartText(a);
   Key(a, -1, "pelvis");
   Key(a, std::numeric_limits<int32_t>::max(), "pelvis");
@@ -311,7 +316,7 @@ TEST(SeqTextWriter, TimesBeyondThirtyTwoBitsFailTheSave) {
     EXPECT_STREQ(e.what(), "The animation is too long for a text SEQ file: a frame time of 2147483648 ms exceeds 2147483647");
   }
   // One millisecond less fits.
-  TqzSeqAnim fits;
+  TSeqAnimation fits;
   StartText(fits);
   Key(fits, 0, "pelvis");
   Key(fits, std::numeric_limits<int32_t>::max(), "pelvis");
@@ -330,20 +335,20 @@ const TWalkingCase kWalkingCases[] = {
     {"walking", {0, 15, 30}, {0, 160, 300}, true, {"0.0000", "-1.0000", "0.0000"}},
     {"standing", {0, 15, 30}, {0, 160, 300}, false, {"0.0000", "-16.0000", "-30.0000"}},
     {"walking from an offset", {10, 20, 40}, {50, 50, 80}, true, {"0.0000", "1.0000", "0.0000"}},
-    // One frame has no drift to remove: the slope is taken as 0.
-    {"walking, one frame", {0}, {250}, true, {"0.0000"}},
-    {"standing, one frame", {0}, {250}, false, {"-25.0000"}},
+    // One frame has no drift to remove: the slope is taken as 0. Its row is written twice.
+    {"walking, one frame", {0}, {250}, true, {"0.0000", "0.0000"}},
+    {"standing, one frame", {0}, {250}, false, {"-25.0000", "-25.0000"}},
 };
 
 TEST(SeqTextWriter, WalkingRemovesThePelvisDriftAlongZ) {
   for (const auto& c : kWalkingCases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     StartText(a);
     for (size_t i = 0; i < c.Frames.size(); ++i) {
       Key(a, c.Frames[i], "Pelvis");
       FigureAt(a, c.Frames[i], 0, 0, c.FigureZ[i]);
       Key(a, c.Frames[i], "back");
-      ChangeSample(a, c.Frames[i], "back", [](TqzSeqJoint& s) { s.Location = TVec3{0, 0, 100}; });
+      ChangeSample(a, c.Frames[i], "back", [](TSeqJoint& s) { s.Location = TVec3{0, 0, 100}; });
     }
     auto blocks = Blocks(a.SaveTextToString(c.Walking, -1, 1.0));
     ASSERT_EQ(blocks["Pelvis"].size(), c.PelvisZ.size()) << c.What;
@@ -354,18 +359,87 @@ TEST(SeqTextWriter, WalkingRemovesThePelvisDriftAlongZ) {
   }
 }
 
+// The reader takes a joint's block only when it declares two rows or more: a file of one frame
+// would not read at all, and a joint of one row would be lost. A lone row is written twice (rows
+// of one time make one sample), so the file reads back as the animation it is.
+TEST(SeqTextWriter, ABlockOfOneRowReadsBack) {
+  struct TCase {
+    const char* Shape;
+    std::function<void(TSeqAnimation&)> Build;
+    int Frames;  // read back
+  };
+  const TCase cases[] = {
+      {"one frame, the pelvis alone",
+       [](TSeqAnimation& a) {
+         Key(a, 0, "pelvis", About(1, 0, 0, 30));
+         FigureAt(a, 0, 10, 20, 30);
+       },
+       1},
+      {"one frame, three joints",
+       [](TSeqAnimation& a) {
+         Key(a, 0, "pelvis");
+         Key(a, 0, "back", About(0, 1, 0, 20));
+         Key(a, 0, "neck", About(0, 0, 1, -40));
+       },
+       1},
+      {"one frame of a binary animation, at frame 7",
+       [](TSeqAnimation& a) {
+         a.FileKind = 1;
+         a.FramesPerSecond = 30;
+         Key(a, 7, "pelvis");
+         Key(a, 7, "lfshoulder", About(0.6, 0.8, 0, 50));
+       },
+       1},
+      {"a joint keyed in the first frame, with a location alone in between",
+       [](TSeqAnimation& a) {
+         Key(a, 0, "pelvis");
+         Key(a, 80, "pelvis", About(1, 0, 0, 90));
+         Key(a, 0, "back", About(0, 1, 0, 20));
+         ChangeSample(a, 40, "back", [](TSeqJoint& s) {
+           s.Location = TVec3{10, 20, 30};
+           s.HasLocationX = s.HasLocationY = s.HasLocationZ = true;
+         });
+       },
+       3},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Shape);
+    TSeqAnimation a;
+    StartText(a);
+    c.Build(a);
+    const std::string text = a.SaveTextToString(false, -1, 1.0);
+    TSeqAnimation back;
+    bool loaded = false;
+    EXPECT_NO_THROW(loaded = back.LoadTextFromBuffer(text, "back.seq")) << text;
+    if (!loaded) continue;
+    EXPECT_EQ(back.FrameCount(), c.Frames) << text;
+    EXPECT_EQ(back.JointCount(), a.JointCount()) << text;
+    for (int j = 0; j < a.JointCount(); ++j) {
+      const std::string& name = a.JointName(j);
+      const std::optional<TSeqJoint> written = a.FindFrameJoint(a.FirstFrameNumber(), name);
+      const std::optional<TSeqJoint> read = back.FindFrameJoint(0, name);
+      EXPECT_TRUE(written && read) << name;
+      if (!written || !read) continue;
+      EXPECT_TRUE(read->HasRotation) << name;
+      const TQuaternion& p = written->Rotation;
+      const TQuaternion& q = read->Rotation;
+      EXPECT_NEAR(std::fabs(p.x * q.x + p.y * q.y + p.z * q.z + p.w * q.w), 1.0, 1e-6) << name;
+    }
+  }
+}
+
 TEST(SeqTextWriter, EmptyAnimationsCannotBeNormalised) {
-  TqzSeqAnim noFrames;
+  TSeqAnimation noFrames;
   noFrames.Clear();
   noFrames.FindOrAddJoint("pelvis").HasRotation = true;
-  TqzSeqAnim noJoints;
+  TSeqAnimation noJoints;
   noJoints.Clear();
   noJoints.FindOrAddFrame(1);
 
   TTempDir dir;
   const std::string target = dir.File("anim.seq");
   WriteText(target, "old");
-  for (TqzSeqAnim* a : {&noFrames, &noJoints}) {
+  for (TSeqAnimation* a : {&noFrames, &noJoints}) {
     try {
       a->SaveText(false, -1, 1.0, target);
       ADD_FAILURE() << "no error";
@@ -405,7 +479,7 @@ TEST(SeqTextWriter, RefusesJointNamesTheTextReaderWouldNotGiveBack) {
       {"x\x7F", nullptr},
   };
   for (const TCase& c : cases) {
-    TqzSeqAnim a;
+    TSeqAnimation a;
     a.Clear();
     a.FileKind = 2;
     a.FramesPerSecond = 1000;
@@ -418,7 +492,7 @@ TEST(SeqTextWriter, RefusesJointNamesTheTextReaderWouldNotGiveBack) {
     EXPECT_EQ(TextNameProblem(c.Name), c.Problem ? c.Problem : "") << c.Name;
     if (!c.Problem) {
       EXPECT_EQ(a.FirstJointTextCannotCarry(-1), -1) << c.Name;
-      TqzSeqAnim back;
+      TSeqAnimation back;
       ASSERT_TRUE(back.LoadTextFromBuffer(a.SaveTextToString(false, -1, 1.0), "a.seq")) << c.Name;
       EXPECT_EQ(back.JointCount(), a.JointCount()) << c.Name;
       EXPECT_EQ(back.JointName(a.JointCount() - 1), c.Name);
@@ -440,7 +514,7 @@ TEST(SeqTextWriter, RefusesJointNamesTheTextReaderWouldNotGiveBack) {
     EXPECT_EQ(dir.Entries(), std::vector<std::string>{"anim.seq"});
     // What a writer without the check would have written does not read back as meant: the joint
     // is lost or renamed, or its block takes other lines.
-    TqzSeqAnim back;
+    TSeqAnimation back;
     back.LoadTextFromBuffer("AWSQ Version=1 Limbs=2 Duration=10\n" + c.Name +
                                 " frames=2\n0 0 0 1 0 0 0 0\n10 0 0 1 0 0 0 0\n"
                                 "pelvis frames=2\n0 0 0 1 0 0 0 0\n10 0 0 1 0 0 0 0\n",
@@ -453,7 +527,7 @@ TEST(SeqTextWriter, RefusesJointNamesTheTextReaderWouldNotGiveBack) {
 
 // A joint that a tag limit leaves out is not written, so its name is no obstacle.
 TEST(SeqTextWriter, NamesOfJointsNotWrittenAreNoObstacle) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   Key(a, 0, "pelvis");
   Key(a, 0, "left arm");
@@ -465,7 +539,7 @@ TEST(SeqTextWriter, NamesOfJointsNotWrittenAreNoObstacle) {
 // The resampling gives every frame a sample of every joint: above the sample limit the save fails
 // before anything is resampled or written.
 TEST(SeqTextWriter, RefusesAResultAboveTheSampleLimit) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   for (int j = 0; j < 4; ++j)
     for (int32_t n = 0; n < 5; ++n) Key(a, 10 * n + j, std::string("j").append(std::to_string(j)));
@@ -490,10 +564,10 @@ TEST(SeqTextWriter, RefusesAResultAboveTheSampleLimit) {
 }
 
 TEST(SeqTextWriter, NumbersUseAPointUnderACommaLocale) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   StartText(a);
   Key(a, 0, "pelvis", About(0.6, 0.8, 0, 33.5));
-  ChangeSample(a, 0, "pelvis", [](TqzSeqJoint& s) { s.Scale = TVec3{1.25, 0.5, 2}; });
+  ChangeSample(a, 0, "pelvis", [](TSeqJoint& s) { s.Scale = TVec3{1.25, 0.5, 2}; });
   a.FindOrAddJoint("pelvis").HasScale = true;
   FigureAt(a, 0, 1.5f, -2.25f, 3.125f);
   Key(a, 33, "pelvis");
@@ -513,7 +587,7 @@ TEST(SeqTextWriter, NumbersUseAPointUnderACommaLocale) {
 }
 
 TEST(SeqTextWriter, SaveReplacesTheFileWhole) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   StartText(a);
   Key(a, 0, "pelvis");
   Key(a, 40, "pelvis");
@@ -549,7 +623,7 @@ class TFileSizeLimit {
 };
 
 TEST(SeqTextWriter, FailedSaveLeavesTheOldFileAndNoTemporaryFile) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   StartText(a);
   for (int32_t n = 0; n < 200; n += 10) Key(a, n, "pelvis", About(0, 1, 0, n));
   TTempDir dir;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/AnimationCheck.h"
 #include "support/SampleEdit.h"
 
@@ -27,17 +27,17 @@ TQuaternion About(double x, double y, double z, double Degrees) {
 }
 TQuaternion Scaled(const TQuaternion& q, double f) { return {q.x * f, q.y * f, q.z * f, q.w * f}; }
 
-void Key(TqzSeqAnim& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
-  test::ChangeSample(a, Frame, Joint, [&](TqzSeqJoint& s) {
+void Key(TSeqAnimation& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
+  test::ChangeSample(a, Frame, Joint, [&](TSeqJoint& s) {
     s.SetRotation(q);
     s.HasRotation = true;
   });
 }
-TQuaternion KeyOf(const TqzSeqAnim& a, int32_t Frame, const char* Joint) { return a.FindFrameJoint(Frame, Joint)->Rotation; }
+TQuaternion KeyOf(const TSeqAnimation& a, int32_t Frame, const char* Joint) { return a.FindFrameJoint(Frame, Joint)->Rotation; }
 
 // A binary animation without a fault: pelvis, back and rtshoulder keyed every 3 frames from 1 to
 // 13, turning slowly and back to where they started; the initial position set; four end groups.
-void MakeClean(TqzSeqAnim& a) {
+void MakeClean(TSeqAnimation& a) {
   a.Clear();
   a.FileKind = 1;
   a.EndGroupCount = 4;
@@ -48,14 +48,14 @@ void MakeClean(TqzSeqAnim& a) {
     Key(a, n, "back", About(1, 0, 0, -swing));
     Key(a, n, "rtshoulder", About(0, 0, 1, -60 + swing));
   }
-  TqzSeqFrame& first = *a.FirstFrame();
+  TSeqFrame& first = *a.FirstFrame();
   first.HasLocationX = first.HasLocationY = first.HasLocationZ = first.HasRotation = true;
 }
 
 struct TCheckCase {
   const char* Name;
   const char* Code;
-  std::function<void(TqzSeqAnim&)> Change;
+  std::function<void(TSeqAnimation&)> Change;
   bool Triggers;
   // When it triggers: the one finding of the code.
   ECheckSeverity Severity = ECheckSeverity::Info;
@@ -65,100 +65,100 @@ struct TCheckCase {
 
 const TCheckCase kCases[] = {
     {"an infinite location", "non-finite-value",
-     [](TqzSeqAnim& a) {
-       test::ChangeSample(a, 4, "rtshoulder", [](TqzSeqJoint& s) { s.Location.x = std::numeric_limits<double>::infinity(); });
+     [](TSeqAnimation& a) {
+       test::ChangeSample(a, 4, "rtshoulder", [](TSeqJoint& s) { s.Location.x = std::numeric_limits<double>::infinity(); });
      },
      true, ECheckSeverity::Error, 4, "rtshoulder"},
     {"a NaN in the figure's rotation", "non-finite-value",
-     [](TqzSeqAnim& a) { a.FindFrame(7)->RotationY = std::numeric_limits<float>::quiet_NaN(); }, true,
+     [](TSeqAnimation& a) { a.FindFrame(7)->RotationY = std::numeric_limits<float>::quiet_NaN(); }, true,
      ECheckSeverity::Error, 7},
     {"a huge but finite location", "non-finite-value",
-     [](TqzSeqAnim& a) { test::ChangeSample(a, 4, "rtshoulder", [](TqzSeqJoint& s) { s.Location.x = 1e300; }); },
+     [](TSeqAnimation& a) { test::ChangeSample(a, 4, "rtshoulder", [](TSeqJoint& s) { s.Location.x = 1e300; }); },
      false},
     {"a modulus of 1.0011", "non-unit-quaternion",
-     [](TqzSeqAnim& a) { Key(a, 4, "back", Scaled(KeyOf(a, 4, "back"), 1.0011)); }, true, ECheckSeverity::Warning, 4,
+     [](TSeqAnimation& a) { Key(a, 4, "back", Scaled(KeyOf(a, 4, "back"), 1.0011)); }, true, ECheckSeverity::Warning, 4,
      "back"},
     {"a modulus of 0.9991", "non-unit-quaternion",
-     [](TqzSeqAnim& a) { Key(a, 4, "back", Scaled(KeyOf(a, 4, "back"), 0.9991)); }, false},
+     [](TSeqAnimation& a) { Key(a, 4, "back", Scaled(KeyOf(a, 4, "back"), 0.9991)); }, false},
     {"a sample without a key is no rotation key", "non-unit-quaternion",
-     [](TqzSeqAnim& a) {
-       test::ChangeSample(a, 5, "back", [](TqzSeqJoint& s) { s.Rotation = {0, 0, 0, 2}; });
+     [](TSeqAnimation& a) {
+       test::ChangeSample(a, 5, "back", [](TSeqJoint& s) { s.Rotation = {0, 0, 0, 2}; });
      },
      false},
     {"a key negated between two others", "hemisphere-flip",
-     [](TqzSeqAnim& a) { Key(a, 7, "pelvis", Scaled(KeyOf(a, 7, "pelvis"), -1)); }, true, ECheckSeverity::Info, 7,
+     [](TSeqAnimation& a) { Key(a, 7, "pelvis", Scaled(KeyOf(a, 7, "pelvis"), -1)); }, true, ECheckSeverity::Info, 7,
      "pelvis"},
     {"a key at a right angle (dot product 0)", "hemisphere-flip",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        Key(a, 4, "pelvis", {0, 0, 0, 1});
        Key(a, 7, "pelvis", {1, 0, 0, 0});
      },
      false},
     {"90 degrees out and back within 0.2 s", "rotation-spike",
-     [](TqzSeqAnim& a) { Key(a, 7, "rtshoulder", About(0, 0, 1, -60 + 90)); }, true, ECheckSeverity::Warning, 7,
+     [](TSeqAnimation& a) { Key(a, 7, "rtshoulder", About(0, 0, 1, -60 + 90)); }, true, ECheckSeverity::Warning, 7,
      "rtshoulder"},
     {"60 degrees out and back within 0.2 s (600 degrees per second)", "rotation-spike",
-     [](TqzSeqAnim& a) { Key(a, 7, "rtshoulder", About(0, 0, 1, -60 + 60)); }, false},
+     [](TSeqAnimation& a) { Key(a, 7, "rtshoulder", About(0, 0, 1, -60 + 60)); }, false},
     {"90 degrees on and 90 further (no turning back)", "rotation-spike",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        Key(a, 7, "rtshoulder", About(0, 0, 1, 30));
        Key(a, 10, "rtshoulder", About(0, 0, 1, 120));
        Key(a, 13, "rtshoulder", About(0, 0, 1, 210));
      },
      false},
-    {"tag 31", "untagged-joint", [](TqzSeqAnim& a) { a.FindOrAddJoint("hair"); }, true, ECheckSeverity::Warning,
+    {"tag 31", "untagged-joint", [](TSeqAnimation& a) { a.FindOrAddJoint("hair"); }, true, ECheckSeverity::Warning,
      std::nullopt, "hair"},
-    {"a name that is no tag", "untagged-joint", [](TqzSeqAnim& a) { a.FindOrAddJoint("camera"); }, true,
+    {"a name that is no tag", "untagged-joint", [](TSeqAnimation& a) { a.FindOrAddJoint("camera"); }, true,
      ECheckSeverity::Info, std::nullopt, "camera"},
-    {"tag 3 in capitals", "untagged-joint", [](TqzSeqAnim& a) { a.FindOrAddJoint("NECK"); }, false},
+    {"tag 3 in capitals", "untagged-joint", [](TSeqAnimation& a) { a.FindOrAddJoint("NECK"); }, false},
     {"two spellings merged by the reader", "case-duplicate",
-     [](TqzSeqAnim& a) { a.MergedSpellings = {{"back", "BACK"}}; }, true, ECheckSeverity::Warning, std::nullopt,
+     [](TSeqAnimation& a) { a.MergedSpellings = {{"back", "BACK"}}; }, true, ECheckSeverity::Warning, std::nullopt,
      "back"},
-    {"a joint spelt one way", "case-duplicate", [](TqzSeqAnim& a) { a.FindOrAddJoint("BACK"); }, false},
-    {"a blank in a name", "text-unsafe-name", [](TqzSeqAnim& a) { a.FindOrAddJoint("left hand"); }, true,
-     ECheckSeverity::Error, std::nullopt, "left hand"},
-    {"an underscore in a name", "text-unsafe-name", [](TqzSeqAnim& a) { a.FindOrAddJoint("left_hand"); }, false},
-    {"the pelvis renamed", "missing-pelvis", [](TqzSeqAnim& a) { a.RenameJoint("pelvis", "hips"); }, true,
+    {"a joint spelt one way", "case-duplicate", [](TSeqAnimation& a) { a.FindOrAddJoint("BACK"); }, false},
+    {"a blank in a name", "text-unsafe-name", [](TSeqAnimation& a) { a.FindOrAddJoint("left hand"); }, true,
+     ECheckSeverity::Warning, std::nullopt, "left hand"},
+    {"an underscore in a name", "text-unsafe-name", [](TSeqAnimation& a) { a.FindOrAddJoint("left_hand"); }, false},
+    {"the pelvis renamed", "missing-pelvis", [](TSeqAnimation& a) { a.RenameJoint("pelvis", "hips"); }, true,
      ECheckSeverity::Warning},
-    {"the pelvis in capitals", "missing-pelvis", [](TqzSeqAnim& a) { a.RenameJoint("pelvis", "PELVIS"); }, false},
+    {"the pelvis in capitals", "missing-pelvis", [](TSeqAnimation& a) { a.RenameJoint("pelvis", "PELVIS"); }, false},
     {"the first frame's rotation not a key", "first-frame-not-set",
-     [](TqzSeqAnim& a) { a.FirstFrame()->HasRotation = false; }, true, ECheckSeverity::Info, 1},
+     [](TSeqAnimation& a) { a.FirstFrame()->HasRotation = false; }, true, ECheckSeverity::Info, 1},
     {"a text animation's first frame (no such warning)", "first-frame-not-set",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        a.FileKind = 2;
        a.RenumberFrames({0, 3, 6, 9, 12});
        a.FirstFrame()->HasRotation = false;
      },
      false},
-    {"three end groups", "incomplete-end-groups", [](TqzSeqAnim& a) { a.EndGroupCount = 3; }, true,
+    {"three end groups", "incomplete-end-groups", [](TSeqAnimation& a) { a.EndGroupCount = 3; }, true,
      ECheckSeverity::Warning},
-    {"nine end groups", "incomplete-end-groups", [](TqzSeqAnim& a) { a.EndGroupCount = 9; }, false},
-    {"a gap of 13 after gaps of 3", "frame-gap", [](TqzSeqAnim& a) { a.FindOrAddFrame(26); }, true,
+    {"nine end groups", "incomplete-end-groups", [](TSeqAnimation& a) { a.EndGroupCount = 9; }, false},
+    {"a gap of 13 after gaps of 3", "frame-gap", [](TSeqAnimation& a) { a.FindOrAddFrame(26); }, true,
      ECheckSeverity::Info, 26},
-    {"a gap of 12 after gaps of 3 (four times)", "frame-gap", [](TqzSeqAnim& a) { a.FindOrAddFrame(25); }, false},
+    {"a gap of 12 after gaps of 3 (four times)", "frame-gap", [](TSeqAnimation& a) { a.FindOrAddFrame(25); }, false},
     {"the last pose 5.1 degrees off", "loop-mismatch",
-     [](TqzSeqAnim& a) { Key(a, 13, "back", About(1, 0, 0, 5.1)); }, true, ECheckSeverity::Info, 13, "back"},
+     [](TSeqAnimation& a) { Key(a, 13, "back", About(1, 0, 0, 5.1)); }, true, ECheckSeverity::Info, 13, "back"},
     {"the figure turned 30 degrees at the end", "loop-mismatch",
-     [](TqzSeqAnim& a) {
-       TqzSeqFrame& last = *a.FindFrame(13);
+     [](TSeqAnimation& a) {
+       TSeqFrame& last = *a.FindFrame(13);
        const TQuaternion q = About(0, 1, 0, 30);
        last.RotationW = static_cast<float>(q.w);
        last.RotationY = static_cast<float>(q.y);
        last.HasRotation = true;
      },
      true, ECheckSeverity::Info, 13},
-    {"the last pose 4.9 degrees off", "loop-mismatch", [](TqzSeqAnim& a) { Key(a, 13, "back", About(1, 0, 0, 4.9)); },
+    {"the last pose 4.9 degrees off", "loop-mismatch", [](TSeqAnimation& a) { Key(a, 13, "back", About(1, 0, 0, 4.9)); },
      false},
-    {"a binary animation from frame 0", "frame-offset", [](TqzSeqAnim& a) { a.RenumberFrames({0, 3, 6, 9, 12}); },
+    {"a binary animation from frame 0", "frame-offset", [](TSeqAnimation& a) { a.RenumberFrames({0, 3, 6, 9, 12}); },
      true, ECheckSeverity::Info},
     {"a text animation from 40", "frame-offset",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        a.FileKind = 2;
        a.RenumberFrames({40, 43, 46, 49, 52});
      },
      true, ECheckSeverity::Info},
     {"a text animation from 0", "frame-offset",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        a.FileKind = 2;
        a.RenumberFrames({0, 3, 6, 9, 12});
      },
@@ -173,7 +173,7 @@ std::vector<TCheckFinding> OfCode(const std::vector<TCheckFinding>& Findings, co
 }
 
 TEST(AnimationCheck, ACleanAnimationHasNoFinding) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeClean(a);
   for (const TCheckFinding& f : CheckAnimation(a)) ADD_FAILURE() << f.Code << ": " << f.Message;
 }
@@ -182,7 +182,7 @@ TEST(AnimationCheck, EachCodeHasAFixtureThatTriggersItAndOneThatDoesNot) {
   std::map<std::string, std::set<bool>> covered;
   for (const TCheckCase& c : kCases) {
     SCOPED_TRACE(std::string(c.Code) + ": " + c.Name);
-    TqzSeqAnim a;
+    TSeqAnimation a;
     MakeClean(a);
     c.Change(a);
     const std::vector<TCheckFinding> found = OfCode(CheckAnimation(a), c.Code);
@@ -207,9 +207,43 @@ TEST(AnimationCheck, EachCodeHasAFixtureThatTriggersItAndOneThatDoesNot) {
   EXPECT_EQ(covered.size(), std::size(codes));
 }
 
+// A binary file holds any name: a name that a text file cannot carry only stops a text save of
+// it, a warning; the same name in a text animation (or one of no kind yet) is an error.
+TEST(AnimationCheck, TextUnsafeNameIsAnErrorOnlyOutsideABinaryFile) {
+  struct TCase {
+    int FileKind;
+    const char* Name;
+    ECheckSeverity Severity;
+    const char* Message;
+  };
+  const TCase cases[] = {
+      {1, "left hand", ECheckSeverity::Warning,
+       "a text save stops at this name, which a text SEQ file cannot carry: it holds a blank"},
+      {1, "a=b", ECheckSeverity::Warning,
+       "a text save stops at this name, which a text SEQ file cannot carry: it holds \"=\", which separates a key "
+       "from its value"},
+      {2, "left hand", ECheckSeverity::Error, "a text SEQ file cannot carry this name: it holds a blank"},
+      {2, "a=b", ECheckSeverity::Error,
+       "a text SEQ file cannot carry this name: it holds \"=\", which separates a key from its value"},
+      {0, "left hand", ECheckSeverity::Error, "a text SEQ file cannot carry this name: it holds a blank"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.FileKind) + " " + c.Name);
+    TSeqAnimation a;
+    MakeClean(a);
+    a.FileKind = c.FileKind;
+    a.FindOrAddJoint(c.Name);
+    const std::vector<TCheckFinding> found = OfCode(CheckAnimation(a), "text-unsafe-name");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].Severity, c.Severity);
+    EXPECT_EQ(found[0].Message, c.Message);
+    EXPECT_EQ(found[0].JointName, c.Name);
+  }
+}
+
 // Findings that concern many keys of a joint come once per joint, with the count.
 TEST(AnimationCheck, RepeatedFaultsOfAJointMakeOneFindingWithTheirCount) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeClean(a);
   Key(a, 4, "pelvis", Scaled(KeyOf(a, 4, "pelvis"), -1));
   Key(a, 10, "pelvis", Scaled(KeyOf(a, 10, "pelvis"), -1));
@@ -223,7 +257,7 @@ TEST(AnimationCheck, RepeatedFaultsOfAJointMakeOneFindingWithTheirCount) {
 // joint; the last listed counts the others. Joints and codes below the bound list all of theirs.
 TEST(AnimationCheck, ListsABoundedNumberOfFindingsPerCodeAndJointAndCountsTheRest) {
   constexpr int kPelvisSpikes = 3 * static_cast<int>(kMaxListedFindings) + 7;
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.FileKind = 1;
   a.EndGroupCount = 4;
   a.FindOrAddJoint("pelvis").HasRotation = true;
@@ -261,7 +295,7 @@ TEST(AnimationCheck, ListsABoundedNumberOfFindingsPerCodeAndJointAndCountsTheRes
 // frame-offset looks at the first frame as the file had it, when the caller knows it: the viewer's
 // rebasing has moved it by then.
 TEST(AnimationCheck, FrameOffsetLooksAtTheFirstFrameAsRead) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeClean(a);
   EXPECT_TRUE(OfCode(CheckAnimation(a, {.FirstFrameAsRead = 1}), "frame-offset").empty());
   const std::vector<TCheckFinding> found = OfCode(CheckAnimation(a, {.FirstFrameAsRead = 0}), "frame-offset");
@@ -273,7 +307,7 @@ TEST(AnimationCheck, FrameOffsetLooksAtTheFirstFrameAsRead) {
 
 // A spike is a matter of speed: the same key at a slower rate turns slowly enough.
 TEST(AnimationCheck, SpikesDependOnTheFrameRate) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeClean(a);
   Key(a, 7, "rtshoulder", About(0, 0, 1, 30));
   EXPECT_EQ(OfCode(CheckAnimation(a), "rotation-spike").size(), 1u);

@@ -7,7 +7,7 @@
 #include <limits>
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 #include "motion/FigureMotion.h"
@@ -16,9 +16,9 @@
 namespace kalivor {
 namespace {
 
-void Key(TqzSeqAnim& Anim, int32_t Frame, const char* Joint, const TQuaternion& q) {
+void Key(TSeqAnimation& Anim, int32_t Frame, const char* Joint, const TQuaternion& q) {
   Anim.FindOrAddJoint(Joint).SetHasRotation(true);
-  TqzSeqJoint sample;
+  TSeqJoint sample;
   sample.SetRotation(q);
   sample.SetHasRotation(true);
   Anim.SetFrameJoint(Frame, Joint, sample);
@@ -26,23 +26,23 @@ void Key(TqzSeqAnim& Anim, int32_t Frame, const char* Joint, const TQuaternion& 
 
 // A pelvis, a left thigh and knee (the hip joint hangs from the pelvis, the knee from it), the knee
 // bent 90 degrees about x at frame 3, the figure moving from 0 to 0.5 m forward.
-void SmallAnimation(TqzSeqAnim& Anim) {
+void SmallAnimation(TSeqAnimation& Anim) {
   Anim.FileKind = 1;
   Anim.FramesPerSecond = 30;
   for (const char* joint : {"pelvis", "lfhip", "lfknee"}) Anim.FindOrAddJoint(joint).SetHasRotation(true);
   Key(Anim, 1, "pelvis", {});
   Key(Anim, 1, "lfknee", {});
   Key(Anim, 3, "lfknee", {std::sqrt(0.5), 0, 0, std::sqrt(0.5)});
-  TqzSeqFrame& first = Anim.FindOrAddFrame(1);
+  TSeqFrame& first = Anim.FindOrAddFrame(1);
   first.LocationZ = 0;
   first.HasLocationZ = true;
-  TqzSeqFrame& last = Anim.FindOrAddFrame(3);
+  TSeqFrame& last = Anim.FindOrAddFrame(3);
   last.LocationZ = 0.5f;
   last.HasLocationZ = true;
 }
 
 TEST(BvhExport, WritesTheFigureAndItsPose) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   SmallAnimation(anim);
   TFigureMotion motion;
   motion.Rebuild(anim);
@@ -92,7 +92,7 @@ TEST(BvhExport, FramesRunFromTheFirstUntilOneReachesTheLast) {
       {2, 0, 0, 30, 1, "0.03333333333333333"},  {1, 1, 2, 0.5, 2, "2"},
   };
   for (const TCase& c : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.FileKind = c.Kind;
     anim.FramesPerSecond = c.Kind == 1 ? 30 : 1000;
     anim.FindOrAddJoint("pelvis").SetHasRotation(true);
@@ -110,26 +110,26 @@ TEST(BvhExport, FramesRunFromTheFirstUntilOneReachesTheLast) {
 }
 
 TEST(BvhExport, RefusesWhatItCannotWrite) {
-  TqzSeqAnim empty;
-  TqzSeqAnim small;
+  TSeqAnimation empty;
+  TSeqAnimation small;
   SmallAnimation(small);
-  TqzSeqAnim blank;
+  TSeqAnimation blank;
   blank.FileKind = 1;
   blank.FramesPerSecond = 30;
   Key(blank, 1, "pelvis", {});
   Key(blank, 1, "tail ", {});
-  TqzSeqAnim brace;
+  TSeqAnimation brace;
   brace.FileKind = 1;
   brace.FramesPerSecond = 30;
   Key(brace, 1, "wing{", {});
-  TqzSeqAnim longAnim;
+  TSeqAnimation longAnim;
   longAnim.FileKind = 1;
   longAnim.FramesPerSecond = 30;
   Key(longAnim, 1, "pelvis", {});
   Key(longAnim, 2'000'000, "pelvis", {});
   struct TCase {
     const char* What;
-    const TqzSeqAnim* Anim;
+    const TSeqAnimation* Anim;
     double Rate;
     std::string Message;
   };
@@ -158,17 +158,66 @@ TEST(BvhExport, RefusesWhatItCannotWrite) {
   }
 }
 
+// A length of the skeleton that is finite in metres may not be in centimetres (1e307 m times 100):
+// the export refuses it, as the reader refuses "inf", and names where it stands.
+TEST(BvhExport, RefusesLengthsItCannotWriteAsNumbers) {
+  struct TCase {
+    const char* What;
+    TVec3 Pelvis, Hip, Knee;
+    std::vector<const char*> Joints;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      {"an offset", {0, 1, 0}, {1e307, -0.05, 0}, {0, -0.44, 0}, {"pelvis", "lfhip", "lfknee"},
+       "the offset of \"lfhip\" is too large for a BVH file"},
+      {"an End Site", {0, 1, 0}, {0.09, -0.05, 0}, {0, -1e307, 0}, {"pelvis", "lfhip"},
+       "the End Site of \"lfhip\" is too large for a BVH file"},
+      {"the root's position", {0, 1e307, 0}, {0.09, -0.05, 0}, {0, -0.44, 0}, {"pelvis", "lfhip", "lfknee"},
+       "frame 1: the position of \"pelvis\" is too large for a BVH file"},
+      {"within range", {0, 1e305, 0}, {1e305, -0.05, 0}, {0, -1e305, 0}, {"pelvis", "lfhip", "lfknee"}, ""},
+  };
+  for (const TCase& c : cases) {
+    TSkeleton skeleton;
+    skeleton.AddJoint("pelvis", {}, c.Pelvis);
+    skeleton.AddJoint("lfhip", {"pelvis"}, c.Hip);
+    skeleton.AddJoint("lfknee", {"lfhip"}, c.Knee);
+    TSeqAnimation anim;
+    anim.FileKind = 1;
+    anim.FramesPerSecond = 30;
+    for (const char* joint : c.Joints) Key(anim, 1, joint, {});
+    Key(anim, 2, c.Joints[0], {});
+    TFigureMotion motion;
+    motion.SetSkeleton(skeleton);
+    motion.Rebuild(anim);
+    if (c.Message.empty()) {
+      const std::string text = BvhText(motion, {});
+      EXPECT_EQ(text.find("inf"), std::string::npos) << c.What;
+      EXPECT_EQ(ReadBvh(text).FrameCount, 2) << c.What;
+      continue;
+    }
+    try {
+      BvhText(motion, {});
+      ADD_FAILURE() << c.What << ": no error";
+    } catch (const ESeqError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message) << c.What;
+    }
+    test::TTempDir dir;
+    EXPECT_THROW(SaveBvh(motion, {}, dir.File("out.bvh")), ESeqError) << c.What;
+    EXPECT_TRUE(dir.Entries().empty()) << c.What << ": no file written";
+  }
+}
+
 TEST(BvhExport, SavesAtomically) {
   test::TTempDir dir;
   const std::string path = dir.File("out.bvh");
   test::WriteText(path, "old");
-  TqzSeqAnim empty;
+  TSeqAnimation empty;
   TFigureMotion nothing;
   nothing.Rebuild(empty);
   EXPECT_THROW(SaveBvh(nothing, {}, path), ESeqError);
   EXPECT_EQ(test::ReadText(path), "old");
   EXPECT_EQ(dir.Entries(), std::vector<std::string>{"out.bvh"}) << "no temporary file left";
-  TqzSeqAnim small;
+  TSeqAnimation small;
   SmallAnimation(small);
   TFigureMotion motion;
   motion.Rebuild(small);

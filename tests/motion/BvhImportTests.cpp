@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
+#include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
 #include "motion/BvhReader.h"
 #include "motion/FigureMotion.h"
@@ -99,7 +101,7 @@ double AngleBetween(const TVec3& a, const TVec3& b) {
 }
 
 struct TImported {
-  TqzSeqAnim Anim;
+  TSeqAnimation Anim;
   TFigureMotion Motion;
   TBvhImportReport Report;
 };
@@ -292,6 +294,172 @@ TEST(BvhImport, AKalivorNamedBvhWithoutPelvisTakesTheRootAsPelvis) {
   EXPECT_EQ(in.Anim.RootName, "pelvis");
 }
 
+// ---- Symmetric rest poses ----
+
+// A BVH figure with generic names, its left side the mirror of its right, posed in its rest pose in
+// frame 1: Hips, Spine, Neck and Head as the skeleton's (the head 13 cm above the neck and 2 cm
+// before it), the collars, arms and legs. Collar is the left collar's offset from Spine, Shoulder the
+// left upper arm's from the collar, Arm the direction of the left upper arm, forearm and hand.
+// Turned puts every offset half a turn about the vertical (a figure facing -z).
+struct TRestPose {
+  const char* What;
+  TVec3 Collar, Shoulder, Arm;
+  bool Turned = false;
+};
+
+TBvhFile RestPoseBvh(const TRestPose& Pose) {
+  struct TBone {
+    std::string Name, Parent;
+    TVec3 Offset;
+    std::vector<TVec3> Ends;
+  };
+  const double armLength = std::sqrt(Pose.Arm.x * Pose.Arm.x + Pose.Arm.y * Pose.Arm.y + Pose.Arm.z * Pose.Arm.z);
+  auto along = [&](double Length) { return TVec3{Pose.Arm.x * Length / armLength, Pose.Arm.y * Length / armLength, Pose.Arm.z * Length / armLength}; };
+  std::vector<TBone> bones = {{"Hips", "", {0, 0, 0}, {}}, {"Spine", "Hips", {0, 10, 0}, {}}, {"Neck", "Spine", {0, 42, 0}, {}},
+                              {"Head", "Neck", {0, 13, 2}, {{0, 20, 0}}}};
+  for (const int side : {1, -1}) {
+    const std::string s = side > 0 ? "Left" : "Right";
+    auto m = [&](const TVec3& v) { return TVec3{v.x * side, v.y, v.z}; };
+    bones.push_back({s + "Shoulder", "Spine", m(Pose.Collar), {}});
+    bones.push_back({s + "Arm", s + "Shoulder", m(Pose.Shoulder), {}});
+    bones.push_back({s + "ForeArm", s + "Arm", m(along(28)), {}});
+    bones.push_back({s + "Hand", s + "ForeArm", m(along(25)), {m(along(10))}});
+    bones.push_back({s + "UpLeg", "Hips", m({9, -5, 0}), {}});
+    bones.push_back({s + "Leg", s + "UpLeg", {0, -44, 0}, {}});
+    bones.push_back({s + "Foot", s + "Leg", {0, -44, -2}, {{0, -5, 13}}});
+  }
+  auto turned = [&](const TVec3& v) { return Pose.Turned ? TVec3{-v.x, v.y, -v.z} : v; };
+  TBvhFile file;
+  for (const TBone& bone : bones) {
+    TBvhJoint joint;
+    joint.Name = bone.Name;
+    joint.Parent = bone.Parent.empty() ? -1 : BvhIndex(file, bone.Parent);
+    joint.Offset = turned(bone.Offset);
+    for (const TVec3& end : bone.Ends) joint.EndSites.push_back(turned(end));
+    joint.Channels = {EBvhChannel::ZRotation, EBvhChannel::XRotation, EBvhChannel::YRotation};
+    if (joint.Parent < 0)
+      joint.Channels.insert(joint.Channels.begin(), {EBvhChannel::XPosition, EBvhChannel::YPosition, EBvhChannel::ZPosition});
+    joint.FirstChannel = file.ChannelCount;
+    file.ChannelCount += static_cast<int>(joint.Channels.size());
+    file.Joints.push_back(joint);
+  }
+  file.FrameCount = 1;
+  file.FrameTime = 1.0 / 30;
+  file.Values.assign(static_cast<size_t>(file.ChannelCount), 0.0);
+  file.Values[1] = 93;
+  return file;
+}
+
+// The built-in skeleton's rest pose as Kalivor exports it: the main joints, every one unturned.
+TBvhFile BuiltInRestBvh() {
+  TSeqAnimation anim;
+  anim.FileKind = 1;
+  anim.FramesPerSecond = 30;
+  for (const char* name : {"pelvis", "back", "neck", "head", "rtsternum", "rtshoulder", "rtelbow", "rtwrist", "lfsternum",
+                           "lfshoulder", "lfelbow", "lfwrist", "rthip", "rtknee", "rtankle", "lfhip", "lfknee", "lfankle"}) {
+    anim.FindOrAddJoint(name).SetHasRotation(true);
+    TSeqJoint sample;
+    sample.SetHasRotation(true);
+    anim.SetFrameJoint(1, name, sample);
+  }
+  TFigureMotion motion;
+  motion.Rebuild(anim);
+  return ReadBvh(BvhText(motion, {}));
+}
+
+// A symmetric rest pose imports symmetric and untwisted: every left joint stands where its right
+// joint stands mirrored (x -> -x) and turns as it turns mirrored, the middle joints stand at x = 0,
+// and the spine joints (pelvis, back, neck) carry no rotation where the BVH's spine is the skeleton's
+// (tpose-sl's neck leans 1 cm back: its spine may only bend forward or back, about x).
+TEST(BvhImport, ASymmetricRestPoseImportsSymmetricAndUntwisted) {
+  const double r = 1 / std::sqrt(2.0);
+  struct TCase {
+    const char* What;
+    TBvhFile File;
+    bool StraightSpine;
+    TQuaternion Pelvis;  // the pelvis's rotation
+  };
+  const TCase cases[] = {
+      {"T-pose, collars sideways", RestPoseBvh({"", {4, 20, 0}, {14, 0, 0}, {1, 0, 0}}), true, {}},
+      {"T-pose, collars forward", RestPoseBvh({"", {4, 20, 0}, {12, 0, 7}, {1, 0, 0}}), true, {}},
+      {"T-pose, collars set forward", RestPoseBvh({"", {4, 20, 5}, {14, 0, -5}, {1, 0, 0}}), true, {}},
+      {"A-pose", RestPoseBvh({"", {4, 20, 0}, {14, 0, 0}, {r, -r, 0}}), true, {}},
+      {"arms forward", RestPoseBvh({"", {4, 20, 0}, {14, 0, 0}, {0, 0, 1}}), true, {}},
+      {"T-pose facing -z", RestPoseBvh({"", {4, 20, 0}, {14, 0, 0}, {1, 0, 0}, true}), true, {0, 1, 0, 0}},
+      {"the built-in rest written as BVH", BuiltInRestBvh(), true, {}},
+      {"tpose-sl.bvh", Fixture("tpose-sl.bvh"), false, {}},
+  };
+  for (const TCase& c : cases) {
+    TImported in;
+    Import(c.File, in);
+    TPose pose;
+    in.Motion.Evaluate(in.Anim.FrameNumber(0), {}, pose);
+    const TFigure& figure = in.Motion.Figure();
+    EXPECT_EQ(figure.Count(), 18) << c.What;
+    for (int j = 0; j < figure.Count(); ++j) {
+      const std::string name = figure.Joint(j).Name;
+      const TJointPose& joint = pose.Joints[static_cast<size_t>(j)];
+      if (name.rfind("lf", 0) != 0 && name.rfind("rt", 0) != 0) {
+        EXPECT_NEAR(joint.Position.x, 0, 1e-6) << c.What << ": " << name;
+        continue;
+      }
+      if (name.rfind("lf", 0) != 0) continue;
+      const int right = figure.IndexOf("rt" + name.substr(2));
+      ASSERT_GE(right, 0) << name;
+      const TJointPose& mirror = pose.Joints[static_cast<size_t>(right)];
+      EXPECT_TRUE(NearVec3(joint.Position, {-mirror.Position.x, mirror.Position.y, mirror.Position.z}, 1e-6))
+          << c.What << ": " << name << " against its right joint";
+      EXPECT_TRUE(SameRotation(joint.Local, {mirror.Local.x, -mirror.Local.y, -mirror.Local.z, mirror.Local.w}, 1e-6))
+          << c.What << ": " << name << " turns as its right joint mirrored";
+    }
+    EXPECT_TRUE(SameRotation(PoseOf(in, 0, "pelvis").Local, c.Pelvis, 1e-9)) << c.What;
+    for (const char* spine : {"back", "neck"}) {
+      const TQuaternion local = PoseOf(in, 0, spine).Local;
+      if (c.StraightSpine) {
+        EXPECT_TRUE(SameRotation(local, {}, 1e-9)) << c.What << ": " << spine;
+      } else {
+        EXPECT_NEAR(local.y, 0, 1e-9) << c.What << ": " << spine;
+        EXPECT_NEAR(local.z, 0, 1e-9) << c.What << ": " << spine;
+      }
+    }
+  }
+}
+
+// Offsets far from a centimetre, with the scale that brings them back, import as the same figure:
+// the directions of the bones do not depend on their size (1e-200 squared is 0, 1e200 squared
+// infinite), and the range of the positions is checked in metres, after the scale.
+TEST(BvhImport, TheSizeOfTheOffsetsDoesNotChangeThePose) {
+  const TBvhFile reference = RestPoseBvh({"", {4, 20, 0}, {14, 0, 0}, {1, 0, 0}});
+  TImported expected;
+  Import(reference, expected);
+  TPose want;
+  expected.Motion.Evaluate(expected.Anim.FrameNumber(0), {}, want);
+  for (const double factor : {1e-200, 1e200, 1e39, 1e-39, 1.0}) {
+    TBvhFile file = reference;
+    for (TBvhJoint& joint : file.Joints) {
+      joint.Offset = Vec3Scale(joint.Offset, factor);
+      for (TVec3& end : joint.EndSites) end = Vec3Scale(end, factor);
+    }
+    for (int c = 0; c < 3; ++c) file.Values[static_cast<size_t>(c)] *= factor;
+    TBvhImportOptions options;
+    options.Scale = 0.01 / factor;
+    TImported in;
+    try {
+      Import(file, in, options);
+    } catch (const EBvhError& e) {
+      ADD_FAILURE() << factor << ": " << e.what();
+      continue;
+    }
+    TPose pose;
+    in.Motion.Evaluate(in.Anim.FrameNumber(0), {}, pose);
+    ASSERT_EQ(pose.Joints.size(), want.Joints.size());
+    EXPECT_EQ(in.Report.CorrectedJoints, expected.Report.CorrectedJoints) << factor;
+    for (size_t j = 0; j < pose.Joints.size(); ++j)
+      EXPECT_TRUE(NearVec3(pose.Joints[j].Position, want.Joints[j].Position, 1e-6))
+          << factor << ": " << expected.Motion.Figure().Joint(static_cast<int>(j)).Name;
+  }
+}
+
 // ---- Units ----
 
 // The T-pose file with every length in another unit.
@@ -362,6 +530,11 @@ TBvhFile Turning(int Frames, double Rate) {
   return file;
 }
 
+TBvhFile WithFrameTime(TBvhFile File, double FrameTime) {
+  File.FrameTime = FrameTime;
+  return File;
+}
+
 TEST(BvhImport, BinaryFramesAreAt30PerSecond) {
   struct TCase {
     double Rate;
@@ -386,25 +559,46 @@ TEST(BvhImport, BinaryFramesAreAt30PerSecond) {
   }
 }
 
+// A text animation's times are whole milliseconds. Up to 1000 frames per second every BVH frame is
+// kept at its millisecond (rounded); above, two frames may share a millisecond, and the motion is
+// resampled to 1000 per second (slerp and lerp, as for a binary animation at 30), which the report
+// says: no frame is left out unsaid.
 TEST(BvhImport, TextFramesAreAtTheirMilliseconds) {
-  TImported in;
+  struct TCase {
+    double Rate;
+    int Frames;
+    std::vector<int32_t> Numbers;
+    bool Resampled;
+  };
+  const TCase cases[] = {
+      {30, 5, {0, 33, 67, 100, 133}, false},
+      {1000, 5, {0, 1, 2, 3, 4}, false},
+      // Frames at 0, 0.67, 1.33, 2 and 2.67 ms: the motion at 0, 1 and 2 ms.
+      {1500, 5, {0, 1, 2}, true},
+      // Frames every half millisecond up to 4.5 ms.
+      {2000, 10, {0, 1, 2, 3, 4}, true},
+  };
   TBvhImportOptions options;
   options.Kind = 2;
-  Import(Turning(5, 30), in, options);
-  EXPECT_EQ(in.Anim.FileKind, 2);
-  EXPECT_EQ(in.Anim.FramesPerSecond, 1000);
-  const std::vector<int32_t> expected{0, 33, 67, 100, 133};
-  ASSERT_EQ(in.Anim.FrameCount(), 5);
-  for (int k = 0; k < 5; ++k) EXPECT_EQ(in.Anim.FrameNumber(k), expected[static_cast<size_t>(k)]);
-  // Above 1000 frames per second two frames may fall on one millisecond: the first is kept (frames
-  // at 0, 0.67, 1.33, 2 and 2.67 ms).
-  TImported fast;
-  Import(Turning(5, 1500), fast, options);
-  const std::vector<int32_t> kept{0, 1, 2, 3};
-  ASSERT_EQ(fast.Anim.FrameCount(), 4);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(fast.Anim.FrameNumber(k), kept[static_cast<size_t>(k)]);
-  // The kept frame at 1 ms is the second BVH frame, turned 2 degrees (a half angle of 1).
-  EXPECT_TRUE(SameRotation(PoseOf(fast, 1, "pelvis").Rotation, {0, std::sin(kPi / 180), 0, std::cos(kPi / 180)}, 1e-12));
+  for (const TCase& c : cases) {
+    TImported in;
+    Import(Turning(c.Frames, c.Rate), in, options);
+    EXPECT_EQ(in.Anim.FileKind, 2);
+    EXPECT_EQ(in.Anim.FramesPerSecond, 1000);
+    EXPECT_EQ(in.Report.FramesRead, c.Frames) << c.Rate;
+    EXPECT_EQ(in.Report.FramesWritten, static_cast<int>(c.Numbers.size())) << c.Rate;
+    EXPECT_EQ(in.Report.Resampled, c.Resampled) << c.Rate;
+    ASSERT_EQ(in.Anim.FrameCount(), static_cast<int>(c.Numbers.size())) << c.Rate;
+    for (int k = 0; k < in.Anim.FrameCount(); ++k) {
+      EXPECT_EQ(in.Anim.FrameNumber(k), c.Numbers[static_cast<size_t>(k)]) << c.Rate;
+      // The BVH frame shown: the k-th, or the one at the frame's millisecond.
+      const double bvhFrame = c.Resampled ? c.Numbers[static_cast<size_t>(k)] * c.Rate / 1000 : k;
+      const double half = bvhFrame * kPi / 180;
+      EXPECT_TRUE(SameRotation(PoseOf(in, k, "pelvis").Rotation, {0, std::sin(half), 0, std::cos(half)}, 1e-12))
+          << c.Rate << " " << k;
+      EXPECT_NEAR(PoseOf(in, k, "pelvis").Position.x, bvhFrame / 100, 1e-7) << c.Rate << " " << k;
+    }
+  }
 }
 
 TEST(BvhImport, EveryFrameHoldsEveryJointAndTheFourEndGroups) {
@@ -413,11 +607,11 @@ TEST(BvhImport, EveryFrameHoldsEveryJointAndTheFourEndGroups) {
   EXPECT_EQ(in.Anim.EndGroupCount, 4);
   EXPECT_EQ(in.Anim.RootName, "pelvis");
   for (int i = 0; i < in.Anim.FrameCount(); ++i) {
-    const TqzSeqFrame& frame = *in.Anim.FrameAt(i);
+    const TSeqFrame& frame = *in.Anim.FrameAt(i);
     EXPECT_TRUE(frame.HasLocationX && frame.HasLocationY && frame.HasLocationZ && frame.HasRotation);
     EXPECT_EQ(frame.RotationW, 1);
     for (int j = 0; j < in.Anim.JointCount(); ++j) {
-      const std::optional<TqzSeqJoint> sample = in.Anim.FindFrameJoint(in.Anim.FrameNumber(i), in.Anim.JointName(j));
+      const std::optional<TSeqJoint> sample = in.Anim.FindFrameJoint(in.Anim.FrameNumber(i), in.Anim.JointName(j));
       ASSERT_TRUE(sample.has_value());
       EXPECT_TRUE(sample->HasRotation);
     }
@@ -435,6 +629,11 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
   TBvhImportOptions text;
   text.Kind = 2;
   const TBvhImportOptions defaults;
+  // A joint without a SEQ name between the pelvis and the back: the bone from the one to the other
+  // spans both offsets, whose sum is infinite.
+  TBvhFile beyond = Chain({"pelvis", "wing", "back"});
+  beyond.Joints[1].Offset = {0, 1.5e308, 0};
+  beyond.Joints[2].Offset = {0, 1.5e308, 0};
   struct TCase {
     const char* What;
     TBvhFile File;
@@ -451,14 +650,26 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
       {"too many samples after resampling", Turning(3, 1), defaults, 121,
        "the animation would hold 61 frames of 1 joints and their end groups, more than the 121 samples an animation "
        "may hold"},
-      {"a rate so low that no integer counts its frames", Turning(2, 1e-18), defaults, kMaxSamples,
-       "the animation would hold 3e+19 frames of 1 joints and their end groups, more than the 10000000 samples an "
+      {"a rate so low that no integer counts its frames", Turning(200, std::ldexp(1.0, -19)), defaults, kMaxSamples,
+       "the animation would hold 3129999361 frames of 1 joints and their end groups, more than the 10000000 samples an "
        "animation may hold"},
-      {"milliseconds beyond the frame numbers", Turning(2, 1e-7), text, kMaxSamples,
+      {"milliseconds beyond the frame numbers", Turning(6, std::ldexp(1.0, -19)), text, kMaxSamples,
        "the motion lasts longer than the frame numbers of a text SEQ can count in milliseconds"},
+      {"offsets that add up beyond the range of numbers", beyond, defaults, kMaxSamples,
+       "the offsets below \"pelvis\" add up to more than a number can hold"},
+      {"a rate too low to be sane", Turning(2, 1e-18), defaults, kMaxSamples,
+       "the BVH Frame Time must be from 0.000001 to 1000000 seconds"},
+      {"an infinite rate (binary)", WithFrameTime(Turning(2, 30), 1e-310), defaults, kMaxSamples,
+       "the BVH Frame Time must be from 0.000001 to 1000000 seconds"},
+      {"an infinite rate (text)", WithFrameTime(Turning(1, 30), 1e-310), text, kMaxSamples,
+       "the BVH Frame Time must be from 0.000001 to 1000000 seconds"},
+      {"a rate above a million", Turning(3, 2e6), text, kMaxSamples,
+       "the BVH Frame Time must be from 0.000001 to 1000000 seconds"},
+      {"a Frame Time that is not a number", WithFrameTime(Turning(1, 30), std::numeric_limits<double>::quiet_NaN()),
+       defaults, kMaxSamples, "the BVH Frame Time must be from 0.000001 to 1000000 seconds"},
   };
   for (const TCase& c : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.SampleLimit = c.SampleLimit;
     anim.LoadTextFromBuffer("AWSQ Version=1 Limbs=1 Duration=40\r\npelvis frames=2\r\n0 1 0 0 10 0 0 0\r\n40 1 0 0 20 0 0 0\r\n",
                             "old.seq");
@@ -475,14 +686,14 @@ TEST(BvhImport, FailuresLeaveAnEmptyAnimation) {
 }
 
 TEST(BvhImport, TheSampleLimitItselfIsAllowed) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.SampleLimit = 57;  // 3 frames x (18 joints + 1)
   ImportBvh(Fixture("tpose-sl.bvh"), DefaultSkeleton(), {}, anim);
   EXPECT_EQ(anim.FrameCount(), 3);
 }
 
 TEST(BvhImport, LoadsAFileWithItsNameAsTheModel) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   const TBvhImportReport report = LoadBvhAnimation(test::TestDataFile("bvh/tpose-sl.bvh"), DefaultSkeleton(), {}, anim);
   EXPECT_EQ(anim.ModelName, "tpose-sl.bvh");
   EXPECT_EQ(report.FramesRead, 3);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -162,9 +163,10 @@ TEST(BvhReader, FaultsAreClearErrorsWithTheirLine) {
       {"negative frame count", Replaced(kSmall, "Frames: 2", "Frames: -1"), "line 17: Frames: expects a count, not \"-1\""},
       {"frame count beyond 32 bits", Replaced(kSmall, "Frames: 2", "Frames: 4294967298"),
        "line 17: Frames: expects a count, not \"4294967298\""},
-      {"zero frame time", Replaced(kSmall, "0.033333", "0"), "line 18: Frame Time: expects a number of seconds above 0, not \"0\""},
+      {"zero frame time", Replaced(kSmall, "0.033333", "0"),
+       "line 18: Frame Time: expects a number of seconds from 0.000001 to 1000000, not \"0\""},
       {"frame time not a number", Replaced(kSmall, "0.033333", "fast"),
-       "line 18: Frame Time: expects a number of seconds above 0, not \"fast\""},
+       "line 18: Frame Time: expects a number of seconds from 0.000001 to 1000000, not \"fast\""},
       {"word after the frame time", Replaced(kSmall, "0.033333", "0.033333 s"), "line 18: unexpected \"s\" after the Frame Time"},
       {"offset not a number", Replaced(kSmall, "OFFSET 0 10 0", "OFFSET 0 ten 0"), "line 8: OFFSET expects a number, not \"ten\""},
       {"offset of infinity", Replaced(kSmall, "OFFSET 0 10 0", "OFFSET 0 inf 0"), "line 8: OFFSET expects a number, not \"inf\""},
@@ -191,6 +193,30 @@ TEST(BvhReader, FaultsAreClearErrorsWithTheirLine) {
       {"too many joints", tooMany, "line " + std::to_string(6 + 3 * (kMaxBvhJoints - 1)) + ": more than 1024 joints"},
   };
   for (const TErrorCase& c : cases) EXPECT_EQ(ErrorOf(c.Text), c.Message) << c.What;
+}
+
+// A Frame Time whose rate is infinite (1 / 1e-310 overflows) or absurd is refused: the import
+// would count frames with it. The bounds themselves are read.
+TEST(BvhReader, RefusesAFrameTimeWhoseRateIsNotSane) {
+  struct TCase {
+    const char* FrameTime;
+    bool Read;
+  };
+  const TCase cases[] = {{"1e-310", false}, {"4.9e-324", false}, {"1e-7", false},  {"0.00000099", false},
+                         {"1e308", false},  {"1000000.5", false}, {"-0.033333", false}, {"0.000001", true},
+                         {"1e-6", true},    {"1000000", true},    {"1e6", true}};
+  for (const TCase& c : cases) {
+    const std::string text = Replaced(kSmall, "Frame Time: 0.033333", std::string("Frame Time: ") + c.FrameTime);
+    if (c.Read) {
+      TBvhFile file;
+      ASSERT_NO_THROW(file = ReadBvh(text)) << c.FrameTime << ": " << ErrorOf(text);
+      EXPECT_TRUE(std::isfinite(file.FrameRate())) << c.FrameTime;
+    } else {
+      EXPECT_EQ(ErrorOf(text), std::string("line 18: Frame Time: expects a number of seconds from 0.000001 to 1000000, not \"") +
+                                   c.FrameTime + "\"")
+          << c.FrameTime;
+    }
+  }
 }
 
 TEST(BvhReader, HonoursALowerLimitOfNumbers) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "geometry/qzAWRWXConstants.h"
-#include "model/qzSeq.h"
+#include "geometry/JointTags.h"
+#include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
 #include "motion/BvhReader.h"
@@ -27,8 +27,8 @@ constexpr double kRotationTolerance = 1e-5;
 constexpr double kPositionTolerance = 1e-6;
 constexpr double kPi = 3.14159265358979323846;
 
-void Key(TqzSeqAnim& Anim, int32_t Frame, const std::string& Joint, const TQuaternion& q) {
-  TqzSeqJoint sample;
+void Key(TSeqAnimation& Anim, int32_t Frame, const std::string& Joint, const TQuaternion& q) {
+  TSeqJoint sample;
   sample.SetRotation(q);
   sample.SetHasRotation(true);
   Anim.SetFrameJoint(Frame, Joint, sample);
@@ -54,7 +54,7 @@ double PositionDifference(const TVec3& a, const TVec3& b) {
 
 // Compares the pose of Original (with the export's conventions) at the time of every BVH frame with
 // the pose of Imported (without conventions) at its frame of the same position.
-void Compare(const TFigureMotion& Original, const TBvhExportOptions& Options, const TqzSeqAnim& Imported,
+void Compare(const TFigureMotion& Original, const TBvhExportOptions& Options, const TSeqAnimation& Imported,
              TRoundTrip& Result) {
   TFigureMotion imported;
   imported.Rebuild(Imported);
@@ -77,11 +77,11 @@ void Compare(const TFigureMotion& Original, const TBvhExportOptions& Options, co
   Result.Joints = imported.Figure().Count();
 }
 
-TRoundTrip RoundTrip(const TqzSeqAnim& Anim, const TBvhExportOptions& Options, uint8_t Kind, TqzSeqAnim* Out = nullptr) {
+TRoundTrip RoundTrip(const TSeqAnimation& Anim, const TBvhExportOptions& Options, uint8_t Kind, TSeqAnimation* Out = nullptr) {
   TFigureMotion original;
   original.Rebuild(Anim);
   const TBvhFile file = ReadBvh(BvhText(original, Options));
-  TqzSeqAnim imported;
+  TSeqAnimation imported;
   TBvhImportOptions import;
   import.Kind = Kind;
   TRoundTrip result;
@@ -91,7 +91,7 @@ TRoundTrip RoundTrip(const TqzSeqAnim& Anim, const TBvhExportOptions& Options, u
   return result;
 }
 
-void LoadExample(TqzSeqAnim& Anim, const char* Name) {
+void LoadExample(TSeqAnimation& Anim, const char* Name) {
   Anim.LoadFromFile(std::string(KALIVOR_SOURCE_DIR) + "/examples/" + Name);
   Anim.RebaseFrameNumbers();
 }
@@ -111,7 +111,7 @@ TEST(BvhRoundTrip, Examples) {
   const TExample examples[] = {{"wave-binary.seq", 1, 30}, {"walk-text.seq", 2, 30}, {"walk-text.seq", 2, 10},
                                {"wave-binary.seq", 2, 30}};
   for (const TExample& e : examples) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     LoadExample(anim, e.File);
     TBvhExportOptions options;
     options.FramesPerSecond = e.Rate;
@@ -132,7 +132,7 @@ TEST(BvhRoundTrip, Examples) {
 // A random animation: some of the joint tags (the pelvis not always), sparse rotation keys among
 // which exact quarter turns about x (the lock of the Z X Y angles) and half turns, figure location
 // and rotation keys on some frames.
-void Generate(TqzSeqAnim& Anim, uint32_t Seed, uint8_t Kind) {
+void Generate(TSeqAnimation& Anim, uint32_t Seed, uint8_t Kind) {
   std::mt19937 random(Seed);
   std::uniform_real_distribution<double> unit(-1, 1);
   Anim.Clear();
@@ -164,7 +164,7 @@ void Generate(TqzSeqAnim& Anim, uint32_t Seed, uint8_t Kind) {
     for (int k = 0; k < keys; ++k) Key(Anim, frameAt(), name, rotation());
   }
   for (int k = 0; k < 6; ++k) {
-    TqzSeqFrame& frame = Anim.FindOrAddFrame(frameAt());
+    TSeqFrame& frame = Anim.FindOrAddFrame(frameAt());
     frame.LocationX = static_cast<float>(unit(random));
     frame.HasLocationX = random() % 2 == 0;
     frame.LocationY = static_cast<float>(unit(random) * 0.3);
@@ -187,7 +187,7 @@ TEST(BvhRoundTrip, GeneratedAnimations) {
   int animations = 0;
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     for (const uint8_t kind : {1, 2}) {
-      TqzSeqAnim anim;
+      TSeqAnimation anim;
       Generate(anim, seed, kind);
       const TRoundTrip r = RoundTrip(anim, {}, kind);
       EXPECT_LE(r.RotationError, kRotationTolerance) << "seed " << seed << " kind " << int{kind};
@@ -205,7 +205,7 @@ TEST(BvhRoundTrip, GeneratedAnimations) {
 }
 
 TEST(BvhRoundTrip, ConventionsOfTheExportAreInTheFile) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   LoadExample(anim, "wave-binary.seq");
   for (const TPoseConventions conventions : {TPoseConventions{true, false, false}, TPoseConventions{false, true, false},
                                              TPoseConventions{true, true, false}}) {
@@ -219,16 +219,16 @@ TEST(BvhRoundTrip, ConventionsOfTheExportAreInTheFile) {
 
 // Through a binary file and back: the single precision of the file stays within the tolerances.
 TEST(BvhRoundTrip, ThroughABinaryFile) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   LoadExample(anim, "wave-binary.seq");
-  TqzSeqAnim imported;
+  TSeqAnimation imported;
   RoundTrip(anim, {}, 1, &imported);
   struct TSink : TByteSink {
     std::vector<uint8_t> Bytes;
     void Write(const uint8_t* Data, size_t Size) override { Bytes.insert(Bytes.end(), Data, Data + Size); }
   } sink;
   ASSERT_TRUE(imported.SaveBinaryToSink(sink));
-  TqzSeqAnim reloaded;
+  TSeqAnimation reloaded;
   ASSERT_TRUE(reloaded.LoadBinaryFromBuffer(sink.Bytes));
   TFigureMotion original;
   original.Rebuild(anim);
@@ -240,8 +240,54 @@ TEST(BvhRoundTrip, ThroughABinaryFile) {
   EXPECT_LE(r.PositionError, kPositionTolerance);
 }
 
+// A BVH that Kalivor wrote keeps its size, however few its joints: its offsets are the skeleton's in
+// centimetres, which the import recognises before it guesses from a hip height (a pelvis with one
+// leg down to the knee has legs of 49 cm, an arm alone none at all).
+TEST(BvhRoundTrip, SmallFiguresKeepTheirSize) {
+  struct TCase {
+    std::vector<std::string> Joints;
+    float Height;  // the figure's location y in every frame
+  };
+  const TCase cases[] = {
+      {{"pelvis", "lfhip", "lfknee"}, 0},
+      {{"pelvis", "lfhip", "lfknee"}, -0.78f},
+      {{"pelvis", "back", "neck"}, 0},
+      {{"pelvis", "back", "neck"}, -0.5f},
+      {{"rtshoulder", "rtelbow", "rtwrist"}, 0},
+      {{"lfknee", "lfankle", "lftoes"}, -0.2f},
+      {{"pelvis"}, 0},
+      {{"head", "lfeye", "rteye"}, -0.9f},
+      {{"tail", "tail2", "tail3"}, 0.3f},
+  };
+  for (const TCase& c : cases) {
+    std::string what;
+    for (const std::string& joint : c.Joints) what += joint + " ";
+    what += std::to_string(c.Height);
+    for (const uint8_t kind : {1, 2}) {
+      TSeqAnimation anim;
+      anim.FileKind = 1;
+      anim.FramesPerSecond = 30;
+      for (size_t j = 0; j < c.Joints.size(); ++j) {
+        Key(anim, 1, c.Joints[j], {});
+        Key(anim, 5, c.Joints[j], QuatFromEuler({EAxis::Z, EAxis::X, EAxis::Y}, {0.1 * static_cast<double>(j + 1), 0.2, -0.3}));
+      }
+      for (const int32_t frame : {1, 5}) {
+        TSeqFrame& record = anim.FindOrAddFrame(frame);
+        record.LocationY = c.Height;
+        record.HasLocationY = true;
+      }
+      const TRoundTrip r = RoundTrip(anim, {}, kind);
+      EXPECT_EQ(r.Report.Unit, EBvhUnit::Centimetres) << what << " (hip height " << r.Report.HipHeight << ")";
+      EXPECT_EQ(r.Report.Scale, 0.01) << what;
+      EXPECT_LE(r.RotationError, kRotationTolerance) << what;
+      EXPECT_LE(r.PositionError, kPositionTolerance) << what;
+      EXPECT_EQ(r.Report.CorrectedJoints, 0) << what;
+    }
+  }
+}
+
 TEST(BvhRoundTrip, UnplacedJointsAreWrittenAndFoldedOnImport) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.FileKind = 1;
   anim.FramesPerSecond = 30;
   anim.FindOrAddJoint("pelvis").SetHasRotation(true);
@@ -252,7 +298,7 @@ TEST(BvhRoundTrip, UnplacedJointsAreWrittenAndFoldedOnImport) {
   motion.Rebuild(anim);
   const std::string text = BvhText(motion, {});
   EXPECT_NE(text.find("JOINT wing\n"), std::string::npos) << text;
-  TqzSeqAnim imported;
+  TSeqAnimation imported;
   const TBvhImportReport report = ImportBvh(ReadBvh(text), DefaultSkeleton(), {}, imported);
   EXPECT_EQ(report.Folded, std::vector<std::string>{"wing"});
   EXPECT_EQ(report.Joints, std::vector<std::string>{"pelvis"});

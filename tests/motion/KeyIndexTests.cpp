@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/FigureMotion.h"
 #include "motion/KeyIndexBuilder.h"
 #include "support/AllocationCounter.h"
@@ -26,23 +26,23 @@ namespace {
 using test::NearVec3;
 using test::SameRotation;
 
-void Key(TqzSeqAnim& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
-  test::ChangeSample(a, Frame, Joint, [&](TqzSeqJoint& s) {
+void Key(TSeqAnimation& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
+  test::ChangeSample(a, Frame, Joint, [&](TSeqJoint& s) {
     s.SetRotation(q);
     s.HasRotation = true;
   });
 }
 
 TEST(KeyIndex, TakesRotationKeysAsStoredAndSkipsFillers) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   a.FileKind = 2;
   a.FramesPerSecond = 1000;
   Key(a, 0, "pelvis", {0, 0, 0, 2});
   Key(a, 40, "Back", {0.5, 0, 0, 0});
   Key(a, 80, "pelvis", {0, 0, 1, 0});
-  test::ChangeSample(a, 40, "pelvis", [](TqzSeqJoint& s) { s.SetRotation({1, 0, 0, 0}); });  // a filler
-  TqzSeqFrame& f = a.FindOrAddFrame(40);
+  test::ChangeSample(a, 40, "pelvis", [](TSeqJoint& s) { s.SetRotation({1, 0, 0, 0}); });  // a filler
+  TSeqFrame& f = a.FindOrAddFrame(40);
   f.LocationY = 1.5f;
   f.HasLocationY = true;
   f.LocationX = 9;  // not a key
@@ -77,15 +77,15 @@ TEST(KeyIndex, TakesRotationKeysAsStoredAndSkipsFillers) {
 }
 
 TEST(KeyIndex, SamplesOutOfDefinitionOrderReachTheirJoint) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   a.FindOrAddJoint("pelvis");
   a.FindOrAddJoint("back");
-  TqzSeqJoint back;  // first in the frame, second in the definitions, spelt otherwise
+  TSeqJoint back;  // first in the frame, second in the definitions, spelt otherwise
   back.SetRotation({0, 1, 0, 0});
   back.HasRotation = true;
   a.SetFrameJoint(1, "BACK", back);
-  a.SetFrameJoint(1, "pelvis", TqzSeqJoint());  // a filler after it
+  a.SetFrameJoint(1, "pelvis", TSeqJoint());  // a filler after it
   ASSERT_EQ(test::FrameSampleNames(a, 1), (std::vector<std::string>{"BACK", "pelvis"}));
   // (A sample without a definition, or a second sample of one joint in a frame, cannot be made:
   // every sample belongs to one joint and one frame.)
@@ -96,7 +96,7 @@ TEST(KeyIndex, SamplesOutOfDefinitionOrderReachTheirJoint) {
 }
 
 TEST(KeyIndex, RateOfAFreshAnimationFollowsItsKind) {
-  TqzSeqAnim fresh;  // FramesPerSecond 0 until a load
+  TSeqAnimation fresh;  // FramesPerSecond 0 until a load
   EXPECT_EQ(BuildKeyIndex(fresh).FramesPerSecond(), 30);
   fresh.FileKind = 2;
   EXPECT_EQ(BuildKeyIndex(fresh).FramesPerSecond(), 1000);
@@ -149,19 +149,19 @@ TEST(KeyIndex, TimesThatAreNotNumbersGiveAKeyNotGarbage) {
 }
 
 // Eight joints keyed in every frame, the figure's four channels too.
-void DenseAnimation(TqzSeqAnim& a, int Frames) {
+void DenseAnimation(TSeqAnimation& a, int Frames) {
   a.Clear();
   const char* joints[] = {"pelvis", "back", "neck", "head", "rthip", "rtknee", "lfhip", "lfknee"};
   for (int n = 1; n <= Frames; ++n) {
     for (int j = 0; j < 8; ++j) Key(a, n, joints[j], QuatFromAxisAngle({1, 0, 0}, 0.01 * n + j));
-    TqzSeqFrame& f = a.FindOrAddFrame(n);
+    TSeqFrame& f = a.FindOrAddFrame(n);
     f.LocationX = static_cast<float>(0.01 * n);
     f.HasLocationX = f.HasLocationY = f.HasLocationZ = f.HasRotation = true;
   }
 }
 
 TEST(KeyIndex, BuildAllocatesPerTrackNotPerSample) {
-  TqzSeqAnim small, large;
+  TSeqAnimation small, large;
   DenseAnimation(small, 1000);
   DenseAnimation(large, 10000);
   size_t before = gAllocations.load();
@@ -178,7 +178,7 @@ TEST(KeyIndex, BuildAllocatesPerTrackNotPerSample) {
 TEST(KeyIndex, SparseAnimationCostsWhatItsKeysCost) {
   // 2,000 joints, each keyed once in a frame of its own: 2,000 samples, 2,000 frames. Room for
   // every joint in every frame would be 4 million keys (about 144 MB).
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   for (int j = 0; j < 2000; ++j) {
     const std::string name = 'j' + std::to_string(j);
@@ -191,7 +191,7 @@ TEST(KeyIndex, SparseAnimationCostsWhatItsKeysCost) {
 }
 
 TEST(KeyIndex, PosingReadsTheIndexAloneAndAllocatesNothing) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   DenseAnimation(a, 50);
   TFigureMotion motion;
   motion.Rebuild(a);

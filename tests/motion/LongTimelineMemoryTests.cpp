@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/AnimationCheck.h"
 #include "motion/TimelineEdits.h"
 #include "support/AllocationCounter.h"
@@ -43,7 +43,7 @@ TQuaternion About(double x, double y, double z, double Degrees) {
 
 // Joints keyed in two frames only, First and Last, each turning (so that the frames between get
 // rotations in double precision) and the pelvis moving; the figure keyed in the first frame.
-void MakeTwoKeys(TqzSeqAnim& Anim, uint8_t FileKind, int32_t First, int32_t Last, int Joints) {
+void MakeTwoKeys(TSeqAnimation& Anim, uint8_t FileKind, int32_t First, int32_t Last, int Joints) {
   Anim.Clear();
   Anim.FileKind = FileKind;
   Anim.FramesPerSecond = FileKind == 1 ? 30 : 1000;
@@ -51,7 +51,7 @@ void MakeTwoKeys(TqzSeqAnim& Anim, uint8_t FileKind, int32_t First, int32_t Last
   const char* const names[] = {"pelvis", "back", "neck", "head", "lfthigh", "rtthigh"};
   for (int j = 0; j < Joints; ++j) {
     for (const int32_t n : {First, Last}) {
-      test::ChangeSample(Anim, n, names[j], [&](TqzSeqJoint& s) {
+      test::ChangeSample(Anim, n, names[j], [&](TSeqJoint& s) {
         s.SetRotation(About(1, 0.5, 0, n == First ? 10 + j : 70 + j));
         s.HasRotation = true;
         if (j == 0) {
@@ -62,7 +62,7 @@ void MakeTwoKeys(TqzSeqAnim& Anim, uint8_t FileKind, int32_t First, int32_t Last
     }
     Anim.FindOrAddJoint(names[j]).HasRotation = true;
   }
-  TqzSeqFrame& first = *Anim.FirstFrame();
+  TSeqFrame& first = *Anim.FirstFrame();
   first.HasLocationX = first.HasLocationY = first.HasLocationZ = first.HasRotation = true;
 }
 
@@ -90,7 +90,7 @@ TEST(LongTimelineMemory, RetimeHoldsAFewBytesPerFrameBesideTheAnimationItMakes) 
       {"text, six joints", 2, 0, 1000, 6},
   };
   for (const TRetimeCase& c : cases) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     MakeTwoKeys(anim, c.FileKind, c.First, c.First + kFrames - 1, c.Joints);
     TRetimeEdit retime(1, c.Rate);
     bool applied = false;
@@ -111,7 +111,7 @@ TEST(LongTimelineMemory, RetimeHoldsAFewBytesPerFrameBesideTheAnimationItMakes) 
 // here about 300 bytes a frame.
 TEST(LongTimelineMemory, TextSaveToAFileHoldsAPartOfTheTextAtATime) {
   constexpr int32_t kFrames = 100'000;
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   MakeTwoKeys(anim, 2, 0, kFrames - 1, 6);
   TRetimeEdit retime(1, 1000);
   ASSERT_TRUE(retime.Apply(anim));
@@ -130,12 +130,12 @@ TEST(LongTimelineMemory, TextSaveToAFileHoldsAPartOfTheTextAtATime) {
 // frame), where a finding per spike took some 300.
 TEST(LongTimelineMemory, CheckOfAnAnimationFullOfFaultsHoldsABoundedReport) {
   constexpr int32_t kFrames = 100'000;
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.FileKind = 1;
   anim.EndGroupCount = 4;
   anim.FindOrAddJoint("pelvis").HasRotation = true;
   for (int32_t n = 1; n <= kFrames; ++n)
-    test::ChangeSample(anim, n, "pelvis", [&](TqzSeqJoint& s) {
+    test::ChangeSample(anim, n, "pelvis", [&](TSeqJoint& s) {
       s.SetRotation(n % 2 ? About(1, 0, 0, 0) : About(1, 0, 0, 90));
       s.HasRotation = true;
     });

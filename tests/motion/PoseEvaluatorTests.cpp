@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/FigureMotion.h"
 #include "support/RotationExpect.h"
 #include "support/SampleEdit.h"
@@ -33,29 +33,29 @@ TQuaternion Scaled(const TQuaternion& q, double f) { return {q.x * f, q.y * f, q
 double Sin(double Degrees) { return std::sin(Degrees * kPi / 180); }
 double Cos(double Degrees) { return std::cos(Degrees * kPi / 180); }
 
-void Define(TqzSeqAnim& a, std::initializer_list<const char*> Names) {
+void Define(TSeqAnimation& a, std::initializer_list<const char*> Names) {
   for (const char* name : Names) a.FindOrAddJoint(name).HasRotation = true;
 }
-void Key(TqzSeqAnim& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
-  test::ChangeSample(a, Frame, Joint, [&](TqzSeqJoint& s) {
+void Key(TSeqAnimation& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
+  test::ChangeSample(a, Frame, Joint, [&](TSeqJoint& s) {
     s.SetRotation(q);
     s.HasRotation = true;
   });
 }
 // A sample that holds a rotation but is not a key, as the binary reader fills frames.
-void Filler(TqzSeqAnim& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
-  test::ChangeSample(a, Frame, Joint, [&](TqzSeqJoint& s) {
+void Filler(TSeqAnimation& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
+  test::ChangeSample(a, Frame, Joint, [&](TSeqJoint& s) {
     s.SetRotation(q);
     s.HasRotation = false;
   });
 }
-void FigureLocation(TqzSeqAnim& a, int32_t Frame, int Axis, float Value) {
-  TqzSeqFrame& f = a.FindOrAddFrame(Frame);
+void FigureLocation(TSeqAnimation& a, int32_t Frame, int Axis, float Value) {
+  TSeqFrame& f = a.FindOrAddFrame(Frame);
   (Axis == 0 ? f.LocationX : Axis == 1 ? f.LocationY : f.LocationZ) = Value;
   (Axis == 0 ? f.HasLocationX : Axis == 1 ? f.HasLocationY : f.HasLocationZ) = true;
 }
-void FigureRotation(TqzSeqAnim& a, int32_t Frame, const TQuaternion& q) {
-  TqzSeqFrame& f = a.FindOrAddFrame(Frame);
+void FigureRotation(TSeqAnimation& a, int32_t Frame, const TQuaternion& q) {
+  TSeqFrame& f = a.FindOrAddFrame(Frame);
   f.RotationW = static_cast<float>(q.w);
   f.RotationX = static_cast<float>(q.x);
   f.RotationY = static_cast<float>(q.y);
@@ -70,9 +70,9 @@ constexpr TVec3 kElbow{-0.19, 1.18, 0};
 // An elbow bent by Degrees about z: where its wrist is.
 TVec3 WristBentBy(double Degrees) { return {kElbow.x + 0.26 * Sin(Degrees), kElbow.y - 0.26 * Cos(Degrees), 0}; }
 
-void Arm(TqzSeqAnim& a) { Define(a, {"pelvis", "rtshoulder", "rtelbow", "rtwrist"}); }
+void Arm(TSeqAnimation& a) { Define(a, {"pelvis", "rtshoulder", "rtelbow", "rtwrist"}); }
 
-void SparseElbowKeys(TqzSeqAnim& a) {
+void SparseElbowKeys(TSeqAnimation& a) {
   Arm(a);
   Key(a, 0, "rtelbow", QuatIdentity());
   Key(a, 10, "rtelbow", Rz(90));
@@ -86,7 +86,7 @@ struct TJointExpect {
 
 struct TPoseCase {
   const char* Name;
-  void (*Build)(TqzSeqAnim&);
+  void (*Build)(TSeqAnimation&);
   double T;
   TPoseConventions Conventions;
   std::vector<TJointExpect> Expected;
@@ -102,20 +102,20 @@ std::vector<TPoseCase> PoseCases() {
       {"at a key frame: that key", SparseElbowKeys, 10, kPlain,
        {{"rtelbow", kElbow, Rz(90)}, {"rtwrist", WristBentBy(90), Rz(90)}}},
       {"keys are normalised before the slerp",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Arm(a);
          Key(a, 0, "rtelbow", {0, 0, 0, 3});
          Key(a, 10, "rtelbow", Scaled(Rz(90), 0.5));
        },
        5, kPlain, {{"rtwrist", WristBentBy(45), Rz(45)}}},
       {"filler samples are not keys",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          SparseElbowKeys(a);
          for (int32_t n = 1; n < 10; ++n) Filler(a, n, "rtelbow", Rx(90));
        },
        2, kPlain, {{"rtwrist", WristBentBy(18), Rz(18)}}},
       {"before the first key: the first key held",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Arm(a);
          Filler(a, 0, "rtelbow", Rx(50));
          Key(a, 10, "rtelbow", Rz(30));
@@ -123,7 +123,7 @@ std::vector<TPoseCase> PoseCases() {
        },
        -5, kPlain, {{"rtwrist", WristBentBy(30), Rz(30)}}},
       {"after the last key: the last key held",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Arm(a);
          Key(a, 10, "rtelbow", Rz(30));
          Key(a, 20, "rtelbow", Rz(60));
@@ -131,14 +131,14 @@ std::vector<TPoseCase> PoseCases() {
        },
        25.5, kPlain, {{"rtwrist", WristBentBy(60), Rz(60)}}},
       {"no keys: the rest pose",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Arm(a);
          Filler(a, 0, "rtelbow", Rx(50));
          Filler(a, 10, "rtelbow", Rx(70));
        },
        5, kPlain, {{"rtelbow", kElbow, {}}, {"rtwrist", WristBentBy(0), {}}}},
       {"zero and non-finite keys count as the identity",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Arm(a);
          Key(a, 0, "rtshoulder", {0, 0, 0, 0});
          Key(a, 10, "rtshoulder", {std::numeric_limits<double>::quiet_NaN(), 0, 0, 1});
@@ -147,14 +147,14 @@ std::vector<TPoseCase> PoseCases() {
        },
        5, kPlain, {{"rtelbow", kElbow, {}}, {"rtwrist", WristBentBy(0), {}}}},
       {"the shorter arc: 80 to 280 degrees passes through 0",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Arm(a);
          Key(a, 0, "rtelbow", Rz(80));
          Key(a, 10, "rtelbow", Rz(280));
        },
        5, kPlain, {{"rtwrist", WristBentBy(0), {}}}},
       {"figure location: each axis from its own keys",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"pelvis"});
          FigureLocation(a, 0, 0, 0);
          FigureLocation(a, 10, 0, 1);
@@ -165,7 +165,7 @@ std::vector<TPoseCase> PoseCases() {
        },
        5, kPlain, {{"pelvis", {0.5, 3.5, 1}, {}}}},
       {"figure location: held outside its keys",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"pelvis"});
          FigureLocation(a, 0, 0, 0);
          FigureLocation(a, 10, 0, 1);
@@ -175,7 +175,7 @@ std::vector<TPoseCase> PoseCases() {
        },
        15, kPlain, {{"pelvis", {1, 3.5, 3}, {}}}},
       {"figure location: keys that are not finite count as 0",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"pelvis"});
          FigureLocation(a, 0, 0, std::numeric_limits<float>::quiet_NaN());
          FigureLocation(a, 10, 0, 2);
@@ -183,28 +183,28 @@ std::vector<TPoseCase> PoseCases() {
        },
        5, kPlain, {{"pelvis", {1, 1, 0}, {}}}},
       {"figure location: 0 without keys",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"pelvis"});
-         TqzSeqFrame& f = a.FindOrAddFrame(0);
+         TSeqFrame& f = a.FindOrAddFrame(0);
          f.LocationX = f.LocationY = f.LocationZ = 7;
        },
        0, kPlain, {{"pelvis", {0, 1, 0}, {}}}},
       {"root: figure rotation x pelvis rotation",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"pelvis", "rthip"});
          FigureRotation(a, 0, Ry(180));
          Key(a, 0, "pelvis", Rx(90));
        },
        0, kPlain, {{"pelvis", {0, 1, 0}, {0, kHalf, -kHalf, 0}}, {"rthip", {0.09, 1, 0.05}, {0, kHalf, -kHalf, 0}}}},
       {"figure rotation: slerp between its keys",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"pelvis", "rthip"});
          FigureRotation(a, 0, QuatIdentity());
          FigureRotation(a, 10, Ry(180));
        },
        5, kPlain, {{"rthip", {0, 0.95, 0.09}, Ry(90)}}, 1e-7},
       {"skipped parents: offsets summed, rotations from the drawn parent",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"pelvis", "neck", "head", "rtwrist", "obj", "hair4"});
          Key(a, 0, "neck", Rz(90));
        },
@@ -215,7 +215,7 @@ std::vector<TPoseCase> PoseCases() {
         {"rtwrist", {-0.19, 0.92, 0}, {}},
         {"obj", {-0.19, 0.78, 0}, {}}}},
       {"unknown joint: at the pelvis, turned by it",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"tentacle", "pelvis"});
          FigureLocation(a, 0, 0, 2);
          Key(a, 0, "pelvis", Rx(90));
@@ -223,14 +223,14 @@ std::vector<TPoseCase> PoseCases() {
        },
        0, kPlain, {{"pelvis", {2, 1, 0}, Rx(90)}, {"tentacle", {2, 1, 0}, {0.5, -0.5, 0.5, 0.5}}}},
       {"no pelvis: a root without keys carries the figure",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"back"});
          FigureLocation(a, 0, 0, 1);
          Key(a, 0, "back", Rx(90));
        },
        0, kPlain, {{"pelvis", {1, 1, 0}, {}}, {"back", {1, 1.1, 0}, Rx(90)}}},
       {"mirror z: rotations (x, y, z, w) read as (-x, -y, z, w), location z as -z",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"pelvis", "back", "neck"});
          FigureLocation(a, 0, 0, 1);
          FigureLocation(a, 0, 2, 2);
@@ -241,13 +241,13 @@ std::vector<TPoseCase> PoseCases() {
         {"back", {1, 1.1, -2}, Rx(-30)},
         {"neck", {1, 1.1 + 0.42 * Cos(30), -2 - 0.42 * Sin(30)}, Rx(-30)}}},
       {"mirror z leaves a rotation about z alone",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Arm(a);
          Key(a, 0, "rtelbow", Rz(40));
        },
        0, {true, false, false}, {{"rtwrist", WristBentBy(40), Rz(40)}}},
       {"turn: the figure and its location 180 degrees about y",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"pelvis", "back", "neck"});
          FigureLocation(a, 0, 0, 1);
          FigureLocation(a, 0, 2, 2);
@@ -258,7 +258,7 @@ std::vector<TPoseCase> PoseCases() {
         {"back", {-1, 1.1, -2}, {0, Cos(15), -Sin(15), 0}},
         {"neck", {-1, 1.1 + 0.42 * Cos(30), -2 - 0.42 * Sin(30)}, {0, Cos(15), -Sin(15), 0}}}},
       {"no figure rotation: the pelvis's own rotation only",
-       [](TqzSeqAnim& a) {
+       [](TSeqAnimation& a) {
          Define(a, {"pelvis", "rthip"});
          FigureRotation(a, 0, Ry(180));
          Key(a, 0, "pelvis", Rx(90));
@@ -270,7 +270,7 @@ std::vector<TPoseCase> PoseCases() {
 TEST(PoseEvaluator, TableOfPoses) {
   for (const TPoseCase& c : PoseCases()) {
     SCOPED_TRACE(c.Name);
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     anim.Clear();
     anim.FileKind = 1;
     c.Build(anim);
@@ -291,7 +291,7 @@ TEST(PoseEvaluator, TableOfPoses) {
 }
 
 TEST(PoseEvaluator, LocalRotationIsRelativeToTheParent) {
-  TqzSeqAnim anim;
+  TSeqAnimation anim;
   anim.Clear();
   Define(anim, {"pelvis", "back"});
   Key(anim, 0, "pelvis", Ry(90));

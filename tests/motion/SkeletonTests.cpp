@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/qzAWRWXConstants.h"
+#include "geometry/JointTags.h"
 #include "motion/Skeleton.h"
 #include "motion/SkeletonFile.h"
 #include "support/RotationExpect.h"

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 #include "motion/AnimationCheck.h"
 #include "motion/BvhImport.h"
 #include "motion/ChannelSampler.h"
@@ -41,8 +41,8 @@ TQuaternion About(double x, double y, double z, double Degrees) {
   return {x * std::sin(h), y * std::sin(h), z * std::sin(h), std::cos(h)};
 }
 
-void Key(TqzSeqAnim& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
-  test::ChangeSample(a, Frame, Joint, [&](TqzSeqJoint& s) {
+void Key(TSeqAnimation& a, int32_t Frame, const char* Joint, const TQuaternion& q) {
+  test::ChangeSample(a, Frame, Joint, [&](TSeqJoint& s) {
     s.SetRotation(q);
     s.HasRotation = true;
   });
@@ -51,7 +51,7 @@ void Key(TqzSeqAnim& a, int32_t Frame, const char* Joint, const TQuaternion& q) 
 // The poses of an animation at any time, with the built-in skeleton.
 class TPoser {
  public:
-  explicit TPoser(const TqzSeqAnim& Anim) { Motion.Rebuild(Anim); }
+  explicit TPoser(const TSeqAnimation& Anim) { Motion.Rebuild(Anim); }
   const TPose& At(double T) {
     Motion.Evaluate(T, {}, Pose);
     return Pose;
@@ -93,7 +93,7 @@ bool Near(double A, double B, double Tolerance) {
 bool IsBvh(const std::string& File) { return std::filesystem::path(File).extension() == ".bvh"; }
 
 // A SEQ file as the viewer opens it, or what a BVH file imports to.
-bool LoadRebased(TqzSeqAnim& Anim, const std::string& File) {
+bool LoadRebased(TSeqAnimation& Anim, const std::string& File) {
   if (IsBvh(File)) {
     LoadBvhAnimation(File, DefaultSkeleton(), {}, Anim);
     return Anim.IsLoaded();
@@ -110,7 +110,7 @@ std::vector<std::string> PropertyInputs() {
       std::filesystem::path(KALIVOR_TEST_DATA_DIR) / ".." / ".." / "fuzz" / "corpus" / "FuzzBvhImport";
   std::vector<std::string> imported;
   for (const auto& seed : std::filesystem::directory_iterator(bvhSeeds)) {
-    TqzSeqAnim anim;
+    TSeqAnimation anim;
     try {
       if (LoadRebased(anim, seed.path().string())) imported.push_back(seed.path().string());
     } catch (const std::exception&) {
@@ -121,7 +121,7 @@ std::vector<std::string> PropertyInputs() {
   return files;
 }
 
-std::vector<int32_t> FrameNumbers(const TqzSeqAnim& Anim) {
+std::vector<int32_t> FrameNumbers(const TSeqAnimation& Anim) {
   std::vector<int32_t> numbers;
   for (int p = 0; p < Anim.FrameCount(); ++p) numbers.push_back(Anim.FrameNumber(p));
   return numbers;
@@ -131,12 +131,12 @@ std::vector<int32_t> FrameNumbers(const TqzSeqAnim& Anim) {
 
 struct TProperty {
   const char* Name;
-  std::function<void(TqzSeqAnim&)> Check;
+  std::function<void(TSeqAnimation&)> Check;
 };
 
 const TProperty kProperties[] = {
     {"mirror twice changes nothing",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        const std::string before = DumpAnimation(a);
        TMirrorEdit once, twice;
        ASSERT_TRUE(once.Apply(a));
@@ -145,7 +145,7 @@ const TProperty kProperties[] = {
        EXPECT_EQ(DumpAnimation(a), before);
      }},
     {"reverse twice changes nothing",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        const std::string before = DumpAnimation(a);
        const std::vector<int32_t> numbers = FrameNumbers(a);
        TReverseEdit once, twice;
@@ -158,7 +158,7 @@ const TProperty kProperties[] = {
        EXPECT_EQ(DumpAnimation(a), before);
      }},
     {"unflip changes no pose and leaves no flip",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        TPoser before(a);
        TUnflipEdit unflip;
        ASSERT_TRUE(unflip.Apply(a));
@@ -168,7 +168,7 @@ const TProperty kProperties[] = {
        for (const TCheckFinding& f : CheckAnimation(a)) EXPECT_NE(f.Code, "hemisphere-flip") << f.Message;
      }},
     {"crop keeps every key in range bit for bit, and the poses",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        const int frames = a.FrameCount();
        if (frames < 3) return;
        // From between the first two frames (or the second) to between the last two; from the second
@@ -177,7 +177,7 @@ const TProperty kProperties[] = {
            {static_cast<int32_t>((int64_t{a.FrameNumber(0)} + a.FrameNumber(1) + 1) / 2),
             static_cast<int32_t>((int64_t{a.FrameNumber(frames - 2)} + a.FrameNumber(frames - 1)) / 2)},
            {a.FrameNumber(1), a.FrameNumber(frames - 2)}};
-       TqzSeqAnim before;
+       TSeqAnimation before;
        before.Assign(a);
        for (const auto& [first, last] : ranges) {
          a.Assign(before);
@@ -186,7 +186,7 @@ const TProperty kProperties[] = {
          ASSERT_TRUE(crop.Apply(a)) << crop.Refusal();
          EXPECT_EQ(a.FirstFrameNumber(), first);
          EXPECT_EQ(a.LastFrameNumber(), last);
-         std::vector<TqzFrameSample> was, is;
+         std::vector<TFrameSample> was, is;
          for (int p = 0; p < frames; ++p) {
            const int32_t n = before.FrameNumber(p);
            if (n < first || n > last) continue;
@@ -203,8 +203,8 @@ const TProperty kProperties[] = {
              EXPECT_TRUE(SameFrameChannels(*before.FrameAt(p), *a.FrameAt(q))) << n;
              ASSERT_EQ(was.size(), is.size()) << n;
            }
-           for (const TqzFrameSample& s : was) {
-             const std::optional<TqzSeqJoint> now = a.Sample(q, s.Joint);
+           for (const TFrameSample& s : was) {
+             const std::optional<TSeqJoint> now = a.Sample(q, s.Joint);
              ASSERT_TRUE(now) << n;
              if (n != first && n != last) {
                EXPECT_TRUE(SameSample(s.Sample, *now)) << n << " " << s.Name;
@@ -219,7 +219,7 @@ const TProperty kProperties[] = {
        }
      }},
     {"knit makes the first and last poses equal",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        if (a.FrameCount() < 2) return;
        TKnitLoopEdit knit(3);
        ASSERT_TRUE(knit.Apply(a)) << knit.Refusal();
@@ -228,7 +228,7 @@ const TProperty kProperties[] = {
        EXPECT_TRUE(SamePose(first, poses.At(a.LastFrameNumber()), 1e-6));
      }},
     {"retime at the same speed without a rate changes nothing",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        const std::string before = DumpAnimation(a);
        TRetimeEdit retime(1, 0);
        if (!retime.Apply(a)) return;  // no frames
@@ -236,7 +236,7 @@ const TProperty kProperties[] = {
        EXPECT_EQ(DumpAnimation(a), before);
      }},
     {"retime to the rate at which evenly spaced frames stand changes nothing",
-     [](TqzSeqAnim& a) {
+     [](TSeqAnimation& a) {
        const std::vector<int32_t> numbers = FrameNumbers(a);
        if (numbers.size() < 2 || !(a.FramesPerSecond > 0)) return;
        const int64_t gap = int64_t{numbers[1]} - numbers[0];
@@ -249,15 +249,15 @@ const TProperty kProperties[] = {
        EXPECT_EQ(DumpAnimation(a), before);
      }},
     {"retime shows the animation at every new frame as it was at the frame's source time",
-     [](TqzSeqAnim& a) {
-       TqzSeqAnim source;
+     [](TSeqAnimation& a) {
+       TSeqAnimation source;
        source.Assign(a);
        TPoser posesBefore(source);
        const double first = source.FirstFrameNumber(), last = source.LastFrameNumber();
        const std::pair<double, double> retimes[] = {{2, 0}, {0.5, 0}, {1, source.FramesPerSecond / 3}, {1.5, source.FramesPerSecond / 2}};
        for (const auto& [speed, rate] : retimes) {
          SCOPED_TRACE("speed " + std::to_string(speed) + ", rate " + std::to_string(rate));
-         TqzSeqAnim b;
+         TSeqAnimation b;
          b.Assign(source);
          TRetimeEdit retime(speed, rate);
          if (!retime.Apply(b)) continue;  // beyond the sample limit (a seed with a long gap)
@@ -279,7 +279,7 @@ TEST(TimelineEdits, PropertiesHoldOnTheExamplesAndTheSeeds) {
   for (const std::string& file : files) {
     for (const TProperty& property : kProperties) {
       SCOPED_TRACE(std::filesystem::path(file).filename().string() + ": " + property.Name);
-      TqzSeqAnim a;
+      TSeqAnimation a;
       ASSERT_TRUE(LoadRebased(a, file));
       property.Check(a);
     }
@@ -291,7 +291,7 @@ TEST(TimelineEdits, PropertiesHoldOnTheExamplesAndTheSeeds) {
 // Binary: frames 1, 3, 5, 7, 9; the pelvis keyed at 1, 5 and 9 turning about y by 0, 40 and 80
 // degrees (samples without keys at 3 and 7); the neck keyed at 9 only; the figure's location x
 // keyed at 1 (0) and 9 (8).
-void MakeSparse(TqzSeqAnim& a) {
+void MakeSparse(TSeqAnimation& a) {
   a.Clear();
   a.FileKind = 1;
   a.EndGroupCount = 4;
@@ -300,15 +300,15 @@ void MakeSparse(TqzSeqAnim& a) {
   for (int32_t n = 1; n <= 9; n += 2) test::AddSample(a, n, "pelvis");
   for (const int32_t n : {1, 5, 9}) Key(a, n, "pelvis", About(0, 1, 0, 10 * (n - 1)));
   Key(a, 9, "neck", About(1, 0, 0, 30));
-  TqzSeqFrame& first = *a.FindFrame(1);
+  TSeqFrame& first = *a.FindFrame(1);
   first.HasLocationX = true;
-  TqzSeqFrame& last = *a.FindFrame(9);
+  TSeqFrame& last = *a.FindFrame(9);
   last.LocationX = 8;
   last.HasLocationX = true;
 }
 
 TEST(TimelineEdits, CropAddsKeysWhereTheRangeCutsBetweenKeys) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeSparse(a);
   const std::string whole = DumpAnimation(a);
   TCropEdit crop(3, 7);
@@ -344,7 +344,7 @@ TEST(TimelineEdits, CropAddsKeysWhereTheRangeCutsBetweenKeys) {
 }
 
 TEST(TimelineEdits, CropRefusesRangesWithoutFrames) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeSparse(a);
   const std::string whole = DumpAnimation(a);
   const std::pair<TCropEdit, const char*> cases[] = {
@@ -357,7 +357,7 @@ TEST(TimelineEdits, CropRefusesRangesWithoutFrames) {
     EXPECT_EQ(crop.Refusal(), message);
   }
   EXPECT_EQ(DumpAnimation(a), whole);
-  TqzSeqAnim empty;
+  TSeqAnimation empty;
   empty.Clear();
   TCropEdit crop(1, 2);
   EXPECT_FALSE(crop.Apply(empty));
@@ -365,7 +365,7 @@ TEST(TimelineEdits, CropRefusesRangesWithoutFrames) {
 }
 
 TEST(TimelineEdits, ReverseMovesEachFrameToTheOtherEnd) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeSparse(a);
   a.RemoveFrame(a.FramePosition(3));  // frames 1, 5, 7, 9
   TReverseEdit reverse;
@@ -377,7 +377,7 @@ TEST(TimelineEdits, ReverseMovesEachFrameToTheOtherEnd) {
   EXPECT_EQ(a.FindFrame(1)->LocationX, 8);
 
   // Frames that mirror each other already: nothing changes.
-  TqzSeqAnim palindrome;
+  TSeqAnimation palindrome;
   palindrome.Clear();
   for (const int32_t n : {1, 2, 3}) Key(palindrome, n, "pelvis", About(0, 1, 0, n == 2 ? 30 : 0));
   const std::string before = DumpAnimation(palindrome);
@@ -396,22 +396,22 @@ TEST(TimelineEdits, MirroredNamesKeepTheirLetterCase) {
 }
 
 TEST(TimelineEdits, MirrorSwapsSidesAndReflectsValues) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   a.FileKind = 2;
   for (const char* name : {"rtelbow", "LFELBOW", "rtknee", "back"}) a.FindOrAddJoint(name).HasRotation = true;
-  test::ChangeSample(a, 0, "rtelbow", [](TqzSeqJoint& s) {
+  test::ChangeSample(a, 0, "rtelbow", [](TSeqJoint& s) {
     s.Rotation = {0.1, 0.2, 0.3, 0.9};
     s.Location = {1, 2, 3};
     s.HasRotation = true;
   });
-  test::ChangeSample(a, 0, "back", [](TqzSeqJoint& s) {
+  test::ChangeSample(a, 0, "back", [](TSeqJoint& s) {
     s.Rotation = {0.5, 0, -0.25, 0.75};
     s.HasRotation = true;
   });
   test::AddSample(a, 0, "LFELBOW");
   test::AddSample(a, 1, "RTKNEE");  // spelt otherwise in its frame
-  TqzSeqFrame& f = *a.FindFrame(0);
+  TSeqFrame& f = *a.FindFrame(0);
   f.RotationW = 0.5f;
   f.RotationX = 0.5f;
   f.RotationY = 0.5f;
@@ -425,11 +425,11 @@ TEST(TimelineEdits, MirrorSwapsSidesAndReflectsValues) {
   std::vector<std::string> names;
   for (int j = 0; j < a.JointCount(); ++j) names.push_back(a.JointName(j));
   EXPECT_EQ(names, (std::vector<std::string>{"lfelbow", "RTELBOW", "lfknee", "back"}));
-  const TqzSeqJoint elbow = *a.FindFrameJoint(0, "lfelbow");
+  const TSeqJoint elbow = *a.FindFrameJoint(0, "lfelbow");
   EXPECT_TRUE(SameBits(elbow.Rotation, TQuaternion{0.1, -0.2, -0.3, 0.9}));
   EXPECT_EQ(elbow.Location.x, -1);
   EXPECT_EQ(elbow.Location.y, 2);
-  const TqzSeqJoint back = *a.FindFrameJoint(0, "back");
+  const TSeqJoint back = *a.FindFrameJoint(0, "back");
   EXPECT_TRUE(SameBits(back.Rotation, TQuaternion{0.5, 0, 0.25, 0.75})) << "a zero keeps its sign";
   EXPECT_EQ(test::FrameSampleNames(a, 1), std::vector<std::string>{"LFKNEE"});
   EXPECT_EQ(f.RotationW, 0.5f);
@@ -441,7 +441,7 @@ TEST(TimelineEdits, MirrorSwapsSidesAndReflectsValues) {
 }
 
 TEST(TimelineEdits, RetimeMakesNewFramesFromTheSourceTimes) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeSparse(a);  // frames 1, 3, 5, 7, 9
   const std::string whole = DumpAnimation(a);
 
@@ -486,7 +486,7 @@ TEST(TimelineEdits, RetimeMakesNewFramesFromTheSourceTimes) {
 }
 
 TEST(TimelineEdits, RetimeStaysWithinTheSampleLimitAndTheFrameRate) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   MakeSparse(a);
   const std::string whole = DumpAnimation(a);
   a.SampleLimit = 20;  // 2 joints: 10 frames at most
@@ -528,7 +528,7 @@ TEST(TimelineEdits, RetimeAtVeryLowRatesKeepsTheEnds) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Rate);
-    TqzSeqAnim a;
+    TSeqAnimation a;
     MakeSparse(a);
     TRetimeEdit retime(1, c.Rate);
     ASSERT_TRUE(retime.Apply(a)) << retime.Refusal();
@@ -537,7 +537,7 @@ TEST(TimelineEdits, RetimeAtVeryLowRatesKeepsTheEnds) {
 }
 
 TEST(TimelineEdits, KnitBlendsTheLastFramesTowardsTheFirstPose) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   a.FileKind = 1;
   for (int32_t n = 1; n <= 5; ++n) Key(a, n, "pelvis", About(0, 1, 0, 10 * n));
@@ -561,16 +561,16 @@ TEST(TimelineEdits, KnitBlendsTheLastFramesTowardsTheFirstPose) {
 }
 
 TEST(TimelineEdits, UnflipNegatesTheKeysThatPointAway) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   a.FileKind = 1;
   const TQuaternion q = About(0, 1, 0, 40);
   Key(a, 1, "pelvis", q);
   Key(a, 2, "pelvis", {-q.x, -q.y, -q.z, -q.w});
   Key(a, 3, "pelvis", {-q.x, -q.y, -q.z, -q.w});
-  test::ChangeSample(a, 4, "pelvis", [](TqzSeqJoint& s) { s.Rotation = {0, 0, 0, -1}; });  // no key
+  test::ChangeSample(a, 4, "pelvis", [](TSeqJoint& s) { s.Rotation = {0, 0, 0, -1}; });  // no key
   for (const int32_t n : {1, 2}) {
-    TqzSeqFrame& f = a.FindOrAddFrame(n);
+    TSeqFrame& f = a.FindOrAddFrame(n);
     f.HasRotation = true;
     f.RotationW = n == 1 ? 1.0f : -1.0f;
   }
@@ -586,7 +586,7 @@ TEST(TimelineEdits, UnflipNegatesTheKeysThatPointAway) {
 }
 
 TEST(TimelineEdits, DropUntaggedDeletesTheJointsOutsideTheTags) {
-  TqzSeqAnim a;
+  TSeqAnimation a;
   a.Clear();
   a.FileKind = 1;
   for (const char* name : {"pelvis", "hair", "camera", "Head"}) Key(a, 1, name, About(0, 1, 0, 10));

@@ -21,7 +21,7 @@ void Flags(std::string& Out, std::initializer_list<bool> Values) {
   Out.push_back(' ');
 }
 
-void Joint(std::string& Out, std::string_view Name, const TqzSeqJoint& j) {
+void Joint(std::string& Out, std::string_view Name, const TSeqJoint& j) {
   Out += "  ";
   Out += Name;
   Out += ": ";
@@ -34,14 +34,14 @@ void Joint(std::string& Out, std::string_view Name, const TqzSeqJoint& j) {
 
 }  // namespace
 
-std::string DumpAnimation(const TqzSeqAnim& Anim) {
+std::string DumpAnimation(const TSeqAnimation& Anim) {
   std::string out = "header " + Anim.Header + " model " + Anim.ModelName + " root " + Anim.RootName + " fps ";
   Number(out, Anim.FramesPerSecond);
   out += "groups " + std::to_string(Anim.EndGroupCount) + " kind " + std::to_string(Anim.FileKind) + "\n";
   for (const auto& [name, joint] : Anim.Joints()) Joint(out, name, joint);
-  std::vector<TqzFrameSample> samples;
+  std::vector<TFrameSample> samples;
   for (int i = 0; i < Anim.FrameCount(); ++i) {
-    const TqzSeqFrame& f = *Anim.FrameAt(i);
+    const TSeqFrame& f = *Anim.FrameAt(i);
     out += "frame " + std::to_string(f.FrameNumber) + ": ";
     for (float v : {f.LocationX, f.LocationY, f.LocationZ, f.RotationW, f.RotationX, f.RotationY, f.RotationZ,
                     f.Group5, f.Group6, f.Group7, f.Group8, f.Group9W, f.Group9X, f.Group9Y, f.Group9Z})
@@ -50,7 +50,7 @@ std::string DumpAnimation(const TqzSeqAnim& Anim) {
                 f.HasGroup7, f.HasGroup8, f.HasGroup9});
     out += "\n";
     Anim.FrameSamples(i, samples);
-    for (const TqzFrameSample& s : samples) Joint(out, s.Name, s.Sample);
+    for (const TFrameSample& s : samples) Joint(out, s.Name, s.Sample);
   }
   return out;
 }

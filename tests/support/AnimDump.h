@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::test {
 
-std::string DumpAnimation(const TqzSeqAnim& Anim);
+std::string DumpAnimation(const TSeqAnimation& Anim);
 
 }  // namespace kalivor::test

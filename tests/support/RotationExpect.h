@@ -8,7 +8,7 @@
 #include <cmath>
 #include <string>
 
-#include "geometry/GeometryLong.h"
+#include "geometry/Quaternion.h"
 
 namespace kalivor::test {
 

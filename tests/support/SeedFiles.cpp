@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <set>
 
-#include "model/qzSeq.h"
+#include "model/SeqAnimation.h"
 
 namespace kalivor::test {
 
@@ -18,7 +18,7 @@ std::vector<std::string> ExampleAndSeedFiles() {
   for (const auto& target : fs::directory_iterator(root / "fuzz" / "corpus"))
     for (const auto& seed : fs::directory_iterator(target.path())) {
       if (!seen.insert(seed.path().filename().string()).second) continue;
-      TqzSeqAnim anim;
+      TSeqAnimation anim;
       try {
         anim.LoadFromFile(seed.path().string());
       } catch (const std::exception&) {

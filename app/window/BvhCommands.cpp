@@ -1,0 +1,69 @@
+// The BVH bridge of the File menu: Export BVH..., and the import of a .bvh file that the open
+// command or a drop names.
+
+#include <QFileInfo>
+#include <QStatusBar>
+
+#include <exception>
+
+#include "app/dialogs/Dialogs.h"
+#include "app/dialogs/FileDialogs.h"
+#include "app/document/AnimationDocument.h"
+#include "app/document/DocumentMotion.h"
+#include "app/preview/SkeletonView.h"
+#include "app/window/MainWindow.h"
+#include "motion/BvhExport.h"
+#include "motion/BvhImport.h"
+
+namespace kalivor {
+
+namespace {
+
+// How long the status bar shows what an export or an import did.
+constexpr int kStatusMs = 10000;
+
+}  // namespace
+
+void TMainWindow::mnuExportBVHClick() {
+  TFileDialog& dialog = FileDialogs->SaveDialog;
+  dialog.Title = "Export BVH";
+  dialog.Filter = kBvhMotionFilter;
+  dialog.DefaultExt = "bvh";
+  dialog.InitialDir = SaveDir;
+  const QFileInfo document(Document->FileName());
+  dialog.FileName = Document->FileName().isEmpty() ? QString() : document.completeBaseName() + ".bvh";
+  const bool chosen = Dialogs.ExecuteFileDialog(dialog);
+  dialog.Filter.clear();
+  if (!chosen) return;
+  SaveDir = FolderOf(dialog.FileName);
+  const QString name = QFileInfo(dialog.FileName).fileName();
+  try {
+    const TBusyCursor busy(Dialogs);
+    // The figure as the preview poses it: its skeleton and its conventions.
+    TBvhExportOptions options;
+    options.Conventions = SkeletonView->Conventions();
+    SaveBvh(Motion->Motion(), options, FileSystemName(dialog.FileName));
+  } catch (const std::exception& e) {
+    Dialogs.ShowMessage(name + ": " + QString::fromStdString(e.what()), TMessageKind::Error);
+    return;
+  }
+  statusBar()->showMessage("Exported " + name, kStatusMs);
+}
+
+QString TMainWindow::ImportBvhFile(const std::string& FileName) {
+  const TBvhImportReport report =
+      LoadBvhAnimation(FileName, Motion->Motion().Skeleton(), TBvhImportOptions(), Document->Anim());
+  QString text = QString("Imported BVH: %1 names, %2, %3 frames at %4 per second")
+                     .arg(BvhNamesText(report.Names), BvhUnitText(report.Unit))
+                     .arg(report.FramesRead)
+                     .arg(report.FrameRate);
+  if (report.Resampled) text += QString(" resampled to %1 at 30").arg(report.FramesWritten);
+  if (!report.Folded.empty()) {
+    QStringList folded;
+    for (const std::string& joint : report.Folded) folded << QString::fromStdString(joint);
+    text += "; folded into their parents: " + folded.join(", ");
+  }
+  return text;
+}
+
+}  // namespace kalivor
