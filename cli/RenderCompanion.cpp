@@ -11,9 +11,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -48,63 +50,60 @@ std::string NewChallenge() {
   return Hex((static_cast<uint64_t>(device()) << 32) ^ device());
 }
 
-enum class EHandshake { Answered, WrongAnswer, NotStarted };
+// The pipe on which a companion started by kalivor-cli proves what it is, and the variable that
+// hands it the challenge. A kalivor-cli that finds the variable set was started in the companion's
+// place (a copy or a link under its name): it hands nothing on, which ends the chain at once.
+constexpr int kProofDescriptor = 3;
+constexpr const char kChallengeVariable[] = "KALIVOR_RENDER_CHALLENGE";
 
-// Runs Companion with the handshake and a fresh challenge (standard input and error on /dev/null,
-// standard output read back) and tells whether it answered as the companion; the errno of a
-// program that could not be started goes to Error.
-EHandshake Handshake(const std::string& Companion, int& Error) {
-  int pipeEnds[2];
-  if (pipe2(pipeEnds, O_CLOEXEC) != 0) {
-    Error = errno;
-    return EHandshake::NotStarted;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  const std::string challenge = NewChallenge();
-  // posix_spawn takes char* const[] for historical reasons; it does not write to the strings.
-  char* const arguments[] = {const_cast<char*>(Companion.c_str()), const_cast<char*>(kRenderHandshakeOption),
-                             const_cast<char*>(challenge.c_str()), nullptr};
-  pid_t child = -1;
-  const int spawned = posix_spawn(&child, Companion.c_str(), &actions, nullptr, arguments, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipeEnds[1]);
-  if (spawned != 0) {
-    close(pipeEnds[0]);
-    Error = spawned;
-    return EHandshake::NotStarted;
-  }
+// The child of this process while it draws: signals that end kalivor-cli end it too, as they
+// would have if kalivor-cli had become the companion.
+volatile sig_atomic_t RunningCompanion = 0;
 
+void ForwardSignal(int Signal) {
+  if (RunningCompanion > 0) kill(static_cast<pid_t>(RunningCompanion), Signal);
+}
+
+// The environment of this process with the challenge added.
+std::vector<std::string> EnvironmentWithChallenge(const std::string& Challenge) {
+  std::vector<std::string> variables;
+  const std::string prefix = std::string(kChallengeVariable) + "=";
+  for (char** v = environ; *v != nullptr; ++v)
+    if (std::string_view(*v).substr(0, prefix.size()) != prefix) variables.emplace_back(*v);
+  variables.push_back(prefix + Challenge);
+  return variables;
+}
+
+// Reads the companion's proof from Pipe until its line is complete, the pipe closes or the time is
+// up; the line without its end, or what came when it is not one line.
+std::string ReadProof(int Pipe) {
   std::string answer;
   const auto deadline = std::chrono::steady_clock::now() + kHandshakeTimeout;
-  bool finished = false;
-  while (!finished && answer.size() <= kMostAnswerBytes) {
+  while (answer.size() <= kMostAnswerBytes && (answer.empty() || answer.back() != '\n')) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) break;
-    pollfd readable{pipeEnds[0], POLLIN, 0};
+    pollfd readable{Pipe, POLLIN, 0};
     const int ready = poll(&readable, 1, static_cast<int>(left.count()));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) break;
     char buffer[128];
-    const ssize_t got = read(pipeEnds[0], buffer, sizeof buffer);
+    const ssize_t got = read(Pipe, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      finished = true;
-    } else {
-      answer.append(buffer, static_cast<size_t>(got));
-    }
+    if (got <= 0) break;
+    answer.append(buffer, static_cast<size_t>(got));
   }
-  close(pipeEnds[0]);
-  // A program still running has not answered as the companion, which ends after its line.
-  if (!finished) kill(child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  return answer;
+}
+
+// The exit code of kalivor-cli for the companion's Status; a companion ended by a signal ends this
+// process by the same signal.
+int ExitCodeOf(int Status) {
+  if (WIFEXITED(Status)) return WEXITSTATUS(Status);
+  if (WIFSIGNALED(Status)) {
+    signal(WTERMSIG(Status), SIG_DFL);
+    raise(WTERMSIG(Status));
   }
-  const bool ended = finished && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-  return ended && answer == RenderHandshakeAnswer(challenge) + "\n" ? EHandshake::Answered : EHandshake::WrongAnswer;
+  return kExitFileFailed;
 }
 
 }  // namespace
@@ -121,10 +120,15 @@ std::string RenderHandshakeAnswer(const std::string& Challenge) {
   return std::string(kRenderCompanionName) + " " + KALIVOR_VERSION + " " + Hex(hash);
 }
 
-bool AnswerRenderHandshake(int argc, const char* const* argv, std::ostream& Out) {
-  if (argc != 3 || std::string(argv[1]) != kRenderHandshakeOption) return false;
-  Out << RenderHandshakeAnswer(argv[2]) << '\n' << std::flush;
-  return true;
+void ProveRenderCompanion() {
+  const char* challenge = std::getenv(kChallengeVariable);
+  if (challenge == nullptr) return;
+  const std::string line = RenderHandshakeAnswer(challenge) + "\n";
+  // Nothing else is done for the proof; a descriptor that is not open (a user who set the
+  // variable by hand) only makes the write fail.
+  [[maybe_unused]] const ssize_t written = write(kProofDescriptor, line.data(), line.size());
+  close(kProofDescriptor);
+  unsetenv(kChallengeVariable);
 }
 
 int RunRenderCompanion(int argc, const char* const* argv, std::ostream& Err) {
@@ -135,28 +139,65 @@ int RunRenderCompanion(int argc, const char* const* argv, std::ostream& Err) {
     return kExitFileFailed;
   }
   const std::string companion = (self.parent_path() / kRenderCompanionName).string();
-  int reason = 0;
-  switch (Handshake(companion, reason)) {
-    case EHandshake::NotStarted:
-      Err << "render: cannot start " << AsUtf8(companion) << ": " << SystemReason(reason) << "\n";
-      return kExitFileFailed;
-    case EHandshake::WrongAnswer:
-      Err << "render: " << AsUtf8(companion) << " is not kalivor-cli's render companion (it did not answer as one)\n";
-      return kExitFileFailed;
-    case EHandshake::Answered:
-      break;
+  // Started in the companion's place, this program would hand the command on to itself for ever.
+  if (std::getenv(kChallengeVariable) != nullptr) return kExitFileFailed;
+
+  int proof[2];
+  if (pipe2(proof, O_CLOEXEC) != 0) {
+    const int failure = errno;
+    Err << "render: cannot start " << AsUtf8(companion) << ": " << SystemReason(failure) << "\n";
+    return kExitFileFailed;
   }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  // dup2 leaves the copy open across the exec (the original is close-on-exec).
+  posix_spawn_file_actions_adddup2(&actions, proof[1], kProofDescriptor);
+  const std::vector<std::string> variables = EnvironmentWithChallenge(NewChallenge());
+  std::vector<char*> environment;
+  environment.reserve(variables.size() + 1);
+  // posix_spawn takes char* const[] for historical reasons; it does not write to the strings.
+  for (const std::string& v : variables) environment.push_back(const_cast<char*>(v.c_str()));
+  environment.push_back(nullptr);
   std::vector<char*> arguments;
   arguments.reserve(static_cast<size_t>(argc) + 1);
   arguments.push_back(const_cast<char*>(companion.c_str()));
-  // execv takes char* const[] for historical reasons; it does not write to the strings.
   for (int i = 1; i < argc; ++i) arguments.push_back(const_cast<char*>(argv[i]));
   arguments.push_back(nullptr);
   Err.flush();
-  execv(companion.c_str(), arguments.data());
-  const int failure = errno;
-  Err << "render: cannot start " << AsUtf8(companion) << ": " << SystemReason(failure) << "\n";
-  return kExitFileFailed;
+  pid_t child = -1;
+  const int spawned = posix_spawn(&child, companion.c_str(), &actions, nullptr, arguments.data(), environment.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(proof[1]);
+  if (spawned != 0) {
+    close(proof[0]);
+    Err << "render: cannot start " << AsUtf8(companion) << ": " << SystemReason(spawned) << "\n";
+    return kExitFileFailed;
+  }
+  RunningCompanion = child;
+  for (const int s : {SIGINT, SIGTERM, SIGHUP}) {
+    struct sigaction previous {};
+    if (sigaction(s, nullptr, &previous) != 0 || previous.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = ForwardSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(s, &action, nullptr);
+  }
+
+  // The companion proves itself first thing, before it loads a file or starts Qt; a program that
+  // does not is stopped before it does anything more.
+  const std::string challenge = variables.back().substr(std::string_view(kChallengeVariable).size() + 1);
+  const bool proven = ReadProof(proof[0]) == RenderHandshakeAnswer(challenge) + "\n";
+  close(proof[0]);
+  if (!proven) kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  RunningCompanion = 0;
+  if (!proven) {
+    Err << "render: " << AsUtf8(companion) << " is not kalivor-cli's render companion (it did not answer as one)\n";
+    return kExitFileFailed;
+  }
+  return ExitCodeOf(status);
 }
 
 }  // namespace kalivor::cli

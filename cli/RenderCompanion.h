@@ -11,20 +11,20 @@ namespace kalivor::cli {
 // The companion's file name; it stands in the folder of kalivor-cli.
 inline constexpr const char kRenderCompanionName[] = "kalivor-cli-render";
 
-// The argument that asks a companion to prove what it is, followed by a challenge.
-inline constexpr const char kRenderHandshakeOption[] = "--kalivor-render-handshake";
-
 // The line that the companion of this version answers to Challenge (without its line end).
 std::string RenderHandshakeAnswer(const std::string& Challenge);
 
-// For the companion: when the arguments are the handshake (the option and a challenge, nothing
-// else), writes its answer and a line end to Out and returns true.
-bool AnswerRenderHandshake(int argc, const char* const* argv, std::ostream& Out);
+// For the companion, first thing in main(): when kalivor-cli started it, proves to kalivor-cli
+// that it is the companion of this version (the answer to the challenge it was given, on the
+// descriptor it was given); otherwise does nothing.
+void ProveRenderCompanion();
 
-// Replaces this process with the companion program beside the running executable, giving it the
-// same arguments, once the companion has answered the handshake as only the companion does (a copy
-// of kalivor-cli under that name would hand the command on to itself for ever). Returns only when
-// that fails: the reason on Err, and exit code 1.
+// Runs the companion program beside the running executable with the same arguments and gives back
+// its exit code (a companion ended by a signal ends this process by it; signals that end this one
+// are passed on to it). The companion must first prove what it is, as only the companion does: a
+// program that does not (a copy of kalivor-cli under that name would hand the command on to
+// itself for ever) is stopped, and the result is exit code 1 with the reason on Err, as when it
+// cannot be started.
 int RunRenderCompanion(int argc, const char* const* argv, std::ostream& Err);
 
 }  // namespace kalivor::cli

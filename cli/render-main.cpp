@@ -9,8 +9,8 @@
 // kalivor-cli-render: kalivor-cli with Qt, which kalivor-cli hands a `render` command to.
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
-  // kalivor-cli asks first whether this is its companion; nothing else is done for that question.
-  if (kalivor::cli::AnswerRenderHandshake(argc, argv, std::cout)) return 0;
+  // kalivor-cli waits for the proof that this is its companion before anything else is done.
+  kalivor::cli::ProveRenderCompanion();
   kalivor::RemoveUnfinishedSavesOnInterrupt();
   return kalivor::cli::RunCli(argc, argv, std::cout, std::cerr, isatty(STDERR_FILENO) == 1, &kalivor::cli::RunRender);
 }

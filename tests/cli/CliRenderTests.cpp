@@ -269,6 +269,21 @@ TEST_F(CliRender, ACompanionThatIsNotOneIsRefused) {
   }
 }
 
+// The real companion is started once per picture: it proves itself at its start and then draws in
+// the same process, even when something stands between (a wrapper that runs it).
+TEST_F(CliRender, TheCompanionIsStartedOnceAndProvesItselfThroughAWrapper) {
+  TTempDir dir;
+  const std::string cli = dir.File("kalivor-cli"), log = dir.File("starts.log");
+  fs::copy_file(CliExecutable(), cli);
+  const std::string real = (fs::path(CliExecutable()).parent_path() / "kalivor-cli-render").string();
+  WriteText(dir.File("kalivor-cli-render"), "#!/bin/sh\necho started >> '" + log + "'\nexec '" + real + "' \"$@\"\n");
+  fs::permissions(dir.File("kalivor-cli-render"), fs::perms::owner_exec, fs::perm_options::add);
+  const TCliRun run = RunProgram(cli, {"render", Wave, "-o", "one.png"}, dir.Path().string());
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(fs::exists(dir.File("one.png")));
+  EXPECT_EQ(ReadText(log), "started\n");
+}
+
 
 // The curves: the viewer's curves painter drawing a joint's channels over the whole animation.
 bool Near(QColor c, QColor Wanted) {
