@@ -10,7 +10,7 @@
 namespace kalivor {
 namespace {
 
-TEST(Numbers, FormatForMessageIsShortWhateverTheSize) {
+TEST(NumberText, FormatForMessageIsShortWhateverTheSize) {
   struct TCase {
     double Value;
     int Decimals;
