@@ -44,8 +44,10 @@ QImage RenderPoses(const TFigureMotion& Motion, std::span<const double> Times, c
     TPose& pose = poses[static_cast<size_t>(i)];
     Motion.Evaluate(Times[static_cast<size_t>(i)], Conventions, pose);
     const TVec3 root = pose.Joints.front().Position;
-    for (const TJointPose& joint : pose.Joints)
+    for (const TJointPose& joint : pose.Joints) {
       relative.push_back({joint.Position.x - root.x, joint.Position.y, joint.Position.z - root.z});
+      relative.push_back({joint.End.x - root.x, joint.End.y, joint.End.z - root.z});
+    }
   }
   TPreviewCamera camera = TPreviewCamera::Preset(View);
   camera.Fit(relative, Cell.width(), Cell.height());

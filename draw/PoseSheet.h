@@ -27,7 +27,8 @@ TSheetLayout SheetLayoutFor(int Count);
 QString FrameCaption(double Frame);
 
 // One cell of Cell pixels per time, row by row, each pose seen from View. The camera is fitted once
-// to every pose, relative to the root's place on the ground, and
+// to every pose (its joints and the ends of its end bones), relative to the root's place on the
+// ground, and
 // follows the root from cell to cell: the figure keeps one scale and stays in the picture when it
 // travels. Captions puts each time's frame number at the top left of its cell.
 QImage RenderPoses(const TFigureMotion& Motion, std::span<const double> Times, const TPoseConventions& Conventions,

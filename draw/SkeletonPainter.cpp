@@ -66,14 +66,16 @@ void TSkeletonPainter::Paint(QPainter& Painter, const QRectF& Area, const TPrevi
   QPen bone(Qt::black, 3.0 * size, Qt::SolidLine, Qt::RoundCap);
   for (const auto& [depth, i] : order) {
     const TFigureJoint& joint = Figure.Joint(i);
-    if (joint.Parent < 0 || !joint.Placed) continue;
-    QPointF a, b;
-    if (!projection.ProjectSegment(Pose.Joints[static_cast<size_t>(joint.Parent)].Position,
-                                   Pose.Joints[static_cast<size_t>(i)].Position, a, b))
-      continue;
+    if (!joint.Placed) continue;
+    const TJointPose& pose = Pose.Joints[static_cast<size_t>(i)];
     bone.setColor(TSkeletonColours::Of(joint.Side));
     Painter.setPen(bone);
-    Painter.drawLine(a, b);
+    QPointF a, b;
+    if (joint.Parent >= 0) {
+      const TVec3& parent = Pose.Joints[static_cast<size_t>(joint.Parent)].Position;
+      if (projection.ProjectSegment(parent, pose.Position, a, b)) Painter.drawLine(a, b);
+    }
+    if (joint.HasEnd && projection.ProjectSegment(pose.Position, pose.End, a, b)) Painter.drawLine(a, b);
   }
 
   for (const auto& [depth, i] : order) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // Paints a posed figure with QPainter into any paint device: a ground grid in metres, the bones
-// and joints (right side red, left side blue, the middle dark grey, unplaced joints hollow), the
-// selected joint highlighted, and an optional caption at the top left.
+// (each joint's bone from its parent, and its end bone when the figure gives it one) and joints
+// (right side red, left side blue, the middle dark grey, unplaced joints hollow), the selected
+// joint highlighted, and an optional caption at the top left.
 
 #include <QColor>
 #include <QPainter>

@@ -134,15 +134,16 @@ void WriteHierarchy(const TFigureMotion& Motion, const std::vector<int>& Order, 
     Out << (joint.Parent < 0 ? "CHANNELS 6 Xposition Yposition Zposition Zrotation Xrotation Yrotation\n"
                              : "CHANNELS 3 Zrotation Xrotation Yrotation\n");
     if (childCount[static_cast<size_t>(i)] == 0) {
-      std::optional<TVec3> end;
-      if (joint.SkeletonJoint >= 0) end = SkeletonLeafDirection(Motion.Skeleton(), joint.SkeletonJoint);
+      // The figure's end bone, so that the export ends each chain where the preview does; a joint
+      // without one (an unplaced joint) ends where it stands.
+      const TVec3 end = joint.HasEnd ? joint.EndOffset : TVec3{0, 0, 0};
       indent(open.size());
       Out << "End Site\n";
       indent(open.size());
       Out << "{\n";
       indent(open.size() + 1);
       Out << "OFFSET ";
-      Out.Vector(Centimetres(end.value_or(TVec3{0, 0, 0}), [&] { return "the End Site of \"" + joint.Name + "\""; })) << "\n";
+      Out.Vector(Centimetres(end, [&] { return "the End Site of \"" + joint.Name + "\""; })) << "\n";
       indent(open.size());
       Out << "}\n";
     }
@@ -168,14 +169,6 @@ std::vector<int> DepthFirst(const TFigure& Figure) {
 }
 
 }  // namespace
-
-std::optional<TVec3> SkeletonLeafDirection(const TSkeleton& Skeleton, int SkeletonJoint) {
-  for (int i = SkeletonJoint + 1; i < Skeleton.Count(); ++i) {
-    const TSkeletonJoint& joint = Skeleton.Joint(i);
-    if (!joint.Parents.empty() && joint.Parents[0] == SkeletonJoint) return joint.Offset;
-  }
-  return std::nullopt;
-}
 
 void WriteBvh(const TFigureMotion& Motion, const TBvhExportOptions& Options, TByteSink& Sink) {
   const double rate = Options.FramesPerSecond;

@@ -6,8 +6,8 @@
 // order, then the unplaced joints), each nested in the parent it hangs from in the preview. The
 // root has OFFSET 0 0 0 and the channels Xposition Yposition Zposition Zrotation Xrotation
 // Yrotation; every other joint has its rest offset from its parent and Zrotation Xrotation
-// Yrotation. A joint without children ends in an End Site at its first child in the skeleton
-// (0 0 0 when the skeleton gives it none). Lengths in centimetres.
+// Yrotation. A joint without children ends in an End Site at the end of its end bone, the one the
+// preview draws (TFigureJoint::EndOffset; 0 0 0 for an unplaced joint). Lengths in centimetres.
 //
 // MOTION: frames at Options.FramesPerSecond from the animation's first frame until a frame reaches
 // its last one. Each frame holds the pose at its time (TFigureMotion::Evaluate, with the
@@ -17,7 +17,6 @@
 // with "." whatever the locale, lengths and angles with 6 decimals, the Frame Time with every digit
 // that a reader needs to get 1 / rate back exactly.
 
-#include <optional>
 #include <string>
 
 #include "model/SeqAnimation.h"
@@ -33,11 +32,6 @@ struct TBvhExportOptions {
 
 // The highest rate that an export takes.
 inline constexpr double kMaxBvhExportRate = 1000;
-
-// The offset from skeleton joint SkeletonJoint to its first child in the skeleton (the first joint
-// whose table parent it is), or nothing when it has no child: where a bone that ends in the joint
-// points in the rest pose.
-std::optional<TVec3> SkeletonLeafDirection(const TSkeleton& Skeleton, int SkeletonJoint);
 
 // Writes the BVH of the animation that Motion holds to Sink. Raises ESeqError when the animation
 // has no frames, when the rate is not a number from above 0 to kMaxBvhExportRate, when the export

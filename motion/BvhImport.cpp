@@ -264,7 +264,7 @@ THipHeights HipHeights(const TBvhFile& File, const TBinding& Binding) {
 // children, are the skeleton's in centimetres, as the export writes them (within 1e-5 cm: the
 // export's 6 decimals); at least one of them must be more than zero. Such a file is in centimetres
 // whatever its hip height: a figure of a few joints has a hip height that says nothing.
-bool HasSkeletonOffsetsInCentimetres(const TBvhFile& File, const TSkeleton& Skeleton, const TBinding& Binding) {
+bool HasSkeletonOffsetsInCentimetres(const TBvhFile& File, const TBinding& Binding) {
   int lengths = 0;
   auto same = [&](const TVec3& Bvh, const TVec3& Metres) {
     const TVec3 centimetres = Scaled(Metres, 100);
@@ -284,8 +284,8 @@ bool HasSkeletonOffsetsInCentimetres(const TBvhFile& File, const TSkeleton& Skel
   }
   for (int j = 0; j < figure.Count(); ++j) {
     if (hasChild[static_cast<size_t>(j)]) continue;
-    const int s = figure.Joint(j).SkeletonJoint;
-    const TVec3 leaf = s >= 0 ? SkeletonLeafDirection(Skeleton, s).value_or(TVec3{0, 0, 0}) : TVec3{0, 0, 0};
+    // The export ends each such joint in its end bone.
+    const TVec3 leaf = figure.Joint(j).HasEnd ? figure.Joint(j).EndOffset : TVec3{0, 0, 0};
     for (const TVec3& end : File.Joints[static_cast<size_t>(Binding.BvhJoint[static_cast<size_t>(j)])].EndSites)
       if (!same(end, leaf)) return false;
   }
@@ -486,7 +486,7 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
     if (Options.Scale) {
       report.Unit = EBvhUnit::Given;
       report.Scale = *Options.Scale;
-    } else if (HasSkeletonOffsetsInCentimetres(File, Skeleton, binding)) {
+    } else if (HasSkeletonOffsetsInCentimetres(File, binding)) {
       report.Unit = EBvhUnit::Centimetres;
       report.Scale = 0.01;
       report.SkeletonOffsets = true;

@@ -7,6 +7,12 @@ namespace kalivor {
 
 namespace {
 
+// A joint that ends the skeleton ends in this part of its own bone, continued: long enough to see
+// which way it points, short enough not to be taken for a joint that the file lacks.
+constexpr double kShortEndBone = 1.0 / 3;
+
+bool IsZeroLength(const TVec3& v) { return v.x == 0 && v.y == 0 && v.z == 0; }
+
 EFigureSide SideOf(const TVec3& Rest) {
   if (Rest.x < 0) return EFigureSide::Right;
   if (Rest.x > 0) return EFigureSide::Left;
@@ -90,6 +96,25 @@ TFigure::TFigure(const TSkeleton& Skeleton, const std::vector<std::string>& Anim
     joint.RestPosition = rootRest;
     ByAnimationJoint[a] = Count();
     Items.push_back(std::move(joint));
+  }
+  SetEndBones(Skeleton);
+}
+
+void TFigure::SetEndBones(const TSkeleton& Skeleton) {
+  std::vector<bool> hasChild(Items.size(), false);
+  for (const TFigureJoint& joint : Items)
+    if (joint.Parent >= 0) hasChild[static_cast<size_t>(joint.Parent)] = true;
+  for (size_t i = 0; i < Items.size(); ++i) {
+    TFigureJoint& joint = Items[i];
+    if (hasChild[i] || joint.SkeletonJoint < 0) continue;
+    const int child = Skeleton.FirstChild(joint.SkeletonJoint);
+    TVec3 end = child >= 0 ? Skeleton.Joint(child).Offset : TVec3{0, 0, 0};
+    // The root's offset is its place above the ground, not a bone to continue.
+    if (IsZeroLength(end) && joint.SkeletonJoint > 0)
+      end = Vec3Scale(Skeleton.Joint(joint.SkeletonJoint).Offset, kShortEndBone);
+    if (IsZeroLength(end)) continue;
+    joint.HasEnd = true;
+    joint.EndOffset = end;
   }
 }
 

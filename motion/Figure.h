@@ -10,6 +10,14 @@
 // - The skeleton's root is always drawn, also when the animation lacks it (it then has no keys).
 // - A joint that the skeleton does not know hangs from the root with offset 0 and is unplaced.
 // - A joint of the skeleton that the animation lacks is not drawn.
+// - Every placed joint from which no drawn joint hangs ends in a bone of its own, its end bone, so
+//   that a chain that the animation cuts short still shows its last bone (a shoulder without an
+//   elbow shows the upper arm, a knee without an ankle the shin): it reaches to where the joint's
+//   first child in the skeleton (TSkeleton::FirstChild) would stand. A joint that ends the
+//   skeleton (or whose first child stands on it) gets a short end bone instead, a third of its own
+//   bone from its table parent, continued. The root as the only joint of its skeleton, a joint of
+//   no length and an unplaced joint have none. Every picture and the BVH export take their end
+//   bones from here.
 
 #include <string>
 #include <string_view>
@@ -38,6 +46,10 @@ struct TFigureJoint {
   // Where the joint stands in the rest pose.
   TVec3 RestPosition;
   EFigureSide Side = EFigureSide::Centre;
+  // Whether the joint ends in an end bone, and where it ends: from the joint, in the joint's own
+  // frame, rest pose.
+  bool HasEnd = false;
+  TVec3 EndOffset;
 };
 
 class TFigure {
@@ -58,6 +70,10 @@ class TFigure {
   int UnplacedCount() const;
 
  private:
+  // Gives every placed joint without a drawn child its end bone (the rules above); once the drawn
+  // joints are known.
+  void SetEndBones(const TSkeleton& Skeleton);
+
   std::vector<TFigureJoint> Items;
   std::vector<int> ByAnimationJoint;
 };

@@ -53,6 +53,7 @@ void EvaluatePose(const TFigure& Figure, const TKeyIndex& Keys, double T, const 
       out.Rotation = QuatMultiply(parent.Rotation, out.Local);
       out.Position = Vec3Add(parent.Position, QuatRotate(parent.Rotation, joint.Offset));
     }
+    out.End = joint.HasEnd ? Vec3Add(out.Position, QuatRotate(out.Rotation, joint.EndOffset)) : out.Position;
   }
 }
 

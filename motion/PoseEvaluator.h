@@ -9,6 +9,8 @@
 // - The root: position = its rest offset + the figure's location; rotation = the figure's rotation
 //   x the root's local rotation. Any other joint: rotation = parent's rotation x its local rotation;
 //   position = parent's position + the parent's rotation applied to its offset. Hamilton products.
+// - A joint's end bone (TFigureJoint::HasEnd) ends at its position + its rotation applied to its
+//   end offset.
 
 #include <vector>
 
@@ -35,6 +37,8 @@ struct TJointPose {
   TVec3 Position;
   TQuaternion Rotation;  // global, in the figure's world
   TQuaternion Local;     // relative to the parent, after the conventions
+  // Where the joint's end bone ends; its Position when it has none.
+  TVec3 End;
 };
 
 struct TPose {

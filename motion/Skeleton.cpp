@@ -35,8 +35,17 @@ void TSkeleton::AddJoint(std::string_view Name, const std::vector<std::string>& 
   if (!std::isfinite(rest.x) || !std::isfinite(rest.y) || !std::isfinite(rest.z))
     throw ESkeletonError("the rest position of \"" + std::string(Name) + "\" is out of range");
   Positions.emplace(AsciiFolded(Name), Count());
+  if (!joint.Parents.empty() && FirstChildren[static_cast<size_t>(joint.Parents[0])] < 0)
+    FirstChildren[static_cast<size_t>(joint.Parents[0])] = Count();
   Items.push_back(std::move(joint));
   RestPositions.push_back(rest);
+  FirstChildren.push_back(-1);
+}
+
+std::optional<TVec3> SkeletonLeafDirection(const TSkeleton& Skeleton, int SkeletonJoint) {
+  const int child = Skeleton.FirstChild(SkeletonJoint);
+  if (child < 0) return std::nullopt;
+  return Skeleton.Joint(child).Offset;
 }
 
 namespace {

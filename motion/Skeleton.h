@@ -5,6 +5,7 @@
 // table parent, from which its offset is measured. Which candidate an animation's joint hangs from
 // depends on the joints that the animation has (Figure.h).
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ class TSkeleton {
   int IndexOf(std::string_view Name) const;
   // Where joint i stands in the rest pose: the offsets summed along its table parents.
   TVec3 RestPosition(int i) const;
+  // The first joint whose table parent is joint i (where a bone that ends in i points in the rest
+  // pose), or -1 when i ends the skeleton.
+  int FirstChild(int i) const { return FirstChildren[static_cast<size_t>(i)]; }
 
   // Appends a joint. The first joint is the root and has no parents; every later one has at least
   // one, each already in the skeleton. Raises ESkeletonError (an empty or repeated name, a parent
@@ -49,9 +53,14 @@ class TSkeleton {
  private:
   std::vector<TSkeletonJoint> Items;
   std::vector<TVec3> RestPositions;
+  std::vector<int> FirstChildren;
   // Names folded to upper case -> position.
   std::unordered_map<std::string, int> Positions;
 };
+
+// The offset of the first child of skeleton joint SkeletonJoint (TSkeleton::FirstChild), or nothing
+// when it has no child.
+std::optional<TVec3> SkeletonLeafDirection(const TSkeleton& Skeleton, int SkeletonJoint);
 
 // The built-in humanoid skeleton of the 42 joint tags. motion/default-skeleton.txt holds the same
 // table in the skeleton file format.

@@ -66,7 +66,10 @@ void TSkeletonView::FitToFigure() {
   UpdatePose();
   if (Pose.Joints.empty()) return;
   std::vector<TVec3> points;
-  for (const TJointPose& joint : Pose.Joints) points.push_back(joint.Position);
+  for (const TJointPose& joint : Pose.Joints) {
+    points.push_back(joint.Position);
+    points.push_back(joint.End);
+  }
   ViewCamera.Fit(points, width(), height());
   update();
 }

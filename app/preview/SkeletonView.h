@@ -34,7 +34,8 @@ class TSkeletonView : public QWidget {
   bool FollowRoot() const { return Following; }
   // A preset view; the zoom and the target stay.
   void SetView(EPreviewView View);
-  // Target and zoom fitted to the figure at the present time.
+  // Target and zoom fitted to the whole figure at the present time (its joints and the ends of its
+  // end bones).
   void FitToFigure();
   const TPreviewCamera& Camera() const { return ViewCamera; }
   // The camera as the next paint uses it (with the root followed); poses the figure at the

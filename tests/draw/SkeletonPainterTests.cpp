@@ -16,6 +16,7 @@
 #include "draw/PreviewCamera.h"
 #include "draw/SkeletonPainter.h"
 #include "motion/FigureMotion.h"
+#include "motion/QuatAlgebra.h"
 
 namespace kalivor {
 namespace {
@@ -167,6 +168,113 @@ TEST(SkeletonPainter, JointAtFindsTheJointUnderThePoint) {
     EXPECT_EQ(TSkeletonPainter::JointAt(area, camera, motion.Figure(), pose, at + QPointF(2, -1), 8), joint) << name;
   }
   EXPECT_EQ(TSkeletonPainter::JointAt(area, camera, motion.Figure(), pose, QPointF(5, 5), 8), -1);
+}
+
+// One frame (0) of the joints Names, every rotation the identity but Turned's, which is Turn.
+void PoseOfJoints(TSeqAnimation& Anim, const std::vector<const char*>& Names, const char* Turned,
+                  const TQuaternion& Turn) {
+  Anim.Clear();
+  Anim.FileKind = 1;
+  for (const char* name : Names) {
+    Anim.FindOrAddJoint(name).HasRotation = true;
+    TSeqJoint sample;
+    sample.SetRotation(std::string_view(name) == Turned ? Turn : QuatIdentity());
+    sample.HasRotation = true;
+    Anim.SetFrameJoint(0, name, sample);
+  }
+}
+
+// Whether a pixel within one of Point matches.
+bool MatchesNear(const QImage& Image, QPointF Point, bool (*Match)(QColor)) {
+  const QPoint at(static_cast<int>(std::lround(Point.x())), static_cast<int>(std::lround(Point.y())));
+  return PixelsWhere(Image, QRect(at - QPoint(1, 1), QSize(3, 3)), Match).Count > 0;
+}
+
+// A joint that ends the file's chain still has its bone: to where its first child stands in the
+// skeleton (the upper arm of a shoulder without an elbow, the shin of a knee without an ankle, the
+// head up to the top of the skull), or a short bone on along its own for a joint that ends the
+// skeleton (the toes). The bone turns with the joint.
+TEST(SkeletonPainter, JointsThatEndTheFilesChainHaveTheirBone) {
+  struct TCase {
+    const char* What;
+    std::vector<const char*> Joints;
+    const char* End;
+    TQuaternion Turn;  // of the end joint
+    TVec3 Bone;        // from the end joint, in its own frame, rest pose
+    EPreviewView View;
+    bool (*Colour)(QColor);
+  };
+  const TCase cases[] = {
+      {"upper arm, raised sideways", {"pelvis", "back", "lfshoulder"}, "lfshoulder",
+       QuatFromAxisAngleDeg({0, 0, 1}, 90), {0, -0.30, 0}, EPreviewView::Front, IsLeftColour},
+      {"shin, bent back", {"pelvis", "rthip", "rtknee"}, "rtknee", QuatFromAxisAngleDeg({1, 0, 0}, 90),
+       {0, -0.44, -0.02}, EPreviewView::Side, IsRightColour},
+      {"head", {"pelvis", "back", "neck", "head"}, "head", QuatIdentity(), {0, 0.20, 0}, EPreviewView::Front,
+       IsCentreColour},
+      {"toes, the end of the skeleton", {"pelvis", "lfhip", "lfknee", "lfankle", "lftoes"}, "lftoes", QuatIdentity(),
+       {0, -0.05 / 3, 0.13 / 3}, EPreviewView::Side, IsLeftColour},
+  };
+  const QSize size(600, 600);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TSeqAnimation anim;
+    PoseOfJoints(anim, c.Joints, c.End, c.Turn);
+    TFigureMotion motion;
+    motion.Rebuild(anim);
+    TPose pose;
+    motion.Evaluate(0, {}, pose);
+    const int end = motion.Figure().IndexOf(c.End);
+    ASSERT_GE(end, 0);
+    const TJointPose& joint = pose.Joints[static_cast<size_t>(end)];
+    const TVec3 tip = Vec3Add(joint.Position, QuatRotate(joint.Rotation, c.Bone));
+
+    std::vector<TVec3> points{tip};
+    for (const TJointPose& p : pose.Joints) points.push_back(p.Position);
+    TPreviewCamera camera = TPreviewCamera::Preset(c.View);
+    camera.Fit(points, size.width(), size.height());
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    TSkeletonPainter::Paint(painter, QRectF(QPointF(0, 0), size), camera, motion.Figure(), pose);
+    painter.end();
+
+    const TViewProjection projection(camera, QRectF(QPointF(0, 0), size));
+    QPointF from, to;
+    ASSERT_TRUE(projection.Project(joint.Position, from));
+    ASSERT_TRUE(projection.Project(tip, to));
+    ASSERT_GT(std::hypot(to.x() - from.x(), to.y() - from.y()), 20) << "a bone long enough to see past the joint's dot";
+    for (const double f : {0.4, 0.65, 0.9})
+      EXPECT_TRUE(MatchesNear(image, from + (to - from) * f, c.Colour)) << "at " << f << " of the bone";
+  }
+}
+
+// The contact sheets draw the same bones, measured on the pictures without their scale: the
+// wave's left arm, raised 70 degrees sideways from a shoulder whose elbow the file lacks, makes
+// the left side wider (0.47 m) than high (0.38 m, shoulder above the back), where the collar bone
+// alone was half as wide as high; the walk's knees, whose ankles the file lacks, carry their shins,
+// so that the right side reaches twice as far below the hips (0.98 m) as above them (0.43 m),
+// where the thigh alone reached as far down as the arm's shoulder up.
+TEST(SkeletonPainter, ContactSheetsDrawTheBonesOfJointsThatEndTheFilesChain) {
+  const QSize cell(400, 400);
+  TSeqAnimation wave;
+  test::LoadExample(wave, "wave-binary.seq");
+  TFigureMotion waveMotion;
+  waveMotion.Rebuild(wave);
+  const QImage wavePicture = RenderOne(waveMotion, 1, EPreviewView::Front, cell);
+  const test::TPixelStats left = PixelsWhere(wavePicture, wavePicture.rect(), IsLeftColour);
+  ASSERT_GT(left.Count, 20);
+  EXPECT_GT(left.Bounds.width(), 0.9 * left.Bounds.height()) << left.Bounds.width() << "x" << left.Bounds.height();
+
+  TSeqAnimation walk;
+  test::LoadExample(walk, "walk-text.seq");
+  TFigureMotion walkMotion;
+  walkMotion.Rebuild(walk);
+  const QImage picture = RenderOne(walkMotion, 0, EPreviewView::Front, cell);
+  const test::TPixelStats right = PixelsWhere(picture, picture.rect(), IsRightColour);
+  const test::TPixelStats middle = PixelsWhere(picture, picture.rect(), IsCentreColour);  // pelvis and back
+  ASSERT_GT(right.Count, 20);
+  ASSERT_GT(middle.Count, 5);
+  const double below = right.Bounds.bottom() - middle.Centroid.y(), above = middle.Centroid.y() - right.Bounds.top();
+  EXPECT_GT(below, 1.8 * above) << below << " pixels below the hips, " << above << " above";
 }
 
 // Frame numbers and speeds as the transport and the sheets' captions write them: every digit of a

@@ -3,14 +3,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "model/SeqAnimation.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
 #include "motion/FigureMotion.h"
+#include "support/RotationExpect.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {
@@ -75,6 +78,41 @@ TEST(BvhExport, WritesTheFigureAndItsPose) {
             "0.000000 100.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n"
             "0.000000 100.000000 25.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 45.000000 0.000000\n"
             "0.000000 100.000000 50.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 90.000000 0.000000\n");
+}
+
+// Every joint that ends the figure's chain ends in an End Site where the preview draws its bone:
+// at its first child in the skeleton, or a third of its own bone on for a joint that ends the
+// skeleton; a joint whose child is in the file has none. Centimetres.
+TEST(BvhExport, EndSitesAreTheBonesThePreviewDraws) {
+  struct TCase {
+    const char* What;
+    std::vector<const char*> Joints;
+    const char* Joint;
+    std::vector<TVec3> EndSites;
+  };
+  const TCase cases[] = {
+      {"upper arm", {"pelvis", "back", "lfshoulder"}, "lfshoulder", {{0, -30, 0}}},
+      {"shin", {"pelvis", "rthip", "rtknee"}, "rtknee", {{0, -44, -2}}},
+      {"head", {"pelvis", "back", "neck", "head"}, "head", {{0, 20, 0}}},
+      {"toes", {"pelvis", "lfhip", "lfknee", "lfankle", "lftoes"}, "lftoes", {{0, -5.0 / 3, 13.0 / 3}}},
+      {"tail", {"pelvis", "tail", "tail2", "tail3", "tail4"}, "tail4", {{0, 0, -5}}},
+      {"knee with its ankle", {"pelvis", "lfhip", "lfknee", "lfankle"}, "lfknee", {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TSeqAnimation anim;
+    anim.FileKind = 1;
+    anim.FramesPerSecond = 30;
+    for (const char* joint : c.Joints) Key(anim, 1, joint, {});
+    TFigureMotion motion;
+    motion.Rebuild(anim);
+    const TBvhFile file = ReadBvh(BvhText(motion, {}));
+    const auto joint =
+        std::find_if(file.Joints.begin(), file.Joints.end(), [&](const TBvhJoint& j) { return j.Name == c.Joint; });
+    ASSERT_NE(joint, file.Joints.end());
+    ASSERT_EQ(joint->EndSites.size(), c.EndSites.size());
+    for (size_t i = 0; i < c.EndSites.size(); ++i) EXPECT_TRUE(test::NearVec3(joint->EndSites[i], c.EndSites[i], 1e-6));
+  }
 }
 
 TEST(BvhExport, FramesRunFromTheFirstUntilOneReachesTheLast) {

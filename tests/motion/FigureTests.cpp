@@ -96,5 +96,54 @@ TEST(Figure, CandidateOffTheTableChainKeepsTheRestGeometry) {
   EXPECT_TRUE(NearVec3(figure.Joint(c).RestPosition, {1, 1, 1}));
 }
 
+// A placed joint from which no drawn joint hangs ends in a bone to where its first child stands in
+// the skeleton, or, where the skeleton ends (or its first child has no length), in a third of its
+// own bone continued; a joint with a drawn child, an unplaced joint and a lone root have none.
+TEST(Figure, JointsThatEndTheFiguresChainEndInABone) {
+  const TSkeleton custom = ReadSkeleton(
+      "root: : 0, 1, 0\n"
+      "arm: root: 0.3, 0, 0\n"
+      "twist: arm: 0, 0, 0\n"
+      "hand: twist: 0.2, 0, 0\n");
+  TSkeleton lone;
+  lone.AddJoint("root", {}, {0, 1, 0});
+  struct TCase {
+    const char* What;
+    const TSkeleton* Skeleton;
+    std::vector<std::string> Joints;
+    const char* Joint;
+    bool HasEnd;
+    TVec3 End;
+  };
+  const TSkeleton& seq = DefaultSkeleton();
+  const TCase cases[] = {
+      {"shoulder without its elbow: the upper arm", &seq, {"pelvis", "back", "lfshoulder"}, "lfshoulder", true,
+       {0, -0.30, 0}},
+      {"knee without its ankle: the shin", &seq, {"pelvis", "rthip", "rtknee"}, "rtknee", true, {0, -0.44, -0.02}},
+      {"elbow without its wrist, its child a prop", &seq, {"rtelbow", "obj"}, "rtelbow", false, {}},
+      {"wrist, its fingers missing too", &seq, {"rtelbow", "rtwrist"}, "rtwrist", true, {0, -0.09, 0}},
+      {"head: to the top of the skull", &seq, {"pelvis", "neck", "head"}, "head", true, {0, 0.20, 0}},
+      {"toes: the skeleton ends", &seq, {"lfankle", "lftoes"}, "lftoes", true, {0, -0.05 / 3, 0.13 / 3}},
+      {"an ear: the skeleton ends", &seq, {"head", "lfear"}, "lfear", true, {0.025, 0.07 / 3, 0}},
+      {"knee with its ankle", &seq, {"lfknee", "lfankle"}, "lfknee", false, {}},
+      {"root of the joints", &seq, {"pelvis", "back"}, "pelvis", false, {}},
+      {"root alone: to the back", &seq, {"pelvis"}, "pelvis", true, {0, 0.10, 0}},
+      {"root of unplaced joints", &seq, {"pelvis", "wing"}, "pelvis", false, {}},
+      {"unplaced joint", &seq, {"pelvis", "wing"}, "wing", false, {}},
+      {"first child of no length: its own bone on", &custom, {"root", "arm"}, "arm", true, {0.1, 0, 0}},
+      {"root of a skeleton of one joint", &lone, {"root"}, "root", false, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const TFigure figure(*c.Skeleton, c.Joints);
+    const int at = figure.IndexOf(c.Joint);
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(figure.Joint(at).HasEnd, c.HasEnd);
+    if (c.HasEnd) {
+      EXPECT_TRUE(NearVec3(figure.Joint(at).EndOffset, c.End, 1e-15));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kalivor
