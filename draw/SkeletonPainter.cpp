@@ -98,13 +98,15 @@ void TSkeletonPainter::Paint(QPainter& Painter, const QRectF& Area, const TPrevi
     Painter.drawEllipse(at, radius, radius);
   }
 
-  if (!Options.Caption.isEmpty()) {
+  if (!Options.Caption.isEmpty() || !Options.Note.isEmpty()) {
     QFont font = Painter.font();
     font.setPixelSize(std::max(9, static_cast<int>(std::lround(14 * size))));
     Painter.setFont(font);
     Painter.setPen(TSkeletonColours::Caption());
     const double pad = 6 * size;
-    Painter.drawText(Area.adjusted(pad, pad, -pad, -pad), Qt::AlignLeft | Qt::AlignTop, Options.Caption);
+    const QRectF inner = Area.adjusted(pad, pad, -pad, -pad);
+    if (!Options.Caption.isEmpty()) Painter.drawText(inner, Qt::AlignLeft | Qt::AlignTop, Options.Caption);
+    if (!Options.Note.isEmpty()) Painter.drawText(inner, Qt::AlignRight | Qt::AlignTop, Options.Note);
   }
   Painter.restore();
 }

@@ -3,7 +3,7 @@
 // Paints a posed figure with QPainter into any paint device: a ground grid in metres, the bones
 // (each joint's bone from its parent, and its end bone when the figure gives it one) and joints
 // (right side red, left side blue, the middle dark grey, unplaced joints hollow), the selected
-// joint highlighted, and an optional caption at the top left.
+// joint highlighted, an optional caption at the top left and an optional note at the top right.
 
 #include <QColor>
 #include <QPainter>
@@ -21,6 +21,8 @@ struct TSkeletonPaintOptions {
   int SelectedJoint = -1;
   // Drawn at the top left of the area when not empty (a frame number on a contact sheet).
   QString Caption;
+  // Drawn at the top right of the area when not empty (the preview's "Follow").
+  QString Note;
   bool Grid = true;
 };
 

@@ -41,7 +41,11 @@ void TSkeletonView::SetConventions(const TPoseConventions& Conventions) {
 }
 
 void TSkeletonView::SetFollowRoot(bool Follow) {
+  if (Follow == Following) return;
+  // Stopping keeps the picture where it is; starting puts the root in the middle again.
+  if (!Follow) ViewCamera.Target = CameraForPaint().Target;
   Following = Follow;
+  FollowX = FollowZ = 0;
   update();
 }
 
@@ -71,6 +75,12 @@ void TSkeletonView::FitToFigure() {
     points.push_back(joint.End);
   }
   ViewCamera.Fit(points, width(), height());
+  // Following moves the target with the root from here on: it keeps the fitted target's offset
+  // from the root, so the fit holds now and the figure stays framed as it travels.
+  const TVec3 root = Pose.Joints.front().Position;
+  FollowX = ViewCamera.Target.x - root.x;
+  FollowZ = ViewCamera.Target.z - root.z;
+  if (!std::isfinite(FollowX) || !std::isfinite(FollowZ)) FollowX = FollowZ = 0;
   update();
 }
 
@@ -78,8 +88,8 @@ TPreviewCamera TSkeletonView::CameraForPaint() {
   UpdatePose();
   TPreviewCamera camera = ViewCamera;
   if (Following && !Pose.Joints.empty()) {
-    camera.Target.x = Pose.Joints.front().Position.x;
-    camera.Target.z = Pose.Joints.front().Position.z;
+    camera.Target.x = Pose.Joints.front().Position.x + FollowX;
+    camera.Target.z = Pose.Joints.front().Position.z + FollowZ;
   }
   return camera;
 }
@@ -100,6 +110,7 @@ void TSkeletonView::paintEvent(QPaintEvent*) {
     return;
   }
   TSkeletonPaintOptions options;
+  if (Following) options.Note = tr("Follow");
   options.SelectedJoint = Selection.Joint().isEmpty() ? -1 : Motion->Figure().IndexOf(JointNameBytes(Selection.Joint()));
   TSkeletonPainter::Paint(painter, rect(), camera, Motion->Figure(), Pose, options);
 }

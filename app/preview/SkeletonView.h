@@ -4,7 +4,8 @@
 // wheel to zoom, drag with the right or middle button (or Shift and the left) to pan; keys 1, 2, 3
 // and 4 choose the front, side, top and perspective views, F switches following the root, 0 fits
 // the figure. A click on a joint selects it. The time and the selection are outside states that
-// the view reads and sets; it keeps no copy of them.
+// the view reads and sets; it keeps no copy of them. While it follows the root, "Follow" stands in
+// its top right corner.
 
 #include <QPoint>
 #include <QWidget>
@@ -29,13 +30,15 @@ class TSkeletonView : public QWidget {
   void SetConventions(const TPoseConventions& Conventions);
   const TPoseConventions& Conventions() const { return PoseConventions; }
 
-  // Following the root keeps the camera's target above the root as the figure travels.
+  // Following the root keeps the camera's target where it is relative to the root as the figure
+  // travels: above the root when following starts, where Fit puts it after a fit. When following
+  // stops, the target stays where following last put it.
   void SetFollowRoot(bool Follow);
   bool FollowRoot() const { return Following; }
   // A preset view; the zoom and the target stay.
   void SetView(EPreviewView View);
   // Target and zoom fitted to the whole figure at the present time (its joints and the ends of its
-  // end bones).
+  // end bones), in the present view, whether following or not.
   void FitToFigure();
   const TPreviewCamera& Camera() const { return ViewCamera; }
   // The camera as the next paint uses it (with the root followed); poses the figure at the
@@ -69,6 +72,8 @@ class TSkeletonView : public QWidget {
   TPoseConventions PoseConventions;
   TPreviewCamera ViewCamera = TPreviewCamera::Preset(EPreviewView::Persp);
   bool Following = true;
+  // While following: the target's offset from the root on the ground (x, z).
+  double FollowX = 0, FollowZ = 0;
   // Derived from the motion and the playhead for each paint; not a state of its own.
   TPose Pose;
   enum class EDrag { None, Orbit, Pan };

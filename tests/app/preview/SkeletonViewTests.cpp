@@ -15,6 +15,8 @@
 namespace kalivor {
 namespace {
 
+using test::IsCentreColour;
+using test::IsFigureColour;
 using test::IsHighlightColour;
 using test::PixelsWhere;
 
@@ -132,6 +134,86 @@ TEST_F(SkeletonViewTest, ShowsThePoseAtThePlayheadAndFollowsTheRoot) {
   EXPECT_DOUBLE_EQ(View.CameraForPaint().Target.x, 30);
   View.SetFollowRoot(false);
   EXPECT_DOUBLE_EQ(View.CameraForPaint().Target.x, View.Camera().Target.x);
+  // Stopping keeps the picture where following left it.
+  EXPECT_DOUBLE_EQ(View.Camera().Target.x, 30);
+}
+
+// Fit (0) frames the whole figure, also one reaching far from its root, in every view and in the
+// free orbit, whether the view follows the root or not: every joint's point and every bone's end
+// is inside the picture, and the picture shows a joint there.
+TEST_F(SkeletonViewTest, FitFramesTheWholeFigureInEveryViewWithAndWithoutFollow) {
+  // The body leant sideways to its left (+x) with both arms stretched on along it, the left leg
+  // kicked forward (+z), the figure away from the origin: the root is far from the figure's middle.
+  auto turn = [&](const char* Joint, const TQuaternion& q) {
+    TSeqJoint sample;
+    sample.SetRotation(q);
+    sample.HasRotation = true;
+    Anim.SetFrameJoint(0, Joint, sample);
+  };
+  turn("back", QuatFromAxisAngleDeg({0, 0, 1}, -90));
+  turn("rtshoulder", QuatFromAxisAngleDeg({0, 0, 1}, 180));
+  turn("lfshoulder", QuatFromAxisAngleDeg({0, 0, 1}, 180));
+  turn("lfhip", QuatFromAxisAngleDeg({1, 0, 0}, -90));
+  TSeqFrame& frame = Anim.FindOrAddFrame(0);
+  frame.LocationX = 3;
+  frame.LocationZ = -2;
+  frame.HasLocationX = frame.HasLocationZ = true;
+  Motion.Rebuild(Anim);
+  View.SetMotion(&Motion);
+  View.resize(300, 400);
+  TPose pose;
+  Motion.Evaluate(0, View.Conventions(), pose);
+
+  struct TCase {
+    const char* What;
+    Qt::Key Key;
+    QPoint Drag;  // orbits the camera before the fit
+  };
+  const TCase cases[] = {{"front", Qt::Key_1, {}}, {"side", Qt::Key_2, {}}, {"top", Qt::Key_3, {}},
+                         {"perspective", Qt::Key_4, {}}, {"free orbit", Qt::Key_4, {-150, 60}}};
+  for (const TCase& c : cases) {
+    for (const bool follow : {false, true}) {
+      SCOPED_TRACE(std::string(c.What) + (follow ? ", following" : ", not following"));
+      QTest::keyClick(&View, c.Key);
+      if (!c.Drag.isNull()) {
+        QTest::mousePress(&View, Qt::LeftButton, {}, QPoint(150, 200));
+        QTest::mouseMove(&View, QPoint(150, 200) + c.Drag / 2);
+        QTest::mouseMove(&View, QPoint(150, 200) + c.Drag);
+        QTest::mouseRelease(&View, Qt::LeftButton, {}, QPoint(150, 200) + c.Drag);
+      }
+      View.SetFollowRoot(follow);
+      QTest::keyClick(&View, Qt::Key_0);
+      const QImage picture = View.grab().toImage();
+      const TViewProjection projection(View.CameraForPaint(), QRectF(View.rect()));
+      for (int i = 0; i < Motion.Figure().Count(); ++i) {
+        const TJointPose& joint = pose.Joints[static_cast<size_t>(i)];
+        const std::string name = Motion.Figure().Joint(i).Name;
+        QPointF at;
+        ASSERT_TRUE(projection.Project(joint.Position, at)) << name;
+        ASSERT_TRUE(QRectF(View.rect()).contains(at)) << name << " at " << at.x() << "," << at.y();
+        const QRect around(at.toPoint() - QPoint(1, 1), QSize(3, 3));
+        EXPECT_GT(PixelsWhere(picture, around, IsFigureColour).Count, 0) << name;
+        ASSERT_TRUE(projection.Project(joint.End, at)) << name;
+        EXPECT_TRUE(QRectF(View.rect()).contains(at)) << "the end of " << name << " at " << at.x() << "," << at.y();
+      }
+    }
+  }
+}
+
+// The preview says in its top right corner whether it follows the root (F switches).
+TEST_F(SkeletonViewTest, TheCornerShowsWhetherTheViewFollowsTheRoot) {
+  const QRect corner(View.width() - 90, 0, 90, 24);
+  for (const bool follow : {true, false, true}) {
+    View.SetFollowRoot(follow);
+    const QImage picture = View.grab().toImage();
+    const int text = PixelsWhere(picture, corner, IsCentreColour).Count;
+    if (follow)
+      EXPECT_GT(text, 10);
+    else
+      EXPECT_EQ(text, 0);
+  }
+  QTest::keyClick(&View, Qt::Key_F);
+  EXPECT_EQ(PixelsWhere(View.grab().toImage(), corner, IsCentreColour).Count, 0);
 }
 
 }  // namespace
