@@ -605,9 +605,11 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
     }
     report.Names = naming.Names;
     TBinding binding = Bind(File, Skeleton, naming, report);
+    report.PelvisJoint = File.Joints[static_cast<size_t>(binding.PelvisBvh)].Name;
 
     const std::optional<EFileAxis> detected = DetectUp(File, binding);
     report.UpDetected = !Options.Up && detected;
+    report.UpGiven = Options.Up.has_value();
     report.Up = Options.Up ? *Options.Up : detected.value_or(EFileAxis::PlusY);
     const TAxisTurn turn = TurnUp(report.Up);
     report.Facing = DetectFacing(File, binding, turn);

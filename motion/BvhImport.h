@@ -94,6 +94,7 @@ struct TBvhImportReport {
   // figure faces once up is +y (nothing when the figure has no left and right joints to tell).
   EFileAxis Up = EFileAxis::PlusY;
   bool UpDetected = false;
+  bool UpGiven = false;
   std::optional<EFileAxis> Facing;
   double Scale = 0.01;
   // Whether the unit is centimetres because the offsets are the skeleton's in centimetres.
@@ -107,6 +108,8 @@ struct TBvhImportReport {
   // The SEQ joints made, in the animation's order, and the BVH joints folded, in the file's order.
   std::vector<std::string> Joints;
   std::vector<std::string> Folded;
+  // The file's joint that stands for the pelvis (whose position is the figure's).
+  std::string PelvisJoint;
   // How many SEQ joints got a rest correction other than none.
   int CorrectedJoints = 0;
 };

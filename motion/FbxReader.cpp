@@ -1,0 +1,160 @@
+#include "motion/FbxReader.h"
+
+#include <assimp/Importer.hpp>
+#include <assimp/config.h>
+#include <assimp/scene.h>
+
+#include <cmath>
+#include <set>
+
+#include "model/FileRead.h"
+
+namespace kalivor {
+
+namespace {
+
+TVec3 VecOf(const aiVector3D& v) { return {v.x, v.y, v.z}; }
+TQuaternion QuatOf(const aiQuaternion& q) {
+  TQuaternion r{q.x, q.y, q.z, q.w};
+  QuatNormalise(r);
+  return r;
+}
+bool IsFinite(const TVec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+// The keys of one property: times in seconds, strictly rising (a key at the time of the one before
+// it replaces it).
+template <typename TKey, typename T, typename Convert>
+void ReadKeys(const TKey* Keys, unsigned Count, double TicksPerSecond, const std::string& What, int64_t& Budget,
+              TRigKeys<T>& Out, Convert Value) {
+  if (Count == 0 || !Keys) return;
+  if (static_cast<int64_t>(Count) > Budget)
+    throw ESceneError("the file holds more than the " + std::to_string(kMaxSceneKeys) + " keys that are read");
+  Budget -= Count;
+  Out.Interpolation = ERigInterpolation::Linear;
+  Out.Times.reserve(Count);
+  Out.Values.reserve(Count);
+  for (unsigned k = 0; k < Count; ++k) {
+    const double time = Keys[k].mTime / TicksPerSecond;
+    const T value = Value(Keys[k].mValue);
+    if (!std::isfinite(time)) throw ESceneError(What + ": a key's time is not finite");
+    if (!Out.Times.empty() && time <= Out.Times.back()) {
+      if (time < Out.Times.back()) throw ESceneError(What + ": its keys are not in the order of their times");
+      Out.Values.back() = value;
+      continue;
+    }
+    Out.Times.push_back(time);
+    Out.Values.push_back(value);
+  }
+}
+
+double MetadataNumber(const aiScene& Scene, const char* Key, double Default) {
+  if (!Scene.mMetaData) return Default;
+  float f = 0;
+  double d = 0;
+  int32_t i = 0;
+  if (Scene.mMetaData->Get(Key, d)) return d;
+  if (Scene.mMetaData->Get(Key, f)) return f;
+  if (Scene.mMetaData->Get(Key, i)) return i;
+  return Default;
+}
+
+}  // namespace
+
+TRigScene ReadFbx(std::span<const uint8_t> Bytes) {
+  if (Bytes.empty()) throw ESceneError("the file is empty");
+  if (Bytes.size() > kMaxSceneFileBytes)
+    throw ESceneError("the file holds more than the " + std::to_string(kMaxSceneFileBytes) + " bytes that are read");
+  Assimp::Importer importer;
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_MATERIALS, false);
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_TEXTURES, false);
+  importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ANIMATIONS, true);
+  const aiScene* scene = importer.ReadFileFromMemory(Bytes.data(), Bytes.size(), 0, "fbx");
+  if (!scene || !scene->mRootNode) {
+    std::string reason = importer.GetErrorString();
+    throw ESceneError("not an FBX file that can be read" + (reason.empty() ? std::string() : ": " + reason));
+  }
+
+  TRigScene out;
+  // The nodes from the top down (the tree of Assimp's nodes has no cycle).
+  std::vector<std::pair<const aiNode*, int>> pending{{scene->mRootNode, -1}};
+  std::vector<const aiNode*> nodes;
+  for (size_t at = 0; at < pending.size(); ++at) {
+    const auto [node, parent] = pending[at];
+    if (out.Nodes.size() >= static_cast<size_t>(kMaxSceneNodes))
+      throw ESceneError("the file holds more than the " + std::to_string(kMaxSceneNodes) + " nodes that are read");
+    aiVector3D scaling, position;
+    aiQuaternion rotation;
+    node->mTransformation.Decompose(scaling, rotation, position);
+    TRigNode rest;
+    rest.Name = node->mName.C_Str();
+    rest.Parent = parent;
+    rest.Translation = VecOf(position);
+    rest.Rotation = QuatOf(rotation);
+    rest.Scale = VecOf(scaling);
+    if (!IsFinite(rest.Translation) || !IsFinite(rest.Scale) || !std::isfinite(rest.Rotation.w))
+      throw ESceneError("the transform of \"" + rest.Name + "\" holds a number that is not finite");
+    const int self = static_cast<int>(out.Nodes.size());
+    out.Nodes.push_back(std::move(rest));
+    nodes.push_back(node);
+    for (unsigned c = 0; c < node->mNumChildren; ++c)
+      if (node->mChildren[c]) pending.push_back({node->mChildren[c], self});
+  }
+  auto findNode = [&](const aiString& Name) {
+    for (size_t n = 0; n < out.Nodes.size(); ++n)
+      if (out.Nodes[n].Name == Name.C_Str()) return static_cast<int>(n);
+    return -1;
+  };
+
+  // The joints: the nodes that the meshes' bones name, in the nodes' order.
+  std::set<std::string> boneNames;
+  for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
+    const aiMesh* mesh = scene->mMeshes[m];
+    for (unsigned b = 0; mesh && b < mesh->mNumBones; ++b)
+      if (mesh->mBones[b]) boneNames.insert(mesh->mBones[b]->mName.C_Str());
+  }
+  for (size_t n = 0; n < out.Nodes.size(); ++n)
+    if (boneNames.count(out.Nodes[n].Name)) out.SkinJoints.push_back(static_cast<int>(n));
+
+  if (scene->mNumAnimations > static_cast<unsigned>(kMaxSceneClips))
+    throw ESceneError("the file holds more than the " + std::to_string(kMaxSceneClips) + " animations that are read");
+  int64_t budget = kMaxSceneKeys;
+  for (unsigned a = 0; a < scene->mNumAnimations; ++a) {
+    const aiAnimation* animation = scene->mAnimations[a];
+    if (!animation) continue;
+    TRigClip clip;
+    clip.Name = animation->mName.length > 0 ? animation->mName.C_Str() : "animation " + std::to_string(a);
+    // Assimp counts time in ticks; 0 ticks per second means its default of 25.
+    const double ticks = animation->mTicksPerSecond > 0 ? animation->mTicksPerSecond : 25.0;
+    if (a == 0 && animation->mTicksPerSecond > 0) out.FrameRate = animation->mTicksPerSecond;
+    for (unsigned c = 0; c < animation->mNumChannels; ++c) {
+      const aiNodeAnim* channel = animation->mChannels[c];
+      if (!channel) continue;
+      const int node = findNode(channel->mNodeName);
+      if (node < 0) continue;
+      const std::string what = "\"" + clip.Name + "\", the keys of \"" + out.Nodes[static_cast<size_t>(node)].Name + "\"";
+      TRigChannels keys;
+      keys.Node = node;
+      ReadKeys(channel->mPositionKeys, channel->mNumPositionKeys, ticks, what, budget, keys.Translation, VecOf);
+      ReadKeys(channel->mRotationKeys, channel->mNumRotationKeys, ticks, what, budget, keys.Rotation, QuatOf);
+      ReadKeys(channel->mScalingKeys, channel->mNumScalingKeys, ticks, what, budget, keys.Scale, VecOf);
+      for (const TVec3& v : keys.Translation.Values)
+        if (!IsFinite(v)) throw ESceneError(what + " hold a number that is not finite");
+      for (const TVec3& v : keys.Scale.Values)
+        if (!IsFinite(v)) throw ESceneError(what + " hold a number that is not finite");
+      clip.Channels.push_back(std::move(keys));
+    }
+    out.Clips.push_back(std::move(clip));
+  }
+  // FBX counts lengths in centimetres times its unit scale factor.
+  const double factor = MetadataNumber(*scene, "UnitScaleFactor", 1);
+  out.MetresPerUnit = std::isfinite(factor) && factor > 0 ? factor / 100 : 0.01;
+  return out;
+}
+
+TRigScene LoadFbxScene(const std::string& FileName) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(FileName, kMaxSceneFileBytes);
+  return ReadFbx(bytes);
+}
+
+}  // namespace kalivor
