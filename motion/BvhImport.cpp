@@ -128,6 +128,9 @@ struct TBinding {
   TFigure Figure;
   std::vector<int> BvhJoint;              // per figure joint
   std::vector<TQuaternion> Correction;    // per figure joint
+  // Per figure joint: the child whose bone it aims at where the BVH's child stands, when BVH
+  // joints were folded between them; -1 for none.
+  std::vector<int> AimChild;
   int PelvisBvh = 0;
 };
 
@@ -339,6 +342,33 @@ TBvhFile TurnedRest(const TBvhFile& File, const TAxisTurn& Turn) {
   return rest;
 }
 
+// For each figure joint, the child its bone aims at: its first child in the middle, else its only
+// child; kept only when the BVH holds folded joints between the two (the child's BVH joint is a
+// descendant, but no child, of the joint's). Elsewhere the rotations alone already carry the bone.
+std::vector<int> AimChildren(const TBvhFile& File, const TBinding& Binding) {
+  const TFigure& figure = Binding.Figure;
+  std::vector<int> aim(static_cast<size_t>(figure.Count()), -1);
+  for (int j = 0; j < figure.Count(); ++j) {
+    int middle = -1, only = -1, children = 0;
+    for (int c = j + 1; c < figure.Count(); ++c) {
+      if (figure.Joint(c).Parent != j || IsZero(figure.Joint(c).Offset)) continue;
+      ++children;
+      only = c;
+      if (middle < 0 && figure.Joint(c).Side == EFigureSide::Centre) middle = c;
+    }
+    const int child = middle >= 0 ? middle : children == 1 ? only : -1;
+    if (child < 0) continue;
+    const int from = Binding.BvhJoint[static_cast<size_t>(j)];
+    const int to = Binding.BvhJoint[static_cast<size_t>(child)];
+    const int parentOfTo = File.Joints[static_cast<size_t>(to)].Parent;
+    if (parentOfTo == from || parentOfTo < 0) continue;
+    bool below = false;
+    for (int at = parentOfTo; at >= 0 && !below; at = File.Joints[static_cast<size_t>(at)].Parent) below = at == from;
+    if (below) aim[static_cast<size_t>(j)] = child;
+  }
+  return aim;
+}
+
 // The pelvis's rest height above the lowest of Points (0 when none is lower).
 double HeightAbove(double PelvisY, const std::vector<TVec3>& Points) {
   double lowest = PelvisY;
@@ -447,6 +477,14 @@ class TFramePoser {
     for (int j = 0; j < figure.Count(); ++j) {
       const auto at = static_cast<size_t>(j);
       SeqGlobal[at] = QuatUnitOrIdentity(QuatMultiply(Turn.Apply(Global[static_cast<size_t>(Binding.BvhJoint[at])]), Binding.Correction[at]));
+      if (const int aim = Binding.AimChild[at]; aim >= 0) {
+        // The folded joints bend the chain: the bone swings to where the child stands.
+        const TVec3 model = QuatRotate(SeqGlobal[at], figure.Joint(aim).Offset);
+        const TVec3 actual = Turn.Apply(Vec3Subtract(Position[static_cast<size_t>(Binding.BvhJoint[static_cast<size_t>(aim)])],
+                                                     Position[static_cast<size_t>(Binding.BvhJoint[at])]));
+        if (!IsZero(model) && !IsZero(actual) && IsFinite(model) && IsFinite(actual))
+          SeqGlobal[at] = QuatUnitOrIdentity(QuatMultiply(ShortestTurn(Unit(model), Unit(actual)), SeqGlobal[at]));
+      }
       const int parent = figure.Joint(j).Parent;
       Out.Local[at] = parent < 0 ? SeqGlobal[at]
                                  : QuatUnitOrIdentity(QuatMultiply(Conjugate(SeqGlobal[static_cast<size_t>(parent)]), SeqGlobal[at]));
@@ -618,6 +656,7 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
     const TBvhFile& rest = turn.IsIdentity() ? File : turned;
     binding.Correction = RestCorrections(rest, Skeleton, binding.Figure, binding.BvhJoint);
     for (const TQuaternion& c : binding.Correction) report.CorrectedJoints += IsNoTurn(c) ? 0 : 1;
+    binding.AimChild = AimChildren(File, binding);
 
     const THipHeights heights = HipHeights(rest, binding);
     report.HipHeight = std::max(heights.Bvh, FirstFrameHeight(File, binding, turn));

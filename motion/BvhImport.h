@@ -6,8 +6,11 @@
 // when not given. A BVH joint without a
 // SEQ name, or whose SEQ joint an earlier BVH joint already stands for, is folded into its parent:
 // its rotation and offset stay in the chain, so its children keep their place in the world (they
-// are posed from the BVH's global rotations). The pelvis is the joint named as the skeleton's root,
-// or else the BVH's root.
+// are posed from the BVH's global rotations); and where joints were folded between a SEQ joint and
+// the child its bone leads to (its first child in the middle, else its only child), the joint's
+// rotation swings (the shortest turn) so that the bone points where the BVH's child stands: a back
+// whose folded chest bends still reaches the neck. The pelvis is the joint named as the skeleton's
+// root, or else the BVH's root.
 //
 // Rest correction: BVH angles turn a joint from the BVH's rest pose, SEQ rotations from the
 // skeleton's. Each SEQ joint j gets a fixed correction C(j) = C(parent) x T(j) (the root's parent

@@ -106,12 +106,32 @@ TRigScene ReadFbx(std::span<const uint8_t> Bytes) {
     return -1;
   };
 
-  // The joints: the nodes that the meshes' bones name, in the nodes' order.
+  // The joints: the nodes that the meshes' bones name, in the nodes' order, each bound where its
+  // bone's offset matrix says (it carries the mesh's space to the bone's in the bind pose; the
+  // mesh's node places the mesh in the world).
   std::set<std::string> boneNames;
-  for (unsigned m = 0; m < scene->mNumMeshes; ++m) {
-    const aiMesh* mesh = scene->mMeshes[m];
-    for (unsigned b = 0; mesh && b < mesh->mNumBones; ++b)
-      if (mesh->mBones[b]) boneNames.insert(mesh->mBones[b]->mName.C_Str());
+  for (size_t n = 0; n < nodes.size(); ++n) {
+    const aiNode* node = nodes[n];
+    aiMatrix4x4 world = node->mTransformation;
+    for (const aiNode* up = node->mParent; up; up = up->mParent) world = up->mTransformation * world;
+    for (unsigned i = 0; i < node->mNumMeshes; ++i) {
+      if (!node->mMeshes || node->mMeshes[i] >= scene->mNumMeshes) continue;
+      const aiMesh* mesh = scene->mMeshes[node->mMeshes[i]];
+      for (unsigned b = 0; mesh && b < mesh->mNumBones; ++b) {
+        const aiBone* bone = mesh->mBones[b];
+        if (!bone || !boneNames.insert(bone->mName.C_Str()).second) continue;
+        const int at = findNode(bone->mName);
+        if (at < 0) continue;
+        aiMatrix4x4 offset = bone->mOffsetMatrix;
+        const aiMatrix4x4 bind = world * offset.Inverse();
+        std::array<double, 12> m;
+        for (int r = 0; r < 3; ++r)
+          for (int c = 0; c < 4; ++c) m[static_cast<size_t>(4 * r + c)] = bind[static_cast<unsigned>(r)][static_cast<unsigned>(c)];
+        bool finite = true;
+        for (const double v : m) finite = finite && std::isfinite(v);
+        if (finite) out.Nodes[static_cast<size_t>(at)].BindWorld = m;
+      }
+    }
   }
   for (size_t n = 0; n < out.Nodes.size(); ++n)
     if (boneNames.count(out.Nodes[n].Name)) out.SkinJoints.push_back(static_cast<int>(n));

@@ -188,33 +188,12 @@ TRigNode RestOf(const tinygltf::Node& Node, const std::string& Name) {
     double s[3];
     for (int j = 0; j < 3; ++j) {
       s[j] = std::sqrt(m[4 * j] * m[4 * j] + m[4 * j + 1] * m[4 * j + 1] + m[4 * j + 2] * m[4 * j + 2]);
-      for (int i = 0; i < 3; ++i) c[i][j] = s[j] > 0 ? m[4 * j + i] / s[j] : (i == j ? 1 : 0);
+      for (int i = 0; i < 3; ++i) c[i][j] = m[4 * j + i];
     }
     const double det = c[0][0] * (c[1][1] * c[2][2] - c[1][2] * c[2][1]) - c[0][1] * (c[1][0] * c[2][2] - c[1][2] * c[2][0]) +
                        c[0][2] * (c[1][0] * c[2][1] - c[1][1] * c[2][0]);
-    if (det < 0) {
-      s[0] = -s[0];
-      for (int i = 0; i < 3; ++i) c[i][0] = -c[i][0];
-    }
-    out.Scale = {s[0], s[1], s[2]};
-    // The rotation of an orthonormal matrix (the largest of the four diagonal sums first).
-    const double trace = c[0][0] + c[1][1] + c[2][2];
-    TQuaternion q;
-    if (trace > 0) {
-      const double r = std::sqrt(1 + trace) * 2;
-      q = {(c[2][1] - c[1][2]) / r, (c[0][2] - c[2][0]) / r, (c[1][0] - c[0][1]) / r, r / 4};
-    } else if (c[0][0] > c[1][1] && c[0][0] > c[2][2]) {
-      const double r = std::sqrt(1 + c[0][0] - c[1][1] - c[2][2]) * 2;
-      q = {r / 4, (c[0][1] + c[1][0]) / r, (c[0][2] + c[2][0]) / r, (c[2][1] - c[1][2]) / r};
-    } else if (c[1][1] > c[2][2]) {
-      const double r = std::sqrt(1 + c[1][1] - c[0][0] - c[2][2]) * 2;
-      q = {(c[0][1] + c[1][0]) / r, r / 4, (c[1][2] + c[2][1]) / r, (c[0][2] - c[2][0]) / r};
-    } else {
-      const double r = std::sqrt(1 + c[2][2] - c[0][0] - c[1][1]) * 2;
-      q = {(c[0][2] + c[2][0]) / r, (c[1][2] + c[2][1]) / r, r / 4, (c[1][0] - c[0][1]) / r};
-    }
-    QuatNormalise(q);
-    out.Rotation = q;
+    out.Scale = {det < 0 ? -s[0] : s[0], s[1], s[2]};
+    out.Rotation = TurnOfMatrix(c);
     return out;
   }
   if (Node.translation.size() == 3) out.Translation = {Node.translation[0], Node.translation[1], Node.translation[2]};

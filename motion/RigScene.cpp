@@ -65,6 +65,36 @@ T Sample(const TRigKeys<T>& Keys, double Time, Blender Mix, Combine Sum) {
 
 }  // namespace
 
+TQuaternion TurnOfMatrix(const double (&M)[3][3]) {
+  double c[3][3];
+  for (int j = 0; j < 3; ++j) {
+    const double length = std::sqrt(M[0][j] * M[0][j] + M[1][j] * M[1][j] + M[2][j] * M[2][j]);
+    for (int i = 0; i < 3; ++i) c[i][j] = length > 0 ? M[i][j] / length : (i == j ? 1 : 0);
+  }
+  const double det = c[0][0] * (c[1][1] * c[2][2] - c[1][2] * c[2][1]) - c[0][1] * (c[1][0] * c[2][2] - c[1][2] * c[2][0]) +
+                     c[0][2] * (c[1][0] * c[2][1] - c[1][1] * c[2][0]);
+  if (det < 0)
+    for (int i = 0; i < 3; ++i) c[i][0] = -c[i][0];
+  // The largest of the four diagonal sums first, for precision.
+  const double trace = c[0][0] + c[1][1] + c[2][2];
+  TQuaternion q;
+  if (trace > 0) {
+    const double r = std::sqrt(1 + trace) * 2;
+    q = {(c[2][1] - c[1][2]) / r, (c[0][2] - c[2][0]) / r, (c[1][0] - c[0][1]) / r, r / 4};
+  } else if (c[0][0] > c[1][1] && c[0][0] > c[2][2]) {
+    const double r = std::sqrt(1 + c[0][0] - c[1][1] - c[2][2]) * 2;
+    q = {r / 4, (c[0][1] + c[1][0]) / r, (c[0][2] + c[2][0]) / r, (c[2][1] - c[1][2]) / r};
+  } else if (c[1][1] > c[2][2]) {
+    const double r = std::sqrt(1 + c[1][1] - c[0][0] - c[2][2]) * 2;
+    q = {(c[0][1] + c[1][0]) / r, r / 4, (c[1][2] + c[2][1]) / r, (c[0][2] - c[2][0]) / r};
+  } else {
+    const double r = std::sqrt(1 + c[2][2] - c[0][0] - c[1][1]) * 2;
+    q = {(c[0][2] + c[2][0]) / r, (c[1][2] + c[2][1]) / r, r / 4, (c[1][0] - c[0][1]) / r};
+  }
+  QuatNormalise(q);
+  return q;
+}
+
 TVec3 SampleKeys(const TRigKeys<TVec3>& Keys, double Time) { return Sample(Keys, Time, Blend, SumVec); }
 
 TQuaternion SampleKeys(const TRigKeys<TQuaternion>& Keys, double Time) {

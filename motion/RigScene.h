@@ -5,7 +5,9 @@
 // the nodes' translations, rotations and scales over time. GltfReader.h and FbxReader.h fill it;
 // SceneImport.h turns one clip into a motion.
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,10 @@ struct TRigNode {
   TVec3 Translation;
   TQuaternion Rotation;  // of unit length
   TVec3 Scale{1, 1, 1};
+  // Where the file's skin binds the node in the world (its bind pose), when the file says: a 3x4
+  // matrix, row after row, the last column the translation. Some exporters write the pose of the
+  // frame they stood at as the nodes' transforms; the bind pose is then the rest.
+  std::optional<std::array<double, 12>> BindWorld;
 };
 
 struct TRigScene {
@@ -72,6 +78,10 @@ struct TRigScene {
   // Frames per second that the file states (FBX); 0 when it states none.
   double FrameRate = 0;
 };
+
+// The turn of a matrix whose columns are orthogonal (their lengths are divided out; a mirroring
+// matrix has its first column negated first). Rows of M are given.
+TQuaternion TurnOfMatrix(const double (&M)[3][3]);
 
 // The value of Keys at Time: the first value before the first key, the last after the last; Step
 // holds a key's value until the next key, Linear blends (slerp for rotations, the shorter arc),

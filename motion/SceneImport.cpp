@@ -194,11 +194,21 @@ TBvhFile SceneClipAsBvh(const TRigScene& Scene, int ClipIndex, double Rate, TSce
   std::vector<TQuaternion> restTurn(nodeCount);
   for (const int n : rig.Chain) {
     const TRigNode& node = Scene.Nodes[static_cast<size_t>(n)];
-    const TAffine local = FromTrs(node.Translation, node.Rotation, node.Scale);
-    restWorld[static_cast<size_t>(n)] = node.Parent < 0 ? local : Compose(restWorld[static_cast<size_t>(node.Parent)], local);
-    restTurn[static_cast<size_t>(n)] = node.Parent < 0 ? node.Rotation
-                                                       : QuatUnitOrIdentity(QuatMultiply(restTurn[static_cast<size_t>(node.Parent)], node.Rotation));
-    CheckFinite(restWorld[static_cast<size_t>(n)].T, node.Name);
+    TAffine& world = restWorld[static_cast<size_t>(n)];
+    if (node.BindWorld) {
+      // The skin's bind pose is the rest.
+      const std::array<double, 12>& m = *node.BindWorld;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) world.M[i][j] = m[static_cast<size_t>(4 * i + j)];
+      world.T = {m[3], m[7], m[11]};
+      restTurn[static_cast<size_t>(n)] = TurnOfMatrix(world.M);
+    } else {
+      const TAffine local = FromTrs(node.Translation, node.Rotation, node.Scale);
+      world = node.Parent < 0 ? local : Compose(restWorld[static_cast<size_t>(node.Parent)], local);
+      restTurn[static_cast<size_t>(n)] =
+          node.Parent < 0 ? node.Rotation : QuatUnitOrIdentity(QuatMultiply(restTurn[static_cast<size_t>(node.Parent)], node.Rotation));
+    }
+    CheckFinite(world.T, node.Name);
   }
   double rigSize = 0;
   const TVec3 rootRest = restWorld[static_cast<size_t>(rig.Joints[0])].T;
