@@ -161,7 +161,7 @@ void CheckFinite(const TVec3& v, const std::string& Node) {
 
 }  // namespace
 
-TBvhFile SceneClipAsBvh(const TRigScene& Scene, int ClipIndex, double Rate, TSceneImportReport& Report) {
+TBvhFile SceneClipAsBvh(const TRigScene& Scene, int ClipIndex, double Rate, TSceneImportReport& Report, int64_t MaxValues) {
   const TRigClip& clip = Scene.Clips[static_cast<size_t>(ClipIndex)];
   const TRig rig = FindRig(Scene, clip);
   const size_t nodeCount = Scene.Nodes.size();
@@ -255,8 +255,8 @@ TBvhFile SceneClipAsBvh(const TRigScene& Scene, int ClipIndex, double Rate, TSce
   // Counted in floating point first: a long clip at a high rate asks for more than an int.
   const double span = times.Any ? times.Last - times.First : 0;
   const double frameCount = std::ceil(span * Rate - 1e-6) + 1;
-  if (!std::isfinite(frameCount) || frameCount * file.ChannelCount > static_cast<double>(kMaxBvhValues))
-    throw ESceneError("the clip \"" + clip.Name + "\" would hold more than the " + std::to_string(kMaxBvhValues) +
+  if (!std::isfinite(frameCount) || frameCount * file.ChannelCount > static_cast<double>(MaxValues))
+    throw ESceneError("the clip \"" + clip.Name + "\" would hold more than the " + std::to_string(MaxValues) +
                       " numbers that an imported motion may hold");
   file.FrameCount = std::max(1, static_cast<int>(frameCount));
   file.FrameTime = 1 / Rate;
@@ -337,7 +337,7 @@ TSceneImportReport ImportScene(const TRigScene& Scene, const TSkeleton& Skeleton
     report.Clip = Scene.Clips[static_cast<size_t>(clip)].Name;
     if (Options.FramesPerSecond < 0 || !std::isfinite(Options.FramesPerSecond))
       throw ESceneError("the rate must be a number above 0");
-    const TBvhFile file = SceneClipAsBvh(Scene, clip, std::min(Options.FramesPerSecond, 1000.0), report);
+    const TBvhFile file = SceneClipAsBvh(Scene, clip, std::min(Options.FramesPerSecond, 1000.0), report, Options.MaxValues);
     TBvhImportOptions import = Options.Import;
     if (!import.Scale) {
       if (!(std::isfinite(Scene.MetresPerUnit) && Scene.MetresPerUnit > 0)) throw ESceneError("the file's unit is not a length");

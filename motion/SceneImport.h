@@ -22,6 +22,7 @@
 // frames per second (at most 1000) on whose frames every key of the clip lies (within a hundredth
 // of a frame; Blender's 24, a library's 30), else 30.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "model/SeqAnimation.h"
 #include "motion/BvhFile.h"
 #include "motion/BvhImport.h"
+#include "motion/BvhReader.h"
 #include "motion/RigScene.h"
 #include "motion/Skeleton.h"
 
@@ -37,6 +39,7 @@ namespace kalivor {
 struct TSceneImportOptions {
   std::string Clip;            // empty: the first clip
   double FramesPerSecond = 0;  // 0: from the file
+  int64_t MaxValues = kMaxBvhValues;  // numbers of the sampled motion (fuzzing passes less)
   // Names, up axis, kind, model name; Scale nothing: the file's unit.
   TBvhImportOptions Import;
 };
@@ -56,10 +59,11 @@ struct TSceneImportReport {
 
 // The motion of Scene's clip Clip as a BVH file: the rig's joints (root first, parents before
 // children) with their rest offsets in the scene's world, the root's position and every joint's
-// Z X Y angles, sampled at Rate frames per second. Fills Report's rig fields. Raises ESceneError for
-// a scene without a rig, a rig above kMaxBvhJoints joints, a clip of more than kMaxBvhValues
-// numbers, a rest pose or a key beyond the range of numbers.
-TBvhFile SceneClipAsBvh(const TRigScene& Scene, int Clip, double Rate, TSceneImportReport& Report);
+// Z X Y angles, sampled at Rate frames per second (0: the file's rate). Fills Report's rig fields.
+// Raises ESceneError for a scene without a rig, a rig above kMaxBvhJoints joints, a clip of more
+// than MaxValues numbers, a rest pose or a key beyond the range of numbers.
+TBvhFile SceneClipAsBvh(const TRigScene& Scene, int Clip, double Rate, TSceneImportReport& Report,
+                        int64_t MaxValues = kMaxBvhValues);
 
 // Fills Anim (cleared first) with the clip of Scene. Raises ESceneError when the scene has no clip
 // or none named Options.Clip, or as SceneClipAsBvh and ImportBvh do; Anim is then empty.
