@@ -56,10 +56,22 @@ struct TFileBudget {
   uint64_t Remaining = kMaxSceneFileBytes;
 };
 
+// Whether Path lies in the file's folder (or below it), whatever "..", links or an absolute name
+// say: a file may name its buffers, not the rest of the disk.
+bool InFolder(const TFileBudget& Budget, const std::string& Path) {
+  std::error_code ec;
+  const fs::path file = fs::weakly_canonical(Path, ec);
+  if (ec) return false;
+  const fs::path folder = fs::weakly_canonical(Budget.Folder, ec);
+  if (ec) return false;
+  const auto [end, unused] = std::mismatch(folder.begin(), folder.end(), file.begin(), file.end());
+  return end == folder.end();
+}
+
 bool FileExists(const std::string& Path, void* Data) {
   const auto* budget = static_cast<const TFileBudget*>(Data);
   std::error_code ec;
-  return budget->Allowed && fs::is_regular_file(Path, ec);
+  return budget->Allowed && InFolder(*budget, Path) && fs::is_regular_file(Path, ec);
 }
 
 // No expansion of "~" or variables: the name is the file's.
@@ -67,7 +79,7 @@ std::string ExpandNothing(const std::string& Path, void*) { return Path; }
 
 bool ReadBounded(std::vector<unsigned char>* Out, std::string* Err, const std::string& Path, void* Data) {
   auto* budget = static_cast<TFileBudget*>(Data);
-  if (!budget->Allowed) {
+  if (!budget->Allowed || !InFolder(*budget, Path)) {
     if (Err) *Err += "the file names another file, which is not read here: " + Path + "\n";
     return false;
   }
@@ -343,7 +355,9 @@ TRigScene ReadGltf(std::span<const uint8_t> Bytes, const std::string& Folder) {
                            : loader.LoadASCIIFromString(&model, &error, &warning, reinterpret_cast<const char*>(Bytes.data()),
                                                         static_cast<unsigned int>(Bytes.size()), base);
   if (!read) {
-    while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
+    // TinyGLTF's first complaint is the one that matters.
+    error = error.substr(0, error.find('\n'));
+    while (!error.empty() && error.back() == ' ') error.pop_back();
     throw ESceneError("not a glTF file that can be read" + (error.empty() ? std::string() : ": " + error));
   }
   return SceneOf(model);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <limits>
 #include <sstream>
@@ -304,6 +305,36 @@ TEST(GltfReader, FilesThatAreNoGltfAreRefused) {
     EXPECT_EQ(SceneError(std::vector<uint8_t>(c.Bytes.begin(), c.Bytes.end())), c.Message) << c.What;
   const std::string text = "{\"asset\": {\"version\": \"2.0\"}, \"nodes\": [";
   EXPECT_NE(SceneError(std::vector<uint8_t>(text.begin(), text.end())).find("not a glTF file that can be read"), std::string::npos);
+}
+
+// A .gltf reads the buffers it names beside it, and no file outside its folder.
+TEST(GltfReader, BuffersAreReadFromTheFilesFolderOnly) {
+  test::TTempDir dir;
+  std::filesystem::create_directory(dir.File("rig"));
+  TRigModel rig = RigModel();
+  test::WriteBytes(dir.File("rig/rig.bin"), std::vector<uint8_t>(rig.Model.buffers[0].data.begin(), rig.Model.buffers[0].data.end()));
+  test::WriteBytes(dir.File("outside.bin"), std::vector<uint8_t>(rig.Model.buffers[0].data.begin(), rig.Model.buffers[0].data.end()));
+  const std::vector<uint8_t> written = Written(rig.Model, false);
+  const std::string text(written.begin(), written.end());
+  const size_t uri = text.find("data:application/octet-stream;base64,");
+  ASSERT_NE(uri, std::string::npos);
+  const size_t end = text.find('"', uri);
+  for (const char* name : {"rig.bin", "../outside.bin"}) {
+    std::string named = text;
+    named.replace(uri, end - uri, name);
+    test::WriteText(dir.File("rig/rig.gltf"), named);
+    if (std::string(name) == "rig.bin") {
+      EXPECT_EQ(LoadGltfScene(dir.File("rig/rig.gltf")).Clips.size(), 1u);
+      continue;
+    }
+    try {
+      LoadGltfScene(dir.File("rig/rig.gltf"));
+      ADD_FAILURE() << "read " << name;
+    } catch (const ESceneError& e) {
+      // To TinyGLTF a file outside the folder is no file.
+      EXPECT_STREQ(e.what(), "not a glTF file that can be read: File not found : ../outside.bin");
+    }
+  }
 }
 
 // A valid file cut at every byte (each cut in a buffer of its own size): an error, never a crash.
