@@ -265,7 +265,7 @@ class TConvertCommand {
     Options.Stretch = NumberOf(Stretch);
     Options.TagLimit = Tags == "any" ? -1 : (Tags == "42" ? 42 : 30);
     Options.Edits = EditsInOrder();
-    // A glTF or FBX clip is sampled at the rate --fps asks for, where the file states none.
+    // A glTF or FBX clip is sampled at the rate --fps asks for, rather than its own.
     for (const TEdit& edit : Options.Edits)
       if (edit.Kind == EEditKind::Retime && edit.Rate > 0 && Options.Import.FramesPerSecond == 0)
         Options.Import.FramesPerSecond = edit.Rate;

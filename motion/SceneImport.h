@@ -18,7 +18,7 @@
 // cannot be held by a SEQ figure: it is reported (Translated, Scaled) and posed at its rest offset,
 // unscaled.
 //
-// Rate: Options.FramesPerSecond, else the rate that the file states (FBX), else the whole number of
+// Rate: Options.FramesPerSecond (at most 1000), else the rate that the file states (FBX), else the whole number of
 // frames per second (at most 1000) on whose frames every key of the clip lies (within a hundredth
 // of a frame; Blender's 24, a library's 30), else 30.
 
