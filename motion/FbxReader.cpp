@@ -4,7 +4,9 @@
 #include <assimp/config.h>
 #include <assimp/scene.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "model/FileRead.h"
@@ -58,12 +60,125 @@ double MetadataNumber(const aiScene& Scene, const char* Key, double Default) {
   return Default;
 }
 
+// The most that deflate can expand a stream: 1032 times, plus a little for a tiny one.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+// Bytes that the arrays of a file may decompress to in all, in multiples of the file's size (a
+// real file's arrays compress by a few times at most).
+constexpr uint64_t kMaxExpansion = 64;
+constexpr int kMaxFbxNesting = 64;
+
+uint64_t ReadLittle(const uint8_t* p, int Bytes) {
+  uint64_t v = 0;
+  for (int i = Bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+// Assimp sizes its buffers by the counts a file states before it reads them. Binary FBX is walked
+// here first, record by record (without recursion), and refused when a record reaches beyond its
+// parent or the file, when an array states more elements than its bytes hold (or, compressed,
+// than deflate can give), when the arrays together would grow beyond kMaxExpansion times the file,
+// or when records nest deeper than kMaxFbxNesting. A text FBX is refused when an array states more
+// numbers ("*N") than the text after it can hold.
+void CheckFbxSizes(std::span<const uint8_t> Bytes) {
+  const auto refuse = [](const std::string& Why) { throw ESceneError("not an FBX file that can be read: " + Why); };
+  const uint64_t size = Bytes.size();
+  const uint8_t* data = Bytes.data();
+  // A file shorter than the binary magic is taken as binary when it begins as the magic does.
+  constexpr char kMagic[] = "Kaydara FBX Binary";
+  const size_t compared = std::min<size_t>(size, sizeof kMagic - 1);
+  if (std::memcmp(data, kMagic, compared) != 0) {
+    for (uint64_t at = 0; at < size; ++at) {
+      if (data[at] != '*') continue;
+      uint64_t count = 0, digits = at + 1;
+      while (digits < size && data[digits] >= '0' && data[digits] <= '9' && count < (uint64_t{1} << 40))
+        count = count * 10 + (data[digits++] - '0');
+      if (digits > at + 1 && count > (size - digits) / 2 + 1) refuse("an array states more numbers than the file holds");
+    }
+    return;
+  }
+  if (size < 27) refuse("the file ends within its header");
+  const uint64_t version = ReadLittle(data + 23, 4);
+  const int wide = version >= 7500 ? 8 : 4;
+  const uint64_t header = 3 * static_cast<uint64_t>(wide) + 1;
+  uint64_t expansion = 0;
+  // The ends of the records that enclose the position, innermost last.
+  std::vector<uint64_t> ends{size};
+  uint64_t at = 27;
+  while (at < ends.back() || ends.size() > 1) {
+    if (at >= ends.back()) {
+      at = ends.back();
+      ends.pop_back();
+      continue;
+    }
+    if (ends.back() - at < header) {
+      if (ends.size() == 1) return;  // the footer
+      refuse("a record reaches beyond its parent");
+    }
+    const uint64_t end = ReadLittle(data + at, wide);
+    const uint64_t properties = ReadLittle(data + at + wide, wide);
+    const uint64_t listLength = ReadLittle(data + at + 2 * wide, wide);
+    const uint64_t nameLength = data[at + 3 * wide];
+    if (end == 0) {  // the null record that closes a list; the top list's is followed by the footer
+      if (ends.size() == 1) return;
+      at += header;
+      continue;
+    }
+    if (end <= at || end > ends.back()) refuse("a record reaches beyond its parent");
+    uint64_t p = at + header + nameLength;
+    if (p > end || listLength > end - p) refuse("a record's properties reach beyond it");
+    const uint64_t listEnd = p + listLength;
+    for (uint64_t i = 0; i < properties; ++i) {
+      if (p >= listEnd) refuse("a record holds fewer properties than it states");
+      const char type = static_cast<char>(data[p++]);
+      uint64_t fixed = 0, element = 0;
+      switch (type) {
+        case 'C': fixed = 1; break;
+        case 'Y': fixed = 2; break;
+        case 'I': case 'F': fixed = 4; break;
+        case 'D': case 'L': fixed = 8; break;
+        case 'b': element = 1; break;
+        case 'i': case 'f': element = 4; break;
+        case 'd': case 'l': element = 8; break;
+        case 'S': case 'R': {
+          if (listEnd - p < 4) refuse("a property reaches beyond its record");
+          const uint64_t length = ReadLittle(data + p, 4);
+          p += 4;
+          if (length > listEnd - p) refuse("a property reaches beyond its record");
+          p += length;
+          continue;
+        }
+        default: refuse("a property of an unknown type");
+      }
+      if (fixed > 0) {
+        if (fixed > listEnd - p) refuse("a property reaches beyond its record");
+        p += fixed;
+        continue;
+      }
+      if (listEnd - p < 12) refuse("an array reaches beyond its record");
+      const uint64_t count = ReadLittle(data + p, 4), encoding = ReadLittle(data + p + 4, 4), stored = ReadLittle(data + p + 8, 4);
+      p += 12;
+      if (stored > listEnd - p) refuse("an array reaches beyond its record");
+      const uint64_t bytes = count * element;
+      if ((encoding == 0 && bytes != stored) || (encoding != 0 && bytes > stored * kMaxDeflateRatio + 64))
+        refuse("an array states more elements than its bytes hold");
+      expansion += bytes;
+      if (expansion > kMaxExpansion * size + (uint64_t{1} << 20)) refuse("its arrays would grow beyond what its size justifies");
+      p += stored;
+    }
+    if (ends.size() > static_cast<size_t>(kMaxFbxNesting)) refuse("its records nest too deep");
+    // The nested records follow the properties, up to the record's end.
+    ends.push_back(end);
+    at = listEnd;
+  }
+}
+
 }  // namespace
 
 TRigScene ReadFbx(std::span<const uint8_t> Bytes) {
   if (Bytes.empty()) throw ESceneError("the file is empty");
   if (Bytes.size() > kMaxSceneFileBytes)
     throw ESceneError("the file holds more than the " + std::to_string(kMaxSceneFileBytes) + " bytes that are read");
+  CheckFbxSizes(Bytes);
   Assimp::Importer importer;
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_PRESERVE_PIVOTS, false);
   importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_MATERIALS, false);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -59,6 +60,68 @@ TEST(FbxReader, DamagedFilesEndInAClearError) {
     }
   }
   test::gRefusedSize = std::numeric_limits<size_t>::max();
+}
+
+// A binary FBX whose first "Vertices" array states 2^31 - 2 numbers (a whole number of points, so
+// that nothing but its size can refuse it) in the bytes of the fixture's few.
+std::vector<uint8_t> BinaryOfAnAbsurdCount() {
+  std::vector<uint8_t> bytes = FixtureBytes("apose-generic-m.fbx");
+  const std::string name = "Vertices";
+  const auto found = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+  if (found == bytes.end() || found[static_cast<std::ptrdiff_t>(name.size())] != 'd') return {};
+  const uint8_t count[] = {0xfe, 0xff, 0xff, 0x7f};
+  std::copy(std::begin(count), std::end(count), found + static_cast<std::ptrdiff_t>(name.size()) + 1);
+  return bytes;
+}
+
+// A text FBX whose mesh states 2.1 billion numbers and holds nine.
+std::vector<uint8_t> TextOfAnAbsurdCount() {
+  const std::string text = R"(; FBX 7.4.0 project file
+FBXHeaderExtension:  {
+	FBXHeaderVersion: 1003
+	FBXVersion: 7400
+}
+Objects:  {
+	Geometry: 1, "Geometry::g", "Mesh" {
+		Vertices: *2100000000 {
+			a: 0,0,0,1,0,0,0,1,0
+		}
+		PolygonVertexIndex: *3 {
+			a: 0,1,-3
+		}
+	}
+	Model: 2, "Model::m", "Mesh" {
+	}
+}
+Connections:  {
+	C: "OO",1,2
+	C: "OO",2,0
+}
+)";
+  return {text.begin(), text.end()};
+}
+
+// Arrays that state more elements than their bytes hold are refused before Assimp sizes a buffer
+// by them: without the check it asks for 4 GiB for the binary one and reserves 8 GiB for the text
+// one, and reads the file without the mesh when the request fails.
+TEST(FbxReader, ArraysOfAbsurdCountsAreRefusedBeforeTheyAreRead) {
+  const struct {
+    const char* Name;
+    std::vector<uint8_t> Bytes;
+    const char* Error;
+  } cases[] = {
+      {"binary", BinaryOfAnAbsurdCount(), "not an FBX file that can be read: an array states more elements than its bytes hold"},
+      {"text", TextOfAnAbsurdCount(), "not an FBX file that can be read: an array states more numbers than the file holds"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.Bytes.empty()) << c.Name;
+    test::gRefusedSize = size_t{64} << 20;
+    test::gPeakBytes = test::gLiveBytes.load();
+    const size_t before = test::gLiveBytes;
+    EXPECT_EQ(FbxError(c.Bytes), c.Error) << c.Name;
+    EXPECT_LT(test::gPeakBytes - before, size_t{1} << 20) << c.Name;
+    test::gRefusedSize = std::numeric_limits<size_t>::max();
+  }
 }
 
 }  // namespace
