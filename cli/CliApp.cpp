@@ -11,6 +11,7 @@
 #include "cli/CliCheck.h"
 #include "cli/CliConvert.h"
 #include "cli/CliDump.h"
+#include "cli/CliImport.h"
 #include "cli/CliInfo.h"
 #include "cli/CliPose.h"
 #include "cli/CliRender.h"
@@ -98,7 +99,7 @@ struct TInfoCommand {
 
   explicit TInfoCommand(CLI::App& App) {
     Command = App.add_subcommand("info", "Show the summary of each file: file, model, root, header, counts, kind.");
-    Command->add_option("FILE", Files, "SEQ files")->required()->type_name("");
+    Command->add_option("FILE", Files, "SEQ files (glTF and FBX files: their clips)")->required()->type_name("");
     Command->add_flag("--json", Json, "Print one JSON object per file, one per line");
   }
 };
@@ -148,7 +149,8 @@ class TConvertCommand {
   explicit TConvertCommand(CLI::App& App) {
     Command = App.add_subcommand(
         "convert", "Load each file as the viewer does, apply the edits in the order given, and save it.");
-    Command->add_option("IN", Options.Inputs, "SEQ files to convert (and BVH files, named *.bvh, to import)")
+    Command->add_option("IN", Options.Inputs,
+                        "SEQ files to convert (and BVH, glTF and FBX files, named *.bvh, *.gltf, *.glb, *.fbx, to import)")
         ->required()
         ->type_name("");
     Command->add_option("--to", To, "Kind of file to write: binary or text (SEQ), or bvh")
@@ -195,6 +197,7 @@ class TConvertCommand {
     BvhScaleOption = bvhIn->add_option("--bvh-scale", BvhScale, "Metres per unit of the BVH (default: from the hip height)")
                          ->type_name("F")
                          ->check(Unlisted(NumberValidator(std::numeric_limits<double>::min(), "a number above 0")));
+    AddImportOptions();
     SkeletonOption = Command->add_option("--skeleton", Options.SkeletonFile,
                                          "Skeleton file of a BVH output or input (default: the built-in skeleton)")
                          ->type_name("FILE");
@@ -249,11 +252,12 @@ class TConvertCommand {
     if (!bvh && (BvhFpsOption->count() > 0 || MirrorZOption->count() > 0 || TurnOption->count() > 0))
       return UsageFailure(Err, "--bvh-fps, --mirror-z and --turn apply to --to bvh only");
     bool bvhInput = false;
-    for (const std::string& input : Options.Inputs) bvhInput = bvhInput || HasBvhExtension(input);
+    for (const std::string& input : Options.Inputs) bvhInput = bvhInput || IsImportedFile(input);
     if (!bvhInput && (BvhNamesOption->count() > 0 || BvhScaleOption->count() > 0))
-      return UsageFailure(Err, "--bvh-names and --bvh-scale apply to BVH inputs (*.bvh) only");
+      return UsageFailure(Err, "--bvh-names and --bvh-scale apply to imported files (*.bvh, *.gltf, *.glb, *.fbx) only");
     if (!bvh && !bvhInput && SkeletonOption->count() > 0)
-      return UsageFailure(Err, "--skeleton applies to --to bvh and to BVH inputs (*.bvh) only");
+      return UsageFailure(Err, "--skeleton applies to --to bvh and to imported files (*.bvh, *.gltf, *.glb, *.fbx) only");
+    if (const std::optional<std::string> refusal = ReadImportOptions(bvhInput)) return UsageFailure(Err, *refusal);
     Options.BvhFramesPerSecond = NumberOf(BvhFps);
     if (Options.BvhFramesPerSecond > kMaxBvhExportRate) return UsageFailure(Err, "--bvh-fps: at most 1000 frames per second");
     if (BvhNamesOption->count() > 0) Options.BvhNames = BvhNamesFromText(BvhNames);
@@ -261,6 +265,10 @@ class TConvertCommand {
     Options.Stretch = NumberOf(Stretch);
     Options.TagLimit = Tags == "any" ? -1 : (Tags == "42" ? 42 : 30);
     Options.Edits = EditsInOrder();
+    // A glTF or FBX clip is sampled at the rate --fps asks for, rather than its own.
+    for (const TEdit& edit : Options.Edits)
+      if (edit.Kind == EEditKind::Retime && edit.Rate > 0 && Options.Import.FramesPerSecond == 0)
+        Options.Import.FramesPerSecond = edit.Rate;
     try {
       return RunConvert(Options, Out, Err, ErrIsTerminal);
     } catch (const EUsageError& e) {
@@ -269,6 +277,31 @@ class TConvertCommand {
   }
 
  private:
+  // --names, --bvh-up and --clip: the options of every import and of glTF and FBX inputs.
+  void AddImportOptions() {
+    CLI::App* imports = Command->add_option_group("Imports (BVH, glTF, FBX)");
+    NamesOption = imports->add_option("--names", Options.Import.NamesFile,
+                                      "Table of the file's joint names and the skeleton's: one 'theirs = ours' a line "
+                                      "(default: the presets seq, sl, generic, library)")
+                      ->type_name("FILE");
+    UpOption = imports->add_option("--bvh-up", Up, "Axis of the file that points up: y or z (default: from the rest pose)")
+                   ->type_name("AXIS")
+                   ->check(Unlisted(CLI::IsMember({"y", "z"})));
+    ClipOption = imports->add_option("--clip", Options.Import.Clip, "glTF and FBX: the animation to import (default: the first)")
+                     ->type_name("NAME");
+  }
+
+  // The refusal of import options without an input they apply to, or nothing.
+  std::optional<std::string> ReadImportOptions(bool ImportedInput) {
+    bool sceneInput = false;
+    for (const std::string& input : Options.Inputs) sceneInput = sceneInput || HasSceneExtension(input);
+    if (!ImportedInput && (NamesOption->count() > 0 || UpOption->count() > 0))
+      return "--names and --bvh-up apply to imported files (*.bvh, *.gltf, *.glb, *.fbx) only";
+    if (!sceneInput && ClipOption->count() > 0) return "--clip applies to glTF and FBX inputs (*.gltf, *.glb, *.fbx) only";
+    if (UpOption->count() > 0) Options.Import.Up = Up == "z" ? EFileAxis::PlusZ : EFileAxis::PlusY;
+    return std::nullopt;
+  }
+
   struct TEditOption {
     EEditKind Kind;
     size_t Arity;  // arguments per occurrence; 1 for a flag
@@ -328,6 +361,10 @@ class TConvertCommand {
   CLI::Option* BvhNamesOption = nullptr;
   CLI::Option* BvhScaleOption = nullptr;
   CLI::Option* SkeletonOption = nullptr;
+  CLI::Option* NamesOption = nullptr;
+  CLI::Option* UpOption = nullptr;
+  CLI::Option* ClipOption = nullptr;
+  std::string Up;
   CLI::Option* StretchOption = nullptr;
   CLI::Option* WalkingOption = nullptr;
   CLI::Option* TagsOption = nullptr;

@@ -64,6 +64,7 @@ std::vector<std::string> ImportNotes(const TBvhImportReport& Report) {
                   (Report.Resampled ? " resampled to " + std::to_string(Report.FramesWritten) + " at " + shown(Report.ResampledRate)
                                     : "") +
                   ", " + std::to_string(Report.Joints.size()) + " joints");
+  if (const std::optional<std::string> up = UpNote(Report)) notes.push_back(*up);
   if (!Report.Folded.empty()) notes.push_back("folded into their parents: " + JoinedNames(Report.Folded));
   return notes;
 }
@@ -71,7 +72,7 @@ std::vector<std::string> ImportNotes(const TBvhImportReport& Report) {
 // Loads Input as the viewer opens it, or imports it when it is a BVH file; gives the import's notes.
 std::vector<std::string> Load(TSeqAnimation& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton,
                               const std::string& Input) {
-  if (!HasBvhExtension(Input)) {
+  if (!IsImportedFile(Input)) {
     LoadAsViewer(Anim, Input, true);
     return {};
   }
@@ -79,6 +80,8 @@ std::vector<std::string> Load(TSeqAnimation& Anim, const TConvertOptions& Option
   import.Names = Options.BvhNames;
   import.Scale = Options.BvhScale;
   import.Kind = Options.To == EOutputKind::Text ? 2 : 1;
+  ApplyImportChoices(Options.Import, Skeleton, import);
+  if (HasSceneExtension(Input)) return ImportSceneFile(Anim, Input, Options.Import, import, Skeleton);
   return ImportNotes(LoadBvhAnimation(Input, Skeleton, import, Anim));
 }
 

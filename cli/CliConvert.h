@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CliImport.h"
 #include "model/SeqAnimation.h"
 #include "motion/BvhNames.h"
 #include "motion/PoseEvaluator.h"
@@ -74,6 +75,8 @@ struct TConvertOptions {
   // (nothing: from the hip height).
   std::optional<EBvhNames> BvhNames;
   std::optional<double> BvhScale;
+  // Every import (BVH, glTF, FBX): a table of names, the up axis; glTF and FBX: the clip and rate.
+  TImportChoices Import;
   // The skeleton of BVH outputs and inputs; empty for the built-in one.
   std::string SkeletonFile;
   std::vector<TEdit> Edits;
@@ -83,8 +86,9 @@ struct TConvertOptions {
 void ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit);
 
 // Converts every input; a failed file is reported on Err as "FILE: message" and the others go on.
-// A BVH input is imported (the file's name ends in .bvh); what the import made of it is reported
-// on Err as "FILE: ..." lines (the name table, the unit, the frames, the joints folded).
+// A BVH, glTF or FBX input is imported (by its file name's extension); what the import made of it
+// is reported on Err as "FILE: ..." lines (the name table, the unit, the frames, the up axis, the
+// joints folded).
 // Out gets the closing "N converted, M failed". Progress is drawn on Err when ShowProgress is set.
 // Raises EUsageError, before any file is read, when the outputs cannot all be written safely
 // (PlanOutputs). Returns 0 when every file was converted, 1 otherwise (also when the skeleton file

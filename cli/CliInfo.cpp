@@ -1,6 +1,7 @@
 #include "cli/CliInfo.h"
 
 #include "cli/CliDump.h"
+#include "cli/CliImport.h"
 #include "cli/CliLoad.h"
 #include "cli/CliReport.h"
 #include "cli/JsonWriter.h"
@@ -47,6 +48,16 @@ void WriteSummaryJson(std::ostream& Out, const std::string& Path, const TSeqAnim
 int RunInfo(const std::vector<std::string>& Paths, bool Json, std::ostream& Out, std::ostream& Err) {
   TBatchReport report(Err, false, static_cast<int>(Paths.size()));
   for (const std::string& path : Paths) {
+    if (HasSceneExtension(path)) {
+      try {
+        if (!Json && report.SucceededCount() > 0) Out << '\n';
+        WriteSceneInfo(Out, path, Json);
+        report.Succeed();
+      } catch (const std::exception& e) {
+        report.Fail(path, e.what());
+      }
+      continue;
+    }
     TSeqAnimation anim;
     TViewerLoad load;
     try {

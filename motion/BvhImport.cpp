@@ -128,6 +128,9 @@ struct TBinding {
   TFigure Figure;
   std::vector<int> BvhJoint;              // per figure joint
   std::vector<TQuaternion> Correction;    // per figure joint
+  // Per figure joint: the child whose bone it aims at where the BVH's child stands, when BVH
+  // joints were folded between them; -1 for none.
+  std::vector<int> AimChild;
   int PelvisBvh = 0;
 };
 
@@ -194,13 +197,53 @@ std::vector<TQuaternion> RestCorrections(const TBvhFile& File, const TSkeleton& 
   return corrections;
 }
 
+// A turn that only swaps and negates coordinates: the coordinate i after it is Sign[i] times the
+// coordinate From[i] before it. It is applied exactly (no rounding), so that a file that needs no
+// turn and one that needs a quarter turn import alike.
+struct TAxisTurn {
+  int From[3] = {0, 1, 2};
+  double Sign[3] = {1, 1, 1};
+
+  bool IsIdentity() const { return From[0] == 0 && From[1] == 1 && From[2] == 2 && Sign[0] > 0 && Sign[1] > 0 && Sign[2] > 0; }
+  TVec3 Apply(const TVec3& v) const {
+    const double c[3] = {v.x, v.y, v.z};
+    return {Sign[0] * c[From[0]], Sign[1] * c[From[1]], Sign[2] * c[From[2]]};
+  }
+  // A q A^-1: the same turn about the turned axis.
+  TQuaternion Apply(const TQuaternion& q) const {
+    const TVec3 axis = Apply(TVec3{q.x, q.y, q.z});
+    return {axis.x, axis.y, axis.z, q.w};
+  }
+};
+
+// The shortest turn that brings Up to +y (every one a proper rotation: its determinant is 1).
+TAxisTurn TurnUp(EFileAxis Up) {
+  switch (Up) {
+    case EFileAxis::MinusY: return {{0, 1, 2}, {-1, -1, 1}};  // half a turn about z
+    case EFileAxis::PlusZ: return {{0, 2, 1}, {1, 1, -1}};    // a quarter turn about x
+    case EFileAxis::MinusZ: return {{0, 2, 1}, {1, -1, 1}};
+    case EFileAxis::PlusX: return {{1, 0, 2}, {-1, 1, 1}};    // a quarter turn about z
+    case EFileAxis::MinusX: return {{1, 0, 2}, {1, -1, 1}};
+    case EFileAxis::PlusY: break;
+  }
+  return {};
+}
+
+// The coordinate axis nearest to v (not zero); the first of equals.
+EFileAxis NearestAxis(const TVec3& v) {
+  const double ax = std::fabs(v.x), ay = std::fabs(v.y), az = std::fabs(v.z);
+  if (ay >= ax && ay >= az) return v.y > 0 ? EFileAxis::PlusY : EFileAxis::MinusY;
+  if (az >= ax) return v.z > 0 ? EFileAxis::PlusZ : EFileAxis::MinusZ;
+  return v.x > 0 ? EFileAxis::PlusX : EFileAxis::MinusX;
+}
+
 // Which BVH joint stands for which SEQ joint, and the figure they make.
-TBinding Bind(const TBvhFile& File, const TSkeleton& Skeleton, EBvhNames Names, TBvhImportReport& Report) {
+TBinding Bind(const TBvhFile& File, const TSkeleton& Skeleton, const TJointNaming& Naming, TBvhImportReport& Report) {
   const size_t bvhCount = File.Joints.size();
   std::vector<int> skeletonOf(bvhCount, -1);
   std::vector<int> bvhOfSkeleton(static_cast<size_t>(Skeleton.Count()), -1);
   for (size_t b = 0; b < bvhCount; ++b) {
-    const int s = Skeleton.IndexOf(SeqNameOf(Names, File.Joints[b].Name, Skeleton));
+    const int s = Skeleton.IndexOf(SeqNameOf(Naming, File.Joints[b].Name, Skeleton));
     if (s < 0 || bvhOfSkeleton[static_cast<size_t>(s)] >= 0) continue;
     skeletonOf[b] = s;
     bvhOfSkeleton[static_cast<size_t>(s)] = static_cast<int>(b);
@@ -229,10 +272,101 @@ TBinding Bind(const TBvhFile& File, const TSkeleton& Skeleton, EBvhNames Names, 
   for (int j = 0; j < binding.Figure.Count(); ++j)
     binding.BvhJoint[static_cast<size_t>(j)] = bvhOfName[static_cast<size_t>(binding.Figure.Joint(j).AnimationJoint)];
   binding.PelvisBvh = bvhOfSkeleton[0];
-  binding.Correction = RestCorrections(File, Skeleton, binding.Figure, binding.BvhJoint);
-  for (const TQuaternion& c : binding.Correction) Report.CorrectedJoints += IsNoTurn(c) ? 0 : 1;
   for (const TFigureJoint& joint : binding.Figure.Joints()) Report.Joints.push_back(joint.Name);
   return binding;
+}
+
+// Where the figure joints Names stand in File's rest pose, averaged over those that the figure has.
+std::optional<TVec3> MeanRestPosition(const TBvhFile& File, const TBinding& Binding, std::initializer_list<const char*> Names) {
+  TVec3 sum{0, 0, 0};
+  int count = 0;
+  for (const char* name : Names) {
+    const int j = Binding.Figure.IndexOf(name);
+    if (j < 0) continue;
+    sum = Vec3Add(sum, File.RestPosition(Binding.BvhJoint[static_cast<size_t>(j)]));
+    ++count;
+  }
+  if (count == 0 || !IsFinite(sum)) return std::nullopt;
+  return Scaled(sum, 1.0 / count);
+}
+
+// The file's axis from the feet to the head in the rest pose; nothing when the figure lacks either
+// end or they stand at one point.
+std::optional<EFileAxis> DetectUp(const TBvhFile& File, const TBinding& Binding) {
+  std::optional<TVec3> top;
+  for (const char* name : {"head", "neck2", "neck", "back"})
+    if ((top = MeanRestPosition(File, Binding, {name}))) break;
+  std::optional<TVec3> bottom;
+  for (const auto& names : {std::initializer_list<const char*>{"lfankle", "rtankle"}, {"lftoes", "rttoes"},
+                            {"lfknee", "rtknee"}, {"lfhip", "rthip"}})
+    if ((bottom = MeanRestPosition(File, Binding, names))) break;
+  if (!top || !bottom) return std::nullopt;
+  const TVec3 up = Vec3Subtract(*top, *bottom);
+  if (IsZero(up) || !IsFinite(up)) return std::nullopt;
+  return NearestAxis(up);
+}
+
+// Where the figure faces once Turn has stood it up: its left side (the left joints' mean less the
+// right joints') across the vertical, to the nearest axis, crossed with up. Nothing without both.
+std::optional<EFileAxis> DetectFacing(const TBvhFile& File, const TBinding& Binding, const TAxisTurn& Turn) {
+  TVec3 left{0, 0, 0}, right{0, 0, 0};
+  int lefts = 0, rights = 0;
+  for (int j = 0; j < Binding.Figure.Count(); ++j) {
+    const EFigureSide side = Binding.Figure.Joint(j).Side;
+    if (side == EFigureSide::Centre) continue;
+    const TVec3 p = Turn.Apply(File.RestPosition(Binding.BvhJoint[static_cast<size_t>(j)]));
+    if (side == EFigureSide::Left) {
+      left = Vec3Add(left, p);
+      ++lefts;
+    } else {
+      right = Vec3Add(right, p);
+      ++rights;
+    }
+  }
+  if (lefts == 0 || rights == 0) return std::nullopt;
+  const TVec3 across = Vec3Subtract(Scaled(left, 1.0 / lefts), Scaled(right, 1.0 / rights));
+  if (!IsFinite(across) || (across.x == 0 && across.z == 0)) return std::nullopt;
+  // left x up: +x gives +z, +z gives -x.
+  if (std::fabs(across.x) >= std::fabs(across.z)) return across.x > 0 ? EFileAxis::PlusZ : EFileAxis::MinusZ;
+  return across.z > 0 ? EFileAxis::MinusX : EFileAxis::PlusX;
+}
+
+// File's rest pose (its joints, without frames) turned by Turn.
+TBvhFile TurnedRest(const TBvhFile& File, const TAxisTurn& Turn) {
+  TBvhFile rest;
+  rest.Joints = File.Joints;
+  for (TBvhJoint& joint : rest.Joints) {
+    joint.Offset = Turn.Apply(joint.Offset);
+    for (TVec3& end : joint.EndSites) end = Turn.Apply(end);
+  }
+  return rest;
+}
+
+// For each figure joint, the child its bone aims at: its first child in the middle, else its only
+// child; kept only when the BVH holds folded joints between the two (the child's BVH joint is a
+// descendant, but no child, of the joint's). Elsewhere the rotations alone already carry the bone.
+std::vector<int> AimChildren(const TBvhFile& File, const TBinding& Binding) {
+  const TFigure& figure = Binding.Figure;
+  std::vector<int> aim(static_cast<size_t>(figure.Count()), -1);
+  for (int j = 0; j < figure.Count(); ++j) {
+    int middle = -1, only = -1, children = 0;
+    for (int c = j + 1; c < figure.Count(); ++c) {
+      if (figure.Joint(c).Parent != j || IsZero(figure.Joint(c).Offset)) continue;
+      ++children;
+      only = c;
+      if (middle < 0 && figure.Joint(c).Side == EFigureSide::Centre) middle = c;
+    }
+    const int child = middle >= 0 ? middle : children == 1 ? only : -1;
+    if (child < 0) continue;
+    const int from = Binding.BvhJoint[static_cast<size_t>(j)];
+    const int to = Binding.BvhJoint[static_cast<size_t>(child)];
+    const int parentOfTo = File.Joints[static_cast<size_t>(to)].Parent;
+    if (parentOfTo == from || parentOfTo < 0) continue;
+    bool below = false;
+    for (int at = parentOfTo; at >= 0 && !below; at = File.Joints[static_cast<size_t>(at)].Parent) below = at == from;
+    if (below) aim[static_cast<size_t>(j)] = child;
+  }
+  return aim;
 }
 
 // The pelvis's rest height above the lowest of Points (0 when none is lower).
@@ -293,7 +427,7 @@ bool HasSkeletonOffsetsInCentimetres(const TBvhFile& File, const TBinding& Bindi
 }
 
 // The pelvis's height in the first frame, in the file's unit, or 0 when it is below the ground.
-double FirstFrameHeight(const TBvhFile& File, const TBinding& Binding);
+double FirstFrameHeight(const TBvhFile& File, const TBinding& Binding, const TAxisTurn& Turn);
 
 // One frame of the BVH posed on the SEQ joints.
 struct TPosedFrame {
@@ -306,8 +440,9 @@ struct TPosedFrame {
 // refused for numbers that the scale brings into range.
 class TFramePoser {
  public:
-  TFramePoser(const TBvhFile& File, const TBinding& Binding, double Scale, const TVec3& Lift, bool CheckRange)
-      : File(File), Binding(Binding), Scale(Scale), Lift(Lift), CheckRange(CheckRange) {
+  TFramePoser(const TBvhFile& File, const TBinding& Binding, const TAxisTurn& Turn, double Scale, const TVec3& Lift,
+              bool CheckRange)
+      : File(File), Binding(Binding), Turn(Turn), Scale(Scale), Lift(Lift), CheckRange(CheckRange) {
     Global.resize(File.Joints.size());
     Position.resize(File.Joints.size());
     SeqGlobal.resize(static_cast<size_t>(Binding.Figure.Count()));
@@ -341,12 +476,20 @@ class TFramePoser {
     Out.Local.resize(static_cast<size_t>(figure.Count()));
     for (int j = 0; j < figure.Count(); ++j) {
       const auto at = static_cast<size_t>(j);
-      SeqGlobal[at] = QuatUnitOrIdentity(QuatMultiply(Global[static_cast<size_t>(Binding.BvhJoint[at])], Binding.Correction[at]));
+      SeqGlobal[at] = QuatUnitOrIdentity(QuatMultiply(Turn.Apply(Global[static_cast<size_t>(Binding.BvhJoint[at])]), Binding.Correction[at]));
+      if (const int aim = Binding.AimChild[at]; aim >= 0) {
+        // The folded joints bend the chain: the bone swings to where the child stands.
+        const TVec3 model = QuatRotate(SeqGlobal[at], figure.Joint(aim).Offset);
+        const TVec3 actual = Turn.Apply(Vec3Subtract(Position[static_cast<size_t>(Binding.BvhJoint[static_cast<size_t>(aim)])],
+                                                     Position[static_cast<size_t>(Binding.BvhJoint[at])]));
+        if (!IsZero(model) && !IsZero(actual) && IsFinite(model) && IsFinite(actual))
+          SeqGlobal[at] = QuatUnitOrIdentity(QuatMultiply(ShortestTurn(Unit(model), Unit(actual)), SeqGlobal[at]));
+      }
       const int parent = figure.Joint(j).Parent;
       Out.Local[at] = parent < 0 ? SeqGlobal[at]
                                  : QuatUnitOrIdentity(QuatMultiply(Conjugate(SeqGlobal[static_cast<size_t>(parent)]), SeqGlobal[at]));
     }
-    Out.Location = Vec3Add(Scaled(Position[static_cast<size_t>(Binding.PelvisBvh)], Scale), Lift);
+    Out.Location = Vec3Add(Scaled(Turn.Apply(Position[static_cast<size_t>(Binding.PelvisBvh)]), Scale), Lift);
     if (!CheckRange) return;
     if (!std::isfinite(Out.Location.x) || !std::isfinite(Out.Location.y) || !std::isfinite(Out.Location.z) ||
         std::fabs(Out.Location.x) > std::numeric_limits<float>::max() ||
@@ -359,6 +502,7 @@ class TFramePoser {
  private:
   const TBvhFile& File;
   const TBinding& Binding;
+  TAxisTurn Turn;
   double Scale;
   TVec3 Lift;
   bool CheckRange;
@@ -443,8 +587,8 @@ std::vector<TOutputFrame> OutputFrames(const TBvhFile& File, double Rate, uint8_
   return frames;
 }
 
-double FirstFrameHeight(const TBvhFile& File, const TBinding& Binding) {
-  TFramePoser poser(File, Binding, 1, {0, 0, 0}, false);
+double FirstFrameHeight(const TBvhFile& File, const TBinding& Binding, const TAxisTurn& Turn) {
+  TFramePoser poser(File, Binding, Turn, 1, {0, 0, 0}, false);
   TPosedFrame frame;
   poser.Pose(0, frame);
   return std::isfinite(frame.Location.y) ? std::max(frame.Location.y, 0.0) : 0.0;
@@ -462,9 +606,22 @@ const char* BvhUnitText(EBvhUnit Unit) {
     case EBvhUnit::Centimetres: return "centimetres";
     case EBvhUnit::Metres: return "metres";
     case EBvhUnit::Inches: return "inches";
-    case EBvhUnit::Given: break;
+    case EBvhUnit::Given: return "--bvh-scale";
+    case EBvhUnit::File: break;
   }
-  return "--bvh-scale";
+  return "the file's unit";
+}
+
+const char* FileAxisText(EFileAxis Axis) {
+  switch (Axis) {
+    case EFileAxis::PlusX: return "+x";
+    case EFileAxis::MinusX: return "-x";
+    case EFileAxis::PlusY: return "+y";
+    case EFileAxis::MinusY: return "-y";
+    case EFileAxis::PlusZ: return "+z";
+    case EFileAxis::MinusZ: break;
+  }
+  return "-z";
 }
 
 TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, const TBvhImportOptions& Options,
@@ -477,16 +634,36 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
     if (!IsSaneBvhFrameTime(File.FrameTime)) throw EBvhError("the BVH Frame Time must be from 0.000001 to 1000000 seconds");
     if (Options.Scale && !(std::isfinite(*Options.Scale) && *Options.Scale > 0))
       throw EBvhError("the BVH scale must be a number above 0");
-    report.NamesDetected = !Options.Names;
-    report.Names = Options.Names ? *Options.Names : DetectBvhNames(File, Skeleton);
-    const TBinding binding = Bind(File, Skeleton, report.Names, report);
+    TJointNaming naming;
+    if (Options.NameTable) {
+      naming = {EBvhNames::Table, &*Options.NameTable};
+    } else {
+      report.NamesDetected = !Options.Names;
+      naming.Names = Options.Names ? *Options.Names : DetectBvhNames(File, Skeleton);
+    }
+    report.Names = naming.Names;
+    TBinding binding = Bind(File, Skeleton, naming, report);
+    report.PelvisJoint = File.Joints[static_cast<size_t>(binding.PelvisBvh)].Name;
 
-    const THipHeights heights = HipHeights(File, binding);
-    report.HipHeight = std::max(heights.Bvh, FirstFrameHeight(File, binding));
+    const std::optional<EFileAxis> detected = DetectUp(File, binding);
+    report.UpDetected = !Options.Up && detected;
+    report.UpGiven = Options.Up.has_value();
+    report.Up = Options.Up ? *Options.Up : detected.value_or(EFileAxis::PlusY);
+    const TAxisTurn turn = TurnUp(report.Up);
+    report.Facing = DetectFacing(File, binding, turn);
+    // The rest pose stood up; a file that needs no turn is used as it is.
+    const TBvhFile turned = turn.IsIdentity() ? TBvhFile() : TurnedRest(File, turn);
+    const TBvhFile& rest = turn.IsIdentity() ? File : turned;
+    binding.Correction = RestCorrections(rest, Skeleton, binding.Figure, binding.BvhJoint);
+    for (const TQuaternion& c : binding.Correction) report.CorrectedJoints += IsNoTurn(c) ? 0 : 1;
+    binding.AimChild = AimChildren(File, binding);
+
+    const THipHeights heights = HipHeights(rest, binding);
+    report.HipHeight = std::max(heights.Bvh, FirstFrameHeight(File, binding, turn));
     if (Options.Scale) {
-      report.Unit = EBvhUnit::Given;
+      report.Unit = Options.ScaleFromFile ? EBvhUnit::File : EBvhUnit::Given;
       report.Scale = *Options.Scale;
-    } else if (HasSkeletonOffsetsInCentimetres(File, binding)) {
+    } else if (HasSkeletonOffsetsInCentimetres(rest, binding)) {
       report.Unit = EBvhUnit::Centimetres;
       report.Scale = 0.01;
       report.SkeletonOffsets = true;
@@ -521,7 +698,7 @@ TBvhImportReport ImportBvh(const TBvhFile& File, const TSkeleton& Skeleton, cons
     for (int j = 0; j < figure.Count(); ++j) figureOfJoint[static_cast<size_t>(figure.Joint(j).AnimationJoint)] = j;
     for (const int j : figureOfJoint) Anim.FindOrAddJoint(figure.Joint(j).Name).SetHasRotation(true);
 
-    TFramePoser poser(File, binding, report.Scale, lift, true);
+    TFramePoser poser(File, binding, turn, report.Scale, lift, true);
     TFrameCache cache(poser);
     TPosedFrame blended;
     for (const TOutputFrame& out : frames) {

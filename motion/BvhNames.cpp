@@ -1,6 +1,10 @@
 #include "motion/BvhNames.h"
 
+#include <set>
+
 #include "geometry/NameFolding.h"
+#include "model/FileRead.h"
+#include "model/PlainText.h"
 
 namespace kalivor {
 
@@ -27,11 +31,28 @@ const std::vector<TBvhNamePair> kGenericNames = {
 
 const std::vector<TBvhNamePair> kNoNames;
 
+// The name behind a library rig's prefix ("mixamorig", digits, ":" or "_"), or empty.
+std::string_view WithoutLibraryPrefix(std::string_view Name) {
+  constexpr std::string_view kPrefix = "mixamorig";
+  if (Name.size() <= kPrefix.size() || !SameAsciiFolded(Name.substr(0, kPrefix.size()), kPrefix)) return {};
+  size_t at = kPrefix.size();
+  while (at < Name.size() && Name[at] >= '0' && Name[at] <= '9') ++at;
+  if (at >= Name.size() || (Name[at] != ':' && Name[at] != '_')) return {};
+  return Name.substr(at + 1);
+}
+
 const TBvhNamePair* Find(EBvhNames Names, std::string_view BvhName) {
+  if (Names == EBvhNames::Library) {
+    BvhName = WithoutLibraryPrefix(BvhName);
+    if (BvhName.empty()) return nullptr;
+    Names = EBvhNames::Generic;
+  }
   for (const TBvhNamePair& pair : BvhNameTable(Names))
     if (SameAsciiFolded(pair.Bvh, BvhName)) return &pair;
   return nullptr;
 }
+
+constexpr EBvhNames kPresets[] = {EBvhNames::Seq, EBvhNames::Sl, EBvhNames::Generic, EBvhNames::Library};
 
 }  // namespace
 
@@ -39,13 +60,15 @@ const char* BvhNamesText(EBvhNames Names) {
   switch (Names) {
     case EBvhNames::Seq: return "seq";
     case EBvhNames::Sl: return "sl";
-    case EBvhNames::Generic: break;
+    case EBvhNames::Generic: return "generic";
+    case EBvhNames::Library: return "library";
+    case EBvhNames::Table: break;
   }
-  return "generic";
+  return "table";
 }
 
 std::optional<EBvhNames> BvhNamesFromText(std::string_view Text) {
-  for (const EBvhNames names : {EBvhNames::Seq, EBvhNames::Sl, EBvhNames::Generic})
+  for (const EBvhNames names : kPresets)
     if (Text == BvhNamesText(names)) return names;
   return std::nullopt;
 }
@@ -53,8 +76,10 @@ std::optional<EBvhNames> BvhNamesFromText(std::string_view Text) {
 const std::vector<TBvhNamePair>& BvhNameTable(EBvhNames Names) {
   switch (Names) {
     case EBvhNames::Sl: return kSlNames;
-    case EBvhNames::Generic: return kGenericNames;
-    case EBvhNames::Seq: break;
+    case EBvhNames::Generic:
+    case EBvhNames::Library: return kGenericNames;
+    case EBvhNames::Seq:
+    case EBvhNames::Table: break;
   }
   return kNoNames;
 }
@@ -62,6 +87,17 @@ const std::vector<TBvhNamePair>& BvhNameTable(EBvhNames Names) {
 bool BvhNameKnown(EBvhNames Names, std::string_view BvhName, const TSkeleton& Skeleton) {
   if (Names == EBvhNames::Seq) return Skeleton.IndexOf(BvhName) >= 0;
   return Find(Names, BvhName) != nullptr;
+}
+
+std::string SeqNameOf(const TJointNaming& Naming, std::string_view BvhName, const TSkeleton& Skeleton) {
+  if (Naming.Names != EBvhNames::Table) return SeqNameOf(Naming.Names, BvhName, Skeleton);
+  if (!Naming.Table) return {};
+  for (const TJointNameTable::TPair& pair : Naming.Table->Pairs) {
+    if (!SameAsciiFolded(pair.Theirs, BvhName)) continue;
+    const int at = Skeleton.IndexOf(pair.Ours);
+    return at < 0 ? std::string() : Skeleton.Joint(at).Name;
+  }
+  return {};
 }
 
 std::string SeqNameOf(EBvhNames Names, std::string_view BvhName, const TSkeleton& Skeleton) {
@@ -78,7 +114,7 @@ std::string SeqNameOf(EBvhNames Names, std::string_view BvhName, const TSkeleton
 EBvhNames DetectBvhNames(const TBvhFile& File, const TSkeleton& Skeleton) {
   EBvhNames best = EBvhNames::Seq;
   int bestCount = -1;
-  for (const EBvhNames names : {EBvhNames::Seq, EBvhNames::Sl, EBvhNames::Generic}) {
+  for (const EBvhNames names : kPresets) {
     int count = 0;
     for (const TBvhJoint& joint : File.Joints) count += BvhNameKnown(names, joint.Name, Skeleton) ? 1 : 0;
     if (count > bestCount) {
@@ -87,6 +123,42 @@ EBvhNames DetectBvhNames(const TBvhFile& File, const TSkeleton& Skeleton) {
     }
   }
   return best;
+}
+
+TJointNameTable ReadJointNameTable(std::string_view Text, const TSkeleton& Skeleton) {
+  TJointNameTable table;
+  std::set<std::string> seen;
+  int line = 0;
+  while (!Text.empty()) {
+    ++line;
+    const size_t end = Text.find('\n');
+    std::string_view row = Text.substr(0, end);
+    Text = end == std::string_view::npos ? std::string_view() : Text.substr(end + 1);
+    if (!row.empty() && row.back() == '\r') row.remove_suffix(1);
+    const std::string trimmed = TrimBlanks(row);
+    if (trimmed.empty() || trimmed[0] == '#') continue;
+    const std::string where = "line " + std::to_string(line) + ": ";
+    if (line > kMaxJointNameTableLines)
+      throw EBvhError(where + "a table of names holds at most " + std::to_string(kMaxJointNameTableLines) + " lines");
+    const size_t equals = trimmed.rfind('=');
+    if (equals == std::string::npos) throw EBvhError(where + "expected \"theirs = ours\"");
+    TJointNameTable::TPair pair{TrimBlanks(std::string_view(trimmed).substr(0, equals)),
+                                TrimBlanks(std::string_view(trimmed).substr(equals + 1))};
+    if (pair.Theirs.empty() || pair.Ours.empty()) throw EBvhError(where + "expected \"theirs = ours\" with both names");
+    if (Skeleton.IndexOf(pair.Ours) < 0) throw EBvhError(where + "\"" + pair.Ours + "\" is no joint of the skeleton");
+    if (!seen.insert(AsciiFolded(pair.Theirs)).second) throw EBvhError(where + "\"" + pair.Theirs + "\" is named twice");
+    table.Pairs.push_back(std::move(pair));
+  }
+  return table;
+}
+
+TJointNameTable LoadJointNameTable(const std::string& FileName, const TSkeleton& Skeleton) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(FileName, kMaxJointNameTableBytes);
+  try {
+    return ReadJointNameTable(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), Skeleton);
+  } catch (const EBvhError& e) {
+    throw EBvhError(FileName + ": " + e.what());
+  }
 }
 
 }  // namespace kalivor

@@ -151,6 +151,10 @@ TEST(BvhImport, DetectsTheNameTableThatKnowsTheMostNames) {
       {{"Hips", "neck", "head"}, EBvhNames::Generic},
       {{"pelvis", "back", "neck", "rtshoulder"}, EBvhNames::Seq},
       {{"Pelvis", "Back", "LFELBOW"}, EBvhNames::Seq},
+      {{"mixamorig:Hips", "mixamorig:Spine", "mixamorig:LeftArm", "mixamorig:LeftHandIndex1"}, EBvhNames::Library},
+      {{"mixamorig1:Hips", "mixamorig1:Neck"}, EBvhNames::Library},
+      {{"mixamorig_Hips", "MIXAMORIG:HEAD", "Hips"}, EBvhNames::Library},
+      {{"mixamorigHips", "Hips", "Spine"}, EBvhNames::Generic},
       {{"neck", "head"}, EBvhNames::Seq},  // a tie: seq first
       {{"foo", "bar"}, EBvhNames::Seq},
   };
@@ -172,12 +176,18 @@ TEST(BvhImport, NameTablesGiveTheSeqJoints) {
       {EBvhNames::Generic, "LeftShoulder", "lfsternum"}, {EBvhNames::Generic, "RightToeBase", "rttoes"},
       {EBvhNames::Generic, "LeftLeg", "lfknee"}, {EBvhNames::Seq, "LFELBOW", "lfelbow"},
       {EBvhNames::Seq, "hips", ""},             {EBvhNames::Seq, "hair4", "hair4"},
+      {EBvhNames::Library, "mixamorig:Hips", "pelvis"}, {EBvhNames::Library, "mixamorig:LeftForeArm", "lfelbow"},
+      {EBvhNames::Library, "mixamorig2:RightToeBase", "rttoes"}, {EBvhNames::Library, "mixamorig_Spine1", ""},
+      {EBvhNames::Library, "Hips", ""},          {EBvhNames::Library, "mixamorig:", ""},
+      {EBvhNames::Library, "mixamorig:HeadTop_End", ""}, {EBvhNames::Generic, "mixamorig:Hips", ""},
   };
   for (const TCase& c : cases)
     EXPECT_EQ(SeqNameOf(c.Names, c.Bvh, DefaultSkeleton()), c.Seq) << BvhNamesText(c.Names) << " " << c.Bvh;
   EXPECT_EQ(BvhNameTable(EBvhNames::Sl).size(), 19u);
   EXPECT_EQ(BvhNameTable(EBvhNames::Generic).size(), 22u);
   EXPECT_EQ(BvhNamesFromText("generic"), EBvhNames::Generic);
+  EXPECT_EQ(BvhNamesFromText("library"), EBvhNames::Library);
+  EXPECT_FALSE(BvhNamesFromText("table").has_value());
   EXPECT_FALSE(BvhNamesFromText("SL").has_value());
 }
 
