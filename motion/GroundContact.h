@@ -12,6 +12,15 @@
 // - A point touches the ground from one frame to the next when it is within kContactHeight of the
 //   ground (or under it) in both and moves slower than kContactSpeed between them. A foot whose
 //   point sweeps along the ground faster than that is swinging, not standing.
+//
+// How a view uses it (the check, motion/AnimationCheck, does the same): compute FootPoints once per
+// figure; pose the figure at consecutive frames of the file (frame numbers a and b, b after a, are
+// (b - a) / the key index's FramesPerSecond seconds apart); a point stands on the ground at both a
+// and b when TouchesGround(its place at a, its place at b, seconds) holds. A joint touches the
+// ground when one of its points does. Whether a point is under the ground is its height alone
+// (y < 0; the check warns from kBelowGroundMetres under it). Everything here is in the figure's
+// world as EvaluatePose gives it; heights and distances along the ground are the same under any
+// TPoseConventions, so a view may pose with its own. Nothing here allocates except FootPoints.
 
 #include <vector>
 
