@@ -104,7 +104,8 @@ TBodyPose GaitPose(const TBodyRig& Rig, const TGait& Gait, double Phase) {
   pose.Pelvis = {Gait.Sway.At(Phase), Gait.Height.At(Phase), Gait.Stride * Phase + Gait.Ahead.At(Phase)};
   const double yaw = Gait.Yaw.At(Phase), lean = Gait.Lean.At(Phase), roll = Gait.List.At(Phase);
   pose.PelvisTurn = Turn(yaw, lean, roll);
-  // The chest turns against the pelvis and the head looks where the body goes, level.
+  // The chest turns against the pelvis and stays level over its list; the head looks where the
+  // body goes.
   pose.Back = Turn(-Gait.ChestCounter * yaw, 2, -roll);
   pose.Neck = Turn((Gait.ChestCounter - 1) * yaw * 0.6, -lean - 2, 0);
   pose.Head = Turn((Gait.ChestCounter - 1) * yaw * 0.4, 0, 0);
@@ -116,7 +117,8 @@ TBodyPose GaitPose(const TBodyRig& Rig, const TGait& Gait, double Phase) {
     arm.Shoulder = Turn(0, Gait.ArmSwing.At(phase), out);
     arm.Elbow = Turn(0, -Gait.ElbowBend.At(phase), 0);
     arm.Wrist = Turn(0, -5, 0);
-    // The ankle stands below the hip when the foot is flat, its heel on the line of the foot.
+    // The right foot strikes at z = 0 at phase 0; the left struck half a stride behind half a
+    // cycle earlier. Each then stays where it was planted until it lifts (FootRoll.h).
     const TVec3 plant{side == kRight ? -Gait.FootApart : Gait.FootApart, Rig.AnkleHeight(),
                       side == kRight ? 0 : -Gait.Stride / 2};
     pose.Feet[side] = FootAt(Rig.Foot(), Gait.Roll, plant, {0, 0, Gait.Stride}, phase);
@@ -124,8 +126,8 @@ TBodyPose GaitPose(const TBodyRig& Rig, const TGait& Gait, double Phase) {
   return pose;
 }
 
-// A walk: one cycle of Gait sampled every Step frames from First to the first frame of the next
-// cycle, which repeats the first pose one stride on, so that the cycle loops.
+// One cycle of Gait keyed every Step frames from First to the first frame of the next cycle, which
+// repeats the first pose one stride on, so that the cycle loops.
 void BuildGait(TSeqAnimation& Anim, const TBodyRig& Rig, const TGait& Gait, int32_t First, int32_t Frames,
                int32_t Step) {
   for (int32_t f = 0; f <= Frames; f += Step)
