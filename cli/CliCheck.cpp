@@ -48,6 +48,11 @@ void WriteJson(std::ostream& Out, const std::string& Path, const std::vector<TCh
       json.String(CodePageToUtf8(*f.JointName));
     else
       json.Null();
+    // Only on a finding that covers a run of frames, from "frame" to here.
+    if (f.LastFrame) {
+      json.Key("last_frame");
+      json.Integer(*f.LastFrame);
+    }
     // Only where the check left findings out, so that a short report reads as before.
     if (f.Unlisted > 0) {
       json.Key("unlisted");

@@ -8,9 +8,12 @@
 #include "geometry/JointTags.h"
 #include "model/NumberText.h"
 #include "model/SeqAnimation.h"
+#include "motion/Figure.h"
+#include "motion/GroundContact.h"
 #include "motion/KeyIndexBuilder.h"
 #include "motion/PoseEvaluator.h"
 #include "motion/QuatAlgebra.h"
+#include "motion/Skeleton.h"
 
 namespace kalivor {
 
@@ -27,6 +30,34 @@ double AngleBetween(const TQuaternion& a, const TQuaternion& b) {
 std::string Plural(size_t Count, const char* One, const char* Many) {
   return std::to_string(Count) + " " + (Count == 1 ? One : Many);
 }
+
+std::string FrameSpan(int32_t First, int32_t Last) {
+  return First == Last ? "frame " + std::to_string(First)
+                       : "frames " + std::to_string(First) + " to " + std::to_string(Last);
+}
+
+std::string Centimetres(double Metres) { return FormatForMessage(Metres * 100, 1) + " cm"; }
+
+// A run of consecutive frames in which one joint does something wrong: its first and last frame,
+// how far it went (a slide, a depth) and, for a depth, the frame where it went deepest.
+struct TFrameRun {
+  int32_t First = 0, Last = 0;
+  double Amount = 0;
+  int32_t At = 0;
+};
+
+// The runs of one code and joint that the report lists, and how many more there were: what a long
+// file full of them holds stays bounded.
+struct TRunList {
+  std::vector<TFrameRun> Listed;
+  size_t Unlisted = 0;
+  void Add(const TFrameRun& Run) {
+    if (Listed.size() < kMaxListedFindings)
+      Listed.push_back(Run);
+    else
+      ++Unlisted;
+  }
+};
 
 class TChecker {
  public:
@@ -45,6 +76,7 @@ class TChecker {
     IncompleteEndGroups();
     FrameGaps();
     LoopMismatch();
+    GroundContacts();
     FrameOffset();
     return std::move(Findings);
   }
@@ -299,6 +331,132 @@ class TChecker {
             (figure ? std::string("the figure's rotation") : std::string("this joint's rotation")) + " (more than " +
             FormatShortest(kLoopDegrees) + ")",
         Anim.LastFrameNumber(), figure ? -1 : worstJoint);
+  }
+
+  // foot-slide and below-ground: one pass over the frames, each posed once, that keeps only the
+  // state of the run each point and joint is in; the findings come out by code and joint after it.
+  void GroundContacts() {
+    if (Anim.FrameCount() == 0) return;
+    const TKeyIndex& keys = Keys();
+    const TFigure figure(Options.Skeleton ? *Options.Skeleton : DefaultSkeleton(), keys.JointNames());
+    const std::vector<TContactPoint> points = FootPoints(figure);
+    const auto joints = static_cast<size_t>(figure.Count());
+
+    struct TPointState {
+      TVec3 Previous;
+      // Where the point touched down, while it touches the ground.
+      TVec3 Anchor;
+      bool Touching = false;
+    };
+    struct TJointState {
+      // The run of frames in which one of the joint's points touches the ground, and the most that
+      // one of them slid in it.
+      bool Touching = false;
+      TFrameRun Contact;
+      // Touching the ground in the step to this frame, and the most that a point slid by then.
+      bool TouchesNow = false;
+      double SlideNow = 0;
+      bool Below = false;
+      TFrameRun Depth;
+    };
+    std::vector<TPointState> pointStates(points.size());
+    std::vector<TJointState> states(joints);
+    std::vector<TRunList> slides(joints), depths(joints);
+    const auto endContact = [&](size_t j) {
+      TJointState& state = states[j];
+      if (state.Touching && state.Contact.Amount > kFootSlideMetres) slides[j].Add(state.Contact);
+      state.Touching = false;
+    };
+    const auto endDepth = [&](size_t j) {
+      if (states[j].Below) depths[j].Add(states[j].Depth);
+      states[j].Below = false;
+    };
+
+    const std::span<const int32_t> frames = keys.FrameNumbers();
+    const double rate = keys.FramesPerSecond();
+    const TPoseConventions plain;
+    TPose pose;
+    for (size_t i = 0; i < frames.size(); ++i) {
+      const int32_t frame = frames[i];
+      EvaluatePose(figure, keys, frame, plain, pose);
+
+      const double seconds = i > 0 ? (static_cast<double>(frame) - frames[i - 1]) / rate : 0;
+      for (size_t k = 0; k < points.size(); ++k) {
+        TPointState& point = pointStates[k];
+        const TVec3 at = ContactPointIn(pose, points[k]);
+        if (i > 0 && TouchesGround(point.Previous, at, seconds)) {
+          if (!point.Touching) point.Anchor = point.Previous;
+          point.Touching = true;
+          TJointState& joint = states[static_cast<size_t>(points[k].FigureJoint)];
+          joint.SlideNow = joint.TouchesNow ? std::max(joint.SlideNow, GroundDistance(point.Anchor, at))
+                                            : GroundDistance(point.Anchor, at);
+          joint.TouchesNow = true;
+        } else {
+          point.Touching = false;
+        }
+        point.Previous = at;
+      }
+      for (const TContactPoint& point : points) {
+        if (point.End) continue;  // each joint once: its own point comes first
+        const auto j = static_cast<size_t>(point.FigureJoint);
+        TJointState& state = states[j];
+        if (state.TouchesNow) {
+          if (!state.Touching) state.Contact = {frames[i - 1], frame, 0, frames[i - 1]};
+          state.Touching = true;
+          state.Contact.Last = frame;
+          state.Contact.Amount = std::max(state.Contact.Amount, state.SlideNow);
+        } else {
+          endContact(j);
+        }
+        state.TouchesNow = false;
+      }
+
+      for (size_t j = 0; j < joints; ++j) {
+        const TFigureJoint& joint = figure.Joint(static_cast<int>(j));
+        if (!joint.Placed || joint.AnimationJoint < 0) continue;
+        const double depth = -std::min(pose.Joints[j].Position.y, pose.Joints[j].End.y);
+        if (!(depth > kBelowGroundMetres)) {
+          endDepth(j);
+          continue;
+        }
+        TJointState& state = states[j];
+        if (!state.Below) state.Depth = {frame, frame, depth, frame};
+        state.Below = true;
+        state.Depth.Last = frame;
+        if (depth > state.Depth.Amount) {
+          state.Depth.Amount = depth;
+          state.Depth.At = frame;
+        }
+      }
+    }
+    for (size_t j = 0; j < joints; ++j) {
+      endContact(j);
+      endDepth(j);
+    }
+
+    AddRuns(figure, slides, "foot-slide", [](const TFrameRun& Run) {
+      return "slides " + Centimetres(Run.Amount) + " along the ground while it touches it in " +
+             FrameSpan(Run.First, Run.Last) + " (more than " + Centimetres(kFootSlideMetres) + ")";
+    });
+    AddRuns(figure, depths, "below-ground", [](const TFrameRun& Run) {
+      return "is " + Centimetres(Run.Amount) + " under the ground at its lowest, in frame " + std::to_string(Run.At) +
+             ", and more than " + Centimetres(kBelowGroundMetres) + " under it in " + FrameSpan(Run.First, Run.Last);
+    });
+  }
+
+  // The runs of every joint, in the animation's order of joints, each a warning at its first frame.
+  template <class TMessage>
+  void AddRuns(const TFigure& Figure, const std::vector<TRunList>& Runs, const char* Code, TMessage Message) {
+    for (int a = 0; a < Anim.JointCount(); ++a) {
+      const int j = Figure.IndexOfAnimationJoint(a);
+      if (j < 0) continue;
+      const TRunList& runs = Runs[static_cast<size_t>(j)];
+      for (const TFrameRun& run : runs.Listed) {
+        Add(Code, ECheckSeverity::Warning, Message(run), run.First, a);
+        Findings.back().LastFrame = run.Last;
+      }
+      if (!runs.Listed.empty()) Findings.back().Unlisted += runs.Unlisted;
+    }
   }
 
   void FrameOffset() {

@@ -34,12 +34,24 @@
 // - loop-mismatch (info): the first and last poses differ by more than kLoopDegrees in a joint's
 //   rotation or the figure's rotation (as the pose evaluation gives them). One finding, at the
 //   last frame and the joint that differs most.
+// - foot-slide (warning): a foot that stands on the ground slides along it: one of its points
+//   touches the ground from frame to frame (GroundContact.h: within kContactHeight of it, slower
+//   than kContactSpeed) and moves more than kFootSlideMetres along the ground from where it touched
+//   down. One finding per run of consecutive frames in which the joint touches the ground, at its
+//   first frame, with its last (TCheckFinding::LastFrame).
+// - below-ground (warning): a joint, or the end of its end bone, more than kBelowGroundMetres under
+//   the ground (y = 0, the figure's location included). One finding per run of consecutive frames,
+//   at its first frame, with its last.
 // - frame-offset (info): the viewer corrects the frame numbers when it opens the file
 //   (NeedsFrameOffsetCorrection).
 //
+// foot-slide and below-ground pose the figure on a skeleton (TCheckOptions::Skeleton) at each frame
+// of the animation, as the preview poses it without its View choices: the work grows with the
+// frames times the joints, and what it holds with the joints.
+//
 // At most kMaxListedFindings findings of one code for one joint (or for none) are listed, the
 // first ones; the last listed counts the others (TCheckFinding::Unlisted), so that a long file full
-// of spikes or gaps gives a report of bounded size.
+// of spikes, gaps or slides gives a report of bounded size.
 
 #include <cstddef>
 #include <cstdint>
@@ -50,6 +62,7 @@
 namespace kalivor {
 
 class TSeqAnimation;
+class TSkeleton;
 
 inline constexpr double kUnitTolerance = 1e-3;
 inline constexpr double kSpikeDegreesPerSecond = 720;
@@ -57,6 +70,8 @@ inline constexpr double kSpikeMinimumDegrees = 30;
 inline constexpr double kSpikeReturnRatio = 0.5;
 inline constexpr double kGapFactor = 4;
 inline constexpr double kLoopDegrees = 5;
+inline constexpr double kFootSlideMetres = 0.02;
+inline constexpr double kBelowGroundMetres = 0.02;
 inline constexpr size_t kMaxListedFindings = 20;
 
 enum class ECheckSeverity { Info, Warning, Error };
@@ -77,6 +92,9 @@ struct TCheckFinding {
   // On the last listed finding of a code and joint: how many more of that code and joint the check
   // found and does not list.
   size_t Unlisted = 0;
+  // The last frame of the run of frames that a finding covers (foot-slide, below-ground), which
+  // starts at Frame.
+  std::optional<int32_t> LastFrame = std::nullopt;
 };
 
 // What the user reads after a finding with Unlisted findings: "N more like this, not listed".
@@ -87,6 +105,8 @@ struct TCheckOptions {
   // The first frame number as the file had it, before the viewer moved it (frame-offset); when
   // not given, the animation's own first frame.
   std::optional<int32_t> FirstFrameAsRead;
+  // The skeleton on which foot-slide and below-ground pose the figure; the built-in one when null.
+  const TSkeleton* Skeleton = nullptr;
 };
 
 // The findings of Anim, by code in the order of the list above, then by joint and frame.

@@ -151,11 +151,16 @@ TEST_F(CliBvh, SeqToBvhAndBackThroughTheTool) {
   ASSERT_EQ(Run({"convert", "wave.seq", "--to", "bvh", "-o", "wave.bvh"}).ExitCode, 0);
   const TCliRun back = Run({"convert", "wave.bvh", "--to", "binary", "-o", "back.seq"});
   ASSERT_EQ(back.ExitCode, 0) << back.Err;
-  EXPECT_EQ(back.Err, "wave.bvh: seq names (detected), centimetres (the skeleton's offsets), 61 frames at 30 per second, 8 joints\n");
+  // Every frame of the example (1 to 61, keyed in each) and every joint come back.
+  TSeqAnimation example;
+  ASSERT_TRUE(example.LoadFromFile(Dir.File("wave.seq")));
+  const std::string joints = std::to_string(example.JointCount());
+  EXPECT_EQ(back.Err, "wave.bvh: seq names (detected), centimetres (the skeleton's offsets), 61 frames at 30 per second, " +
+                          joints + " joints\n");
   TSeqAnimation anim;
   ASSERT_TRUE(anim.LoadFromFile(Dir.File("back.seq")));
   EXPECT_EQ(anim.FrameCount(), 61);
-  EXPECT_EQ(anim.JointCount(), 8);
+  EXPECT_EQ(anim.JointCount(), example.JointCount());
 }
 
 // The timeline edits act on what a BVH file imports to, before the save, and on the animation that

@@ -133,6 +133,23 @@ TEST_F(CliCheck, ListsTheFirstFindingsOfACodeAndJointAndCountsTheRest) {
   EXPECT_EQ(json.Out.find("\"unlisted\"", json.Out.find("\"unlisted\"") + 1), std::string::npos) << json.Out;
 }
 
+// A finding that covers a run of frames gives its first frame in the line and in the JSON, the
+// run in its message, and its last frame in the JSON.
+TEST_F(CliCheck, GroundFindingsCoverARunOfFrames) {
+  // A text file's pelvis row carries the figure's location in tenths of its value: 1.05 m down.
+  WriteText(Dir.File("sunk.seq"), "AWSQ Version=1 Limbs=1 Duration=300\r\npelvis frames=4\r\n"
+                                  "0 0 0 1 0 0 0 0\r\n100 0 0 1 0 0 -0.105 0\r\n200 0 0 1 0 0 -0.105 0\r\n"
+                                  "300 0 0 1 0 0 0 0\r\n");
+  const std::string message =
+      "is 5 cm under the ground at its lowest, in frame 100, and more than 2 cm under it in frames 100 to 200";
+  const TCliRun run = Run({"check", "sunk.seq"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, "sunk.seq: warning below-ground 100 pelvis: " + message + "\n");
+  const TCliRun json = Run({"check", "--json", "sunk.seq"});
+  EXPECT_EQ(json.Out, "{\"file\": \"sunk.seq\", \"findings\": [{\"code\": \"below-ground\", \"severity\": \"warning\", "
+                      "\"message\": \"" + message + "\", \"frame\": 100, \"joint\": \"pelvis\", \"last_frame\": 200}]}\n");
+}
+
 TEST_F(CliCheck, ExitCodeFollowsFailOn) {
   struct TCase {
     std::vector<std::string> Args;

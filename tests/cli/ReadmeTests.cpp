@@ -57,8 +57,8 @@ TEST(Readme, BatchExampleRunsAsShownOnAFreshClone) {
   ASSERT_FALSE(example.Commands.empty()) << "no example with --out-dir out in the README";
   TTempDir clone;
   fs::create_directory(clone.File("examples"));
-  for (const char* name : {"wave-binary.seq", "walk-text.seq"})
-    fs::copy_file(ExampleFile(name), clone.File(std::string("examples/") + name));
+  for (const fs::directory_entry& entry : fs::directory_iterator(ExampleFile("")))
+    if (entry.path().extension() == ".seq") fs::copy_file(entry.path(), clone.File("examples/" + entry.path().filename().string()));
 
   std::string script = "export PATH=\"" + fs::path(CliExecutable()).parent_path().string() + ":$PATH\"\n";
   for (const std::string& command : example.Commands) script += command + "\n";

@@ -247,16 +247,33 @@ TEST(SkeletonPainter, JointsThatEndTheFilesChainHaveTheirBone) {
   }
 }
 
-// The contact sheets draw the same bones, measured on the pictures without their scale: the
-// wave's left arm, raised 70 degrees sideways from a shoulder whose elbow the file lacks, makes
-// the left side wider (0.47 m) than high (0.38 m, shoulder above the back), where the collar bone
-// alone was half as wide as high; the walk's knees, whose ankles the file lacks, carry their shins,
-// so that the right side reaches twice as far below the hips (0.98 m) as above them (0.43 m),
-// where the thigh alone reached as far down as the arm's shoulder up.
+// One frame of the joints Joints, each keyed with its rotation (the identity where none is given).
+void BuildOnePose(TSeqAnimation& Anim, const std::vector<std::pair<const char*, TQuaternion>>& Joints) {
+  Anim.Clear();
+  Anim.FileKind = 1;
+  Anim.EndGroupCount = 4;
+  for (const auto& [name, rotation] : Joints) {
+    Anim.FindOrAddJoint(name).HasRotation = true;
+    TSeqJoint sample;
+    sample.SetRotation(rotation);
+    sample.HasRotation = true;
+    Anim.SetFrameJoint(1, name, sample);
+  }
+}
+
+// The contact sheets draw the same bones, measured on the pictures without their scale: a left arm
+// raised 70 degrees sideways from a shoulder whose elbow the file lacks makes the left side wider
+// (0.47 m) than high (0.38 m, shoulder above the back), where the collar bone alone was half as
+// wide as high; knees whose ankles the file lacks carry their shins, so that the right side
+// reaches twice as far below the hips (0.98 m) as above them (0.43 m), where the thigh alone
+// reached as far down as the arm's shoulder up.
 TEST(SkeletonPainter, ContactSheetsDrawTheBonesOfJointsThatEndTheFilesChain) {
   const QSize cell(400, 400);
+  const TQuaternion identity = QuatIdentity();
   TSeqAnimation wave;
-  test::LoadExample(wave, "wave-binary.seq");
+  BuildOnePose(wave, {{"pelvis", identity}, {"back", identity}, {"neck", identity}, {"head", identity},
+                      {"rtshoulder", QuatFromAxisAngleDeg({0, 0, 1}, -125)}, {"rtelbow", identity}, {"rtwrist", identity},
+                      {"lfshoulder", QuatFromAxisAngleDeg({0, 0, 1}, 70)}});
   TFigureMotion waveMotion;
   waveMotion.Rebuild(wave);
   const QImage wavePicture = RenderOne(waveMotion, 1, EPreviewView::Front, cell);
@@ -265,10 +282,12 @@ TEST(SkeletonPainter, ContactSheetsDrawTheBonesOfJointsThatEndTheFilesChain) {
   EXPECT_GT(left.Bounds.width(), 0.9 * left.Bounds.height()) << left.Bounds.width() << "x" << left.Bounds.height();
 
   TSeqAnimation walk;
-  test::LoadExample(walk, "walk-text.seq");
+  BuildOnePose(walk, {{"pelvis", identity}, {"back", identity}, {"rthip", identity}, {"rtknee", identity},
+                      {"lfhip", identity}, {"lfknee", QuatFromAxisAngleDeg({1, 0, 0}, -40)}, {"rtshoulder", identity},
+                      {"lfshoulder", identity}});
   TFigureMotion walkMotion;
   walkMotion.Rebuild(walk);
-  const QImage picture = RenderOne(walkMotion, 0, EPreviewView::Front, cell);
+  const QImage picture = RenderOne(walkMotion, 1, EPreviewView::Front, cell);
   const test::TPixelStats right = PixelsWhere(picture, picture.rect(), IsRightColour);
   const test::TPixelStats middle = PixelsWhere(picture, picture.rect(), IsCentreColour);  // pelvis and back
   ASSERT_GT(right.Count, 20);

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <ostream>
 #include <functional>
 #include <limits>
 #include <map>
@@ -14,6 +16,8 @@
 
 #include "model/SeqAnimation.h"
 #include "motion/AnimationCheck.h"
+#include "motion/Skeleton.h"
+#include "support/Growth.h"
 #include "support/SampleEdit.h"
 
 namespace kalivor {
@@ -149,6 +153,28 @@ const TCheckCase kCases[] = {
      true, ECheckSeverity::Info, 13},
     {"the last pose 4.9 degrees off", "loop-mismatch", [](TSeqAnimation& a) { Key(a, 13, "back", About(1, 0, 0, 4.9)); },
      false},
+    {"the figure 1.05 m lower: the pelvis 5 cm under the ground", "below-ground",
+     [](TSeqAnimation& a) { a.FirstFrame()->LocationY = -1.05f; }, true, ECheckSeverity::Warning, 1, "pelvis"},
+    {"the figure 1.01 m lower: the pelvis 1 cm under the ground", "below-ground",
+     [](TSeqAnimation& a) { a.FirstFrame()->LocationY = -1.01f; }, false},
+    {"sitting on the ground and sliding 12 cm", "foot-slide",
+     [](TSeqAnimation& a) {
+       for (int32_t n = 1; n <= 13; n += 3) {
+         a.FindFrame(n)->LocationY = -1;
+         a.FindFrame(n)->LocationX = 0.01f * static_cast<float>(n - 1);
+         a.FindFrame(n)->HasLocationX = a.FindFrame(n)->HasLocationY = true;
+       }
+     },
+     true, ECheckSeverity::Warning, 1, "pelvis"},
+    {"sitting on the ground and sliding 1.2 cm", "foot-slide",
+     [](TSeqAnimation& a) {
+       for (int32_t n = 1; n <= 13; n += 3) {
+         a.FindFrame(n)->LocationY = -1;
+         a.FindFrame(n)->LocationX = 0.001f * static_cast<float>(n - 1);
+         a.FindFrame(n)->HasLocationX = a.FindFrame(n)->HasLocationY = true;
+       }
+     },
+     false},
     {"a binary animation from frame 0", "frame-offset", [](TSeqAnimation& a) { a.RenumberFrames({0, 3, 6, 9, 12}); },
      true, ECheckSeverity::Info},
     {"a text animation from 40", "frame-offset",
@@ -202,7 +228,7 @@ TEST(AnimationCheck, EachCodeHasAFixtureThatTriggersItAndOneThatDoesNot) {
   const char* codes[] = {"non-finite-value",   "non-unit-quaternion", "hemisphere-flip", "rotation-spike",
                          "untagged-joint",     "case-duplicate",      "text-unsafe-name", "missing-pelvis",
                          "first-frame-not-set", "incomplete-end-groups", "frame-gap",     "loop-mismatch",
-                         "frame-offset"};
+                         "foot-slide",          "below-ground",          "frame-offset"};
   for (const char* code : codes) EXPECT_EQ(covered[code], (std::set<bool>{false, true})) << code;
   EXPECT_EQ(covered.size(), std::size(codes));
 }
@@ -313,6 +339,173 @@ TEST(AnimationCheck, SpikesDependOnTheFrameRate) {
   EXPECT_EQ(OfCode(CheckAnimation(a), "rotation-spike").size(), 1u);
   a.FramesPerSecond = 10;  // 90 degrees in 0.3 s: 300 degrees per second
   EXPECT_TRUE(OfCode(CheckAnimation(a), "rotation-spike").empty());
+}
+
+// Figures that stand, slide, sink and jump: every joint in the rest pose and keyed in every frame,
+// the figure's location moving them. The built-in skeleton's rest pose stands on the ground with
+// the toes (their joint 2 cm above it, the end of their bone 0.3 cm); the figures here stand 5 mm
+// lower, firmly on it.
+const std::vector<const char*> kStandingJoints = {"pelvis", "back",   "rthip", "rtknee", "rtankle",
+                                                  "rttoes", "lfhip", "lfknee", "lfankle", "lftoes"};
+
+struct TGroundRun {
+  std::string Code, Joint;
+  int32_t First, Last;
+  bool operator==(const TGroundRun&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& Out, const TGroundRun& Run) {
+  return Out << Run.Code << " " << Run.Joint << " " << Run.First << "-" << Run.Last;
+}
+
+struct TGroundCase {
+  const char* Name;
+  std::vector<const char*> Joints;
+  // 1: frames 1 to 31 of a binary file (30 per second); 2: a text file's milliseconds, a 30th of a
+  // second apart (0, 33, 67, ..., 1000); 3: a text file's milliseconds, one apart (0 to 30).
+  int Timing;
+  // The figure's location in the i-th frame (from 0).
+  std::function<TVec3(int)> Location;
+  std::vector<TGroundRun> Expected;
+};
+
+std::vector<int32_t> FrameNumbers(int Timing, int Count) {
+  std::vector<int32_t> frames;
+  for (int i = 0; i < Count; ++i)
+    frames.push_back(Timing == 1 ? i + 1 : Timing == 2 ? static_cast<int32_t>(std::lround(i * 1000.0 / 30)) : i);
+  return frames;
+}
+
+void MakeMoving(TSeqAnimation& a, const std::vector<const char*>& Joints, int Timing, int Count,
+                const std::function<TVec3(int)>& Location) {
+  a.Clear();
+  a.FileKind = Timing == 1 ? 1 : 2;
+  a.FramesPerSecond = Timing == 1 ? 30 : 1000;
+  a.EndGroupCount = 4;
+  for (const char* name : Joints) a.FindOrAddJoint(name).HasRotation = true;
+  const std::vector<int32_t> frames = FrameNumbers(Timing, Count);
+  for (int i = 0; i < Count; ++i) {
+    for (const char* name : Joints) Key(a, frames[static_cast<size_t>(i)], name, {0, 0, 0, 1});
+    TSeqFrame& frame = *a.FindFrame(frames[static_cast<size_t>(i)]);
+    const TVec3 at = Location(i);
+    frame.LocationX = static_cast<float>(at.x);
+    frame.LocationY = static_cast<float>(at.y);
+    frame.LocationZ = static_cast<float>(at.z);
+    frame.HasLocationX = frame.HasLocationY = frame.HasLocationZ = true;
+  }
+  a.FirstFrame()->HasRotation = true;
+}
+
+std::vector<TGroundRun> GroundRuns(const std::vector<TCheckFinding>& Findings) {
+  std::vector<TGroundRun> runs;
+  for (const TCheckFinding& f : Findings) {
+    if (f.Code != "foot-slide" && f.Code != "below-ground") continue;
+    EXPECT_EQ(f.Severity, ECheckSeverity::Warning) << f.Message;
+    runs.push_back({f.Code, f.JointName.value_or("-"), f.Frame.value_or(-1), f.LastFrame.value_or(-1)});
+  }
+  return runs;
+}
+
+TVec3 Standing(int) { return {0, -0.005, 0}; }
+// 3 mm a 30th of a second: 9 cm a second.
+TVec3 Sliding(int i) { return {0.003 * i, -0.005, 0}; }
+
+const TGroundCase kGroundCases[] = {
+    {"standing", kStandingJoints, 1, Standing, {}},
+    {"sliding 9 cm in a second", kStandingJoints, 1, Sliding,
+     {{"foot-slide", "rttoes", 1, 31}, {"foot-slide", "lftoes", 1, 31}}},
+    {"sliding 1.8 cm in a second", kStandingJoints, 1, [](int i) { return TVec3{0.0006 * i, -0.005, 0}; }, {}},
+    {"skating at 1.5 m/s: too fast to stand", kStandingJoints, 1,
+     [](int i) { return TVec3{0, -0.005, 0.05 * i}; }, {}},
+    {"sinking 6 cm from frame 11 to 20: the toes and their ends go under, not the ankles", kStandingJoints, 1,
+     [](int i) { return TVec3{0, i >= 10 && i < 20 ? -0.06 : -0.005, 0}; },
+     {{"below-ground", "rttoes", 11, 20}, {"below-ground", "lftoes", 11, 20}}},
+    {"sinking 10 cm: the ankles go under too", kStandingJoints, 1, [](int) { return TVec3{0, -0.1, 0}; },
+     {{"below-ground", "rtankle", 1, 31},
+      {"below-ground", "rttoes", 1, 31},
+      {"below-ground", "lfankle", 1, 31},
+      {"below-ground", "lftoes", 1, 31}}},
+    {"a jump 60 cm forward: two stances, neither slides", kStandingJoints, 1,
+     [](int i) {
+       const int k = std::clamp(i - 9, 0, 12);
+       return TVec3{0, -0.005 + 0.3 * std::sin(kPi * k / 12), 0.05 * k};
+     },
+     {}},
+    {"no legs: sitting on the pelvis and sliding", {"pelvis", "back", "rtshoulder"}, 1,
+     [](int i) { return TVec3{0.003 * i, -0.99, 0}; }, {{"foot-slide", "pelvis", 1, 31}}},
+    {"legs cut at the knee: the shins' ends slide", {"pelvis", "rthip", "rtknee", "lfhip", "lfknee"}, 1,
+     [](int i) { return TVec3{0.003 * i, -0.065, 0}; },
+     {{"foot-slide", "rtknee", 1, 31}, {"foot-slide", "lfknee", 1, 31}}},
+    {"a text file in milliseconds, sliding 9 cm in a second", kStandingJoints, 2, Sliding,
+     {{"foot-slide", "rttoes", 0, 1000}, {"foot-slide", "lftoes", 0, 1000}}},
+    {"a text file a millisecond apart: 3 mm each is 3 m/s", kStandingJoints, 3, Sliding, {}},
+};
+
+TEST(AnimationCheck, FeetThatSlideOrJointsUnderTheGroundAreFoundInRunsOfFrames) {
+  for (const TGroundCase& c : kGroundCases) {
+    SCOPED_TRACE(c.Name);
+    TSeqAnimation a;
+    MakeMoving(a, c.Joints, c.Timing, 31, c.Location);
+    EXPECT_EQ(GroundRuns(CheckAnimation(a)), c.Expected);
+  }
+}
+
+TEST(AnimationCheck, GroundFindingsSayHowFarAndWhere) {
+  TSeqAnimation a;
+  MakeMoving(a, kStandingJoints, 1, 31, Sliding);
+  std::vector<TCheckFinding> found = OfCode(CheckAnimation(a), "foot-slide");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].Message, "slides 9 cm along the ground while it touches it in frames 1 to 31 (more than 2 cm)");
+
+  MakeMoving(a, kStandingJoints, 1, 31, [](int i) { return TVec3{0, i == 11 ? -0.06 : -0.005, 0}; });
+  found = OfCode(CheckAnimation(a), "below-ground");
+  ASSERT_EQ(found.size(), 2u);
+  // The toes' joint 4 cm under the ground, the end of their bone 5.7.
+  EXPECT_EQ(found[0].Message,
+            "is 5.7 cm under the ground at its lowest, in frame 12, and more than 2 cm under it in frame 12");
+  EXPECT_EQ(found[0].LastFrame, 12);
+}
+
+// The ground is where the skeleton puts it: a skeleton whose pelvis stands 10 cm higher lifts the
+// sunk figure out of the ground.
+TEST(AnimationCheck, GroundFindingsPoseTheFigureOnTheGivenSkeleton) {
+  TSkeleton taller;
+  for (const TSkeletonJoint& joint : DefaultSkeleton().Joints()) {
+    std::vector<std::string> parents;
+    for (const int p : joint.Parents) parents.push_back(DefaultSkeleton().Joint(p).Name);
+    taller.AddJoint(joint.Name, parents, parents.empty() ? TVec3{0, 1.1, 0} : joint.Offset);
+  }
+  TSeqAnimation a;
+  MakeMoving(a, kStandingJoints, 1, 31, [](int) { return TVec3{0, -0.1, 0}; });
+  EXPECT_EQ(OfCode(CheckAnimation(a), "below-ground").size(), 4u);
+  TCheckOptions options;
+  options.Skeleton = &taller;
+  EXPECT_TRUE(OfCode(CheckAnimation(a, options), "below-ground").empty());
+}
+
+// A joint that dips under the ground fifty times makes fifty runs: twenty are listed for each joint.
+TEST(AnimationCheck, GroundFindingsAreBoundedPerJoint) {
+  TSeqAnimation a;
+  MakeMoving(a, kStandingJoints, 1, 100, [](int i) { return TVec3{0, i % 2 ? -0.06 : -0.005, 0}; });
+  const std::vector<TCheckFinding> found = OfCode(CheckAnimation(a), "below-ground");
+  ASSERT_EQ(found.size(), 2 * kMaxListedFindings);
+  EXPECT_EQ(found[kMaxListedFindings - 1].Unlisted, 50 - kMaxListedFindings);
+  EXPECT_EQ(found[kMaxListedFindings - 1].Frame, 2 * static_cast<int32_t>(kMaxListedFindings));
+  EXPECT_EQ(found.back().JointName, "lftoes");
+  EXPECT_EQ(found.back().Unlisted, 50 - kMaxListedFindings);
+}
+
+// Each frame is posed once: sixteen times the frames take about sixteen times as long.
+TEST(AnimationCheck, GroundChecksGrowLinearlyWithTheFrames) {
+  constexpr int kSmall = 2000;
+  TSeqAnimation small, large;
+  const auto wobble = [](int i) { return TVec3{0.003 * (i % 40), i % 50 < 5 ? -0.06 : -0.005, 0}; };
+  MakeMoving(small, kStandingJoints, 1, kSmall, wobble);
+  MakeMoving(large, kStandingJoints, 1, test::kGrowthFactor * kSmall, wobble);
+  ASSERT_FALSE(OfCode(CheckAnimation(small), "foot-slide").empty());
+  const test::TGrowth growth =
+      test::CompareGrowth([&] { CheckAnimation(small); }, [&] { CheckAnimation(large); });
+  EXPECT_TRUE(growth.Linear()) << growth.Small << " s and " << growth.Large << " s";
 }
 
 }  // namespace
