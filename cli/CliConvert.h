@@ -1,7 +1,7 @@
 #pragma once
 
 // `convert`: load each input as the viewer opens it, apply edits in the order given, save it as a
-// binary or a text SEQ.
+// binary or a text SEQ, or export it as BVH or glTF.
 
 #include <cstdint>
 #include <optional>
@@ -53,7 +53,10 @@ struct TEdit {
   std::string Option;
 };
 
-enum class EOutputKind { Binary, Text, Bvh };
+// GltfBinary is a .glb; GltfText a .gltf with its buffer in a .bin file beside it.
+enum class EOutputKind { Binary, Text, Bvh, GltfBinary, GltfText };
+
+inline bool IsGltf(EOutputKind Kind) { return Kind == EOutputKind::GltfBinary || Kind == EOutputKind::GltfText; }
 
 struct TConvertOptions {
   std::vector<std::string> Inputs;
@@ -67,14 +70,17 @@ struct TConvertOptions {
   int32_t TagLimit = 30;
   // Binary output: the answer to the question about incomplete end groups.
   bool AddEndGroups = false;
-  // BVH output: frames per second and the pose's conventions.
+  // BVH output: frames per second.
   double BvhFramesPerSecond = 30;
+  // glTF output: the export rate (the times at which its channels match the pose).
+  double GltfFramesPerSecond = 30;
+  // BVH and glTF output: the pose's conventions.
   TPoseConventions Conventions;
   // BVH inputs (files named *.bvh): the name table (nothing: detected) and the metres per unit
   // (nothing: from the hip height).
   std::optional<EBvhNames> BvhNames;
   std::optional<double> BvhScale;
-  // The skeleton of BVH outputs and inputs; empty for the built-in one.
+  // The skeleton of BVH and glTF outputs and of BVH inputs; empty for the built-in one.
   std::string SkeletonFile;
   std::vector<TEdit> Edits;
 };
