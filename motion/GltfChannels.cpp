@@ -55,7 +55,8 @@ class TChannelBuilder {
     Step = FramesPerSecond / Options.FramesPerSecond;
   }
 
-  double Seconds(double Frame) const { return (Frame - First) / FramesPerSecond; }
+  // A frame's time in the file: seconds from the first frame, in single precision.
+  float Time(double Frame) const { return static_cast<float>((Frame - First) / FramesPerSecond); }
 
   // The rotation channel of the Joint-th figure joint, keyed at Frames and resampled where needed.
   TGltfRotationChannel Rotation(int Joint, const std::vector<int32_t>& Frames) const {
@@ -63,11 +64,12 @@ class TChannelBuilder {
     std::vector<double> keyFrames;  // for the messages
     TQuaternion previous;
     auto add = [&](double Frame) {
+      const float time = Time(Frame);
       TQuaternion q = GltfNodeRotationAt(Motion, Joint, Frame, Options.Conventions);
       if (!channel.Values.empty() && QuatDot(previous, q) < 0) q = QuatOpposite(q);
       previous = q;
       Count();
-      channel.Times.push_back(static_cast<float>(Seconds(Frame)));
+      channel.Times.push_back(time);
       channel.Values.push_back(Stored(q));
       keyFrames.push_back(Frame);
     };
@@ -87,13 +89,14 @@ class TChannelBuilder {
     TGltfTranslationChannel channel;
     std::vector<double> keyFrames(Frames.begin(), Frames.end());
     for (const int32_t frame : Frames) {
+      const float time = Time(frame);
       const TVec3 p = GltfRootPositionAt(Motion, frame, Options.Conventions);
       const std::array<float, 3> stored{static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
       if (!std::isfinite(stored[0]) || !std::isfinite(stored[1]) || !std::isfinite(stored[2]))
         throw ESeqError("frame " + std::to_string(frame) + ": the position of " + Quoted(Motion.Figure().Joint(0).Name) +
                         " is too large for a glTF file");
       Count();
-      channel.Times.push_back(static_cast<float>(Seconds(frame)));
+      channel.Times.push_back(time);
       channel.Values.push_back(stored);
     }
     RefuseTimesThatMeet(channel.Times, keyFrames, Motion.Figure().Joint(0).Name);
@@ -124,16 +127,18 @@ class TChannelBuilder {
   // frame To, misses the pose at an export time between them.
   bool SpanMisses(int Joint, const TGltfRotationChannel& Channel, const TQuaternion& Last, double From,
                   double To) const {
+    const float end = Time(To);
     TQuaternion next = GltfNodeRotationAt(Motion, Joint, To, Options.Conventions);
     if (QuatDot(Last, next) < 0) next = QuatOpposite(next);
     TGltfRotationChannel span;
-    span.Times = {Channel.Times.back(), static_cast<float>(Seconds(To))};
+    span.Times = {Channel.Times.back(), end};
     span.Values = {Channel.Values.back(), Stored(next)};
     bool misses = false;
     ForEachExportTimeWithin(From, To, [&](double t) {
       if (misses) return;
+      // A player at the export rate asks for the export time as the file holds times.
       const TQuaternion pose = GltfNodeRotationAt(Motion, Joint, t, Options.Conventions);
-      misses = RotationDifference(span.At(Seconds(t)), pose) > kGltfRotationTolerance;
+      misses = RotationDifference(span.At(Time(t)), pose) > kGltfRotationTolerance;
     });
     return misses;
   }

@@ -2,18 +2,21 @@
 
 // The keys of a figure's glTF animation: one rotation channel per joint (the rotation of its node:
 // the root's global rotation, every other joint's rotation relative to its parent) and one
-// translation channel for the root (its position). Times are seconds from the animation's first
-// frame; values and times are single precision, as the file stores them.
+// translation channel for the root (its position). A key holds the pose at its frame, at the
+// frame's time: its seconds from the animation's first frame. Values and times are single
+// precision, as the file stores them; so a player that asks for a frame's time as the file holds
+// it (the nearest single-precision number) gets that frame's pose.
 //
 // A glTF reader interpolates a LINEAR rotation channel spherically along the shorter arc between
 // the two keys around a time, holds the first key before it and the last after it: for a joint's
 // own keys that is what the preview does (TRotationTrack::At), so a channel keeps its joint's keys
 // as they are. The root's rotation is the product of two interpolations (the figure's rotation and
 // the root's own), each keyed at its own frames, which one LINEAR channel cannot follow between its
-// keys. So every channel is checked at the frame times of the export rate: in each span between two
-// of its keys where the channel, as a reader interpolates it, is more than kGltfRotationTolerance
-// (the largest component difference, up to sign) from the pose evaluation at one of those times,
-// the pose is keyed at every one of them (resampled).
+// keys. So every channel is checked at the frame times of the export rate (each as the file holds
+// a time): in each span between two of its keys where the channel, as a reader interpolates it, is
+// more than kGltfRotationTolerance (the largest component difference, up to sign) from the pose
+// evaluation at one of those times, the pose is keyed at every one of them (resampled). Two keys half a turn apart (a dot product near 0) have two shorter arcs that the
+// rounding of their values may swap: such a span is resampled too.
 //
 // Each channel holds a key at the animation's first and last frame, so that every channel spans the
 // whole animation (and a player's clip lasts as long as the animation). Joints without keys get
