@@ -188,9 +188,8 @@ TVec3 GltfRootPositionAt(const TFigureMotion& Motion, double T, const TPoseConve
 }
 
 double GltfExportFrameCount(const TFigureMotion& Motion, double Rate) {
-  const double step = Motion.Keys().FramesPerSecond() / Rate;
-  const double span = static_cast<double>(Motion.LastFrame()) - Motion.FirstFrame();
-  return std::floor(span / step + 1e-9) + 1;
+  const double seconds = (static_cast<double>(Motion.LastFrame()) - Motion.FirstFrame()) / Motion.Keys().FramesPerSecond();
+  return std::floor(seconds * Rate + 1e-9) + 1;
 }
 
 TGltfChannels BuildGltfChannels(const TFigureMotion& Motion, const TGltfChannelOptions& Options) {
