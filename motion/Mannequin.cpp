@@ -163,20 +163,23 @@ TMannequinMesh BuildMannequin(const TFigure& Figure, const TSkeleton& Skeleton) 
         joint.Parent < 0 ? joint.Offset : Vec3Add(rest[static_cast<size_t>(joint.Parent)], joint.Offset);
     if (joint.Parent >= 0 && joint.Placed) ++children[static_cast<size_t>(joint.Parent)];
   }
+  auto isHead = [&](int i) { return SameAsciiFolded(Figure.Joint(i).Name, "head"); };
   for (int i = 0; i < count; ++i) {
     const TFigureJoint& joint = Figure.Joint(i);
     if (!joint.Placed) continue;
     const TVec3& at = rest[static_cast<size_t>(i)];
-    if (joint.Parent >= 0 && Vec3Length(joint.Offset) >= kShortest)
+    // The head's children (eyes, ears, hair, an attachment point) start on or in its sphere.
+    if (joint.Parent >= 0 && !isHead(joint.Parent) && Vec3Length(joint.Offset) >= kShortest)
       AddLimb(mesh, joint.Parent, rest[static_cast<size_t>(joint.Parent)], at);
-    if (children[static_cast<size_t>(i)] > 0) continue;
+    if (children[static_cast<size_t>(i)] > 0 && !isHead(i)) continue;
+    if (joint.Parent >= 0 && isHead(joint.Parent) && children[static_cast<size_t>(i)] == 0) continue;
     std::optional<TVec3> onwards;
     if (joint.SkeletonJoint >= 0) onwards = SkeletonLeafDirection(Skeleton, joint.SkeletonJoint);
     if (!onwards || Vec3Length(*onwards) < kShortest)
       onwards = joint.Parent >= 0 ? Scaled(joint.Offset, 0.5) : TVec3{0, 0.1, 0};
     const double length = Vec3Length(*onwards);
     if (length < kShortest) continue;
-    if (SameAsciiFolded(joint.Name, "head")) {
+    if (isHead(i)) {
       const double radius = std::clamp(length / 2, 0.04, 0.15);
       const TVec3 axis = Scaled(*onwards, 1 / length);
       AddSphere(mesh, i, Vec3Add(at, Scaled(axis, radius)), radius, axis);

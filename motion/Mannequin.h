@@ -4,12 +4,14 @@
 // the exports that carry a mesh. Each part is a closed solid that follows one joint rigidly:
 // - each bone, from a joint to a child of it in the figure, a limb tapered from the parent
 //   (radius a fifth of its length, from 12 mm to 7 cm) to the child (0.7 times that), eight-sided,
-//   following the parent;
-// - each joint without children in the figure an end piece along where its bone would go on (to
-//   its first child in the skeleton, or else half its own bone further, or 10 cm up for a lone
-//   root): a sphere of that diameter for a joint named head (ASCII case folding; from 8 to 30 cm),
-//   a box of that length for the others (hands, feet; 0.6 times as wide, from 2 to 9 cm, and half
-//   as thick), following the joint.
+//   following the parent; but none from the head (a joint named head, ASCII case folding), whose
+//   children (eyes, ears, hair) start on its sphere;
+// - the head, and each other joint without children in the figure, an end piece along where its
+//   bone would go on (to its first child in the skeleton, or else half its own bone further, or
+//   10 cm up for a lone root): a sphere of that diameter for the head (from 8 to 30 cm), a box of
+//   that length for the others (hands, feet; 0.6 times as wide, from 2 to 9 cm, and half as
+//   thick), following the joint; the head's own children without children (eyes, ears, an
+//   attachment point) get none.
 // Parts shorter than 0.1 mm, and the joints that the skeleton does not place, get nothing.
 // Triangles wind counter-clockwise seen from outside; each face has its own vertices and normals
 // (the sphere's are smooth).

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -68,7 +69,14 @@ TEST(Mannequin, EveryPlacedJointCarriesItsPartsWithFewTriangles) {
   for (const TFigureJoint& joint : figure.Joints())
     if (joint.Parent >= 0) ++children[static_cast<size_t>(joint.Parent)];
   const std::set<int> carrying(mesh.Joints.begin(), mesh.Joints.end());
-  for (int i = 0; i < figure.Count(); ++i) EXPECT_EQ(carrying.count(i), 1u) << figure.Joint(i).Name;
+  for (int i = 0; i < figure.Count(); ++i) {
+    const TFigureJoint& joint = figure.Joint(i);
+    const bool onTheHead = joint.Parent >= 0 && figure.Joint(joint.Parent).Name == "head" && children[static_cast<size_t>(i)] == 0;
+    EXPECT_EQ(carrying.count(i), onTheHead ? 0u : 1u) << joint.Name;
+  }
+  // The head is its sphere alone, though it has children: two poles and five rings of eight.
+  const int head = figure.IndexOf("head");
+  EXPECT_EQ(std::count(mesh.Joints.begin(), mesh.Joints.end(), head), 2 + 5 * 8);
   const size_t triangles = mesh.Indices.size() / 3;
   std::printf("[ figures  ] the mannequin of the %d joint tags: %zu triangles, %zu vertices\n", figure.Count(), triangles,
               mesh.Positions.size());
@@ -78,7 +86,7 @@ TEST(Mannequin, EveryPlacedJointCarriesItsPartsWithFewTriangles) {
 // The figure stands on its feet: the boxes at the ankles reach the toes' height, the head's sphere
 // sits on the head joint.
 TEST(Mannequin, EndPiecesGoWhereTheBonesWouldGoOn) {
-  const TFigure figure(DefaultSkeleton(), Names({"pelvis", "lfhip", "lfknee", "lfankle", "neck", "head"}));
+  const TFigure figure(DefaultSkeleton(), Names({"pelvis", "lfhip", "lfknee", "lfankle", "neck", "head", "hair", "nose"}));
   const TMannequinMesh mesh = BuildMannequin(figure, DefaultSkeleton());
   const TVec3 toes = DefaultSkeleton().RestPosition(DefaultSkeleton().IndexOf("lftoes"));
   const TVec3 head = DefaultSkeleton().RestPosition(DefaultSkeleton().IndexOf("head"));
