@@ -110,15 +110,19 @@ class TChannelBuilder {
                       " keys; a lower export rate or --crop makes it smaller");
   }
 
-  // Calls Visit with every export time strictly between the frames From and To.
+  // Calls Visit with every export time strictly between the frames From and To, as the file holds
+  // times: an export time that single precision puts on From's or To's time is that key (15 / 30 s
+  // computes as 500.00000000000006 ms, a key at 500 ms is at the same time in the file).
   template <typename TVisit>
   void ForEachExportTimeWithin(double From, double To, TVisit&& Visit) const {
     // The export times are First + k * Step, computed so, as a player at the export rate counts.
+    const float from = Time(From), to = Time(To);
     double k = std::floor((From - First) / Step);
     for (;; k += 1) {
       const double t = First + k * Step;
-      if (t <= From) continue;
-      if (t >= To) break;
+      const float time = Time(t);
+      if (time <= from) continue;
+      if (time >= to) break;
       Visit(t);
     }
   }

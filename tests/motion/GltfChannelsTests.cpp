@@ -214,6 +214,29 @@ TEST(GltfChannels, ResampleTheRootWhereTwoTurnsMeet) {
   }
 }
 
+// A text animation (milliseconds) resampled at 30 per second: the export time 15 / 30 s is computed
+// as 500.00000000000006 ms, which the file's single-precision time puts on the key at 500. It is
+// that key, not a second key at the same time.
+TEST(GltfChannels, ExportTimesOnAKeysTimeAreThatKey) {
+  TSeqAnimation anim;
+  anim.FileKind = 2;
+  anim.FramesPerSecond = 1000;
+  for (int32_t f = 0; f <= 1000; f += 100) Key(anim, f, "pelvis", QuatFromAxisAngle({1, 0, 0}, f / 1000.0));
+  FigureRotationKey(anim, 0, {});
+  FigureRotationKey(anim, 1000, QuatFromAxisAngle({0, 1, 0}, 1.5));
+  TFigureMotion motion;
+  motion.Rebuild(anim);
+  ASSERT_NE(15 * (1000.0 / 30), 500.0);
+  const TGltfChannels channels = BuildGltfChannels(motion, {});
+  const std::vector<float>& times = channels.Rotations[0].Times;
+  EXPECT_EQ(std::count(times.begin(), times.end(), 0.5f), 1);
+  EXPECT_EQ(channels.Rotations[0].ResampledSpans, 10);
+  // Every key (0, 100, ..., 1000 ms) is every third export time: the channel holds the 31 export
+  // times and nothing else.
+  ASSERT_EQ(times.size(), 31u);
+  for (size_t k = 0; k < times.size(); ++k) EXPECT_EQ(times[k], static_cast<float>(k / 30.0)) << k;
+}
+
 // A figure's rotation that stays the same only turns the root's slerp: nothing to resample.
 TEST(GltfChannels, ConstantFigureRotationNeedsNoResampling) {
   TSeqAnimation anim;
