@@ -92,9 +92,10 @@ std::vector<TSubject> Subjects(const TTempDir& Dir) {
   };
   const TGenerated generated[] = {{3, 1, "30", false}, {4, 2, "30", true}, {5, 1, "60", false},
                                   {6, 2, "24", false}, {7, 1, "7", true},  {8, 2, "1000", false}};
-  // The root turned by the figure's rotation and by its own keys at other frames, about other axes:
-  // its channel is resampled between the keys.
-  {
+  // The root turned by the figure's rotation and by its own keys (one more), about other axes: its
+  // channel is resampled between the keys. At 11 per second the 11th export time is computed as
+  // frame 30.999999999999996, which the file's time puts on the key at frame 31.
+  for (const char* rate : {"30", "11"}) {
     TSeqAnimation anim;
     anim.Clear();
     anim.FileKind = 1;
@@ -107,13 +108,14 @@ std::vector<TSubject> Subjects(const TTempDir& Dir) {
       anim.SetFrameJoint(Frame, Joint, sample);
     };
     key(1, "pelvis", {});
+    key(16, "pelvis", QuatFromAxisAngle({1, 0, 0}, 0.7));
     key(31, "pelvis", QuatFromAxisAngle({1, 0, 0}, 1.5));
     key(1, "back", {});
     key(1, "neck", {});
     key(1, "head", {});
     key(1, "rtshoulder", {});
     key(1, "lfhip", {});
-    for (const int32_t f : {1, 16}) {
+    for (const int32_t f : {1, 31}) {
       TSeqFrame& frame = anim.FindOrAddFrame(f);
       const TQuaternion q = f == 1 ? TQuaternion{} : QuatFromAxisAngle({0, 1, 0}, 1.5);
       frame.RotationX = static_cast<float>(q.x);
@@ -122,10 +124,10 @@ std::vector<TSubject> Subjects(const TTempDir& Dir) {
       frame.RotationW = static_cast<float>(q.w);
       frame.HasRotation = true;
     }
-    const std::string file = Dir.File("two-turns.seq");
+    const std::string file = Dir.File(std::string("two-turns-") + rate + ".seq");
     anim.EndGroupCount = 4;  // the figure's location and rotation are written
     anim.SaveBinary(file);
-    subjects.push_back({"two turns of the root", file, {}, "30"});
+    subjects.push_back({std::string("two turns of the root at ") + rate, file, {}, rate});
   }
   for (const TGenerated& g : generated) {
     TSeqAnimation anim;
