@@ -21,6 +21,7 @@
 #include "model/PlainText.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhReader.h"
+#include "motion/GltfExport.h"
 
 #ifndef KALIVOR_VERSION
 #define KALIVOR_VERSION "unknown"
@@ -153,15 +154,15 @@ class TConvertCommand {
                         "SEQ files to convert (and BVH, glTF and FBX files, named *.bvh, *.gltf, *.glb, *.fbx, to import)")
         ->required()
         ->type_name("");
-    Command->add_option("--to", To, "Kind of file to write: binary or text (SEQ), or bvh")
+    Command->add_option("--to", To, "Kind of file to write: binary or text (SEQ), bvh, or gltf (.glb; .gltf with --gltf-text)")
         ->required()
         ->type_name("KIND")
-        ->check(Unlisted(CLI::IsMember({"binary", "text", "bvh"})));
+        ->check(Unlisted(CLI::IsMember({"binary", "text", "bvh", "gltf"})));
     CLI::Option* output =
         Command->add_option("-o,--output", Options.Output, "Output file (one input only)")->type_name("OUT");
     Command->add_option("--out-dir", Options.OutputDir,
                         "Folder for the outputs; each keeps its input's name, with the extension of its kind (.seq, "
-                        ".bvh)")
+                        ".bvh, .glb, .gltf)")
         ->type_name("DIR")
         ->check(Unlisted(CLI::ExistingDirectory))
         ->excludes(output);
@@ -185,10 +186,22 @@ class TConvertCommand {
     BvhFpsOption = bvhOut->add_option("--bvh-fps", BvhFps, "Frames per second of the BVH, above 0 and at most 1000 (default 30)")
                        ->type_name("N")
                        ->check(Unlisted(NumberValidator(std::numeric_limits<double>::min(), "a number above 0")));
-    MirrorZOption = bvhOut->add_flag("--mirror-z", Options.Conventions.MirrorZ,
-                                     "The file's values are of the other handedness: rotations (x, y, z, w) read as "
-                                     "(-x, -y, z, w), the figure's location z as -z");
-    TurnOption = bvhOut->add_flag("--turn", Options.Conventions.Turn, "Turn the figure 180 degrees about the vertical");
+
+    CLI::App* posed = Command->add_option_group("BVH and glTF output");
+    MirrorZOption = posed->add_flag("--mirror-z", Options.Conventions.MirrorZ,
+                                    "The file's values are of the other handedness: rotations (x, y, z, w) read as "
+                                    "(-x, -y, z, w), the figure's location z as -z");
+    TurnOption = posed->add_flag("--turn", Options.Conventions.Turn, "Turn the figure 180 degrees about the vertical");
+
+    CLI::App* gltfOut = Command->add_option_group("glTF output");
+    GltfTextOption = gltfOut->add_flag("--gltf-text", GltfText, "Write a .gltf (JSON) and its buffer, a .bin beside it, instead of a .glb");
+    GltfFpsOption =
+        gltfOut
+            ->add_option("--gltf-fps", GltfFps,
+                         "Frames per second at which the rotations are keyed where interpolating the keys would not "
+                         "give the preview's pose, above 0 and at most 1000 (default 30)")
+            ->type_name("N")
+            ->check(Unlisted(NumberValidator(std::numeric_limits<double>::min(), "a number above 0")));
 
     CLI::App* bvhIn = Command->add_option_group("BVH input");
     BvhNamesOption = bvhIn->add_option("--bvh-names", BvhNames, "Joint names of the BVH: seq, sl or generic (default: detected)")
@@ -199,7 +212,8 @@ class TConvertCommand {
                          ->check(Unlisted(NumberValidator(std::numeric_limits<double>::min(), "a number above 0")));
     AddImportOptions();
     SkeletonOption = Command->add_option("--skeleton", Options.SkeletonFile,
-                                         "Skeleton file of a BVH output or input (default: the built-in skeleton)")
+                                         "Skeleton file of a BVH or glTF output or of a BVH input (default: the built-in "
+                                         "skeleton)")
                          ->type_name("FILE");
 
     EditGroup = Command->add_option_group("Edits, applied in the order given");
@@ -245,21 +259,31 @@ class TConvertCommand {
   int Run(std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) {
     const bool text = To == "text";
     const bool bvh = To == "bvh";
-    Options.To = text ? EOutputKind::Text : bvh ? EOutputKind::Bvh : EOutputKind::Binary;
+    const bool gltf = To == "gltf";
+    Options.To = text   ? EOutputKind::Text
+                 : bvh  ? EOutputKind::Bvh
+                 : gltf ? (GltfText ? EOutputKind::GltfText : EOutputKind::GltfBinary)
+                        : EOutputKind::Binary;
     if (!text && (StretchOption->count() > 0 || WalkingOption->count() > 0 || TagsOption->count() > 0))
       return UsageFailure(Err, "--stretch, --walking and --tags apply to --to text only");
     if (To != "binary" && AddEndGroups->count() > 0) return UsageFailure(Err, "--add-end-groups applies to --to binary only");
-    if (!bvh && (BvhFpsOption->count() > 0 || MirrorZOption->count() > 0 || TurnOption->count() > 0))
-      return UsageFailure(Err, "--bvh-fps, --mirror-z and --turn apply to --to bvh only");
+    if (!bvh && BvhFpsOption->count() > 0) return UsageFailure(Err, "--bvh-fps applies to --to bvh only");
+    if (!gltf && (GltfTextOption->count() > 0 || GltfFpsOption->count() > 0))
+      return UsageFailure(Err, "--gltf-text and --gltf-fps apply to --to gltf only");
+    if (!bvh && !gltf && (MirrorZOption->count() > 0 || TurnOption->count() > 0))
+      return UsageFailure(Err, "--mirror-z and --turn apply to --to bvh and --to gltf only");
     bool bvhInput = false;
     for (const std::string& input : Options.Inputs) bvhInput = bvhInput || IsImportedFile(input);
     if (!bvhInput && (BvhNamesOption->count() > 0 || BvhScaleOption->count() > 0))
       return UsageFailure(Err, "--bvh-names and --bvh-scale apply to imported files (*.bvh, *.gltf, *.glb, *.fbx) only");
-    if (!bvh && !bvhInput && SkeletonOption->count() > 0)
-      return UsageFailure(Err, "--skeleton applies to --to bvh and to imported files (*.bvh, *.gltf, *.glb, *.fbx) only");
+    if (!bvh && !gltf && !bvhInput && SkeletonOption->count() > 0)
+      return UsageFailure(Err,
+                          "--skeleton applies to --to bvh, --to gltf and to imported files (*.bvh, *.gltf, *.glb, *.fbx) only");
     if (const std::optional<std::string> refusal = ReadImportOptions(bvhInput)) return UsageFailure(Err, *refusal);
     Options.BvhFramesPerSecond = NumberOf(BvhFps);
     if (Options.BvhFramesPerSecond > kMaxBvhExportRate) return UsageFailure(Err, "--bvh-fps: at most 1000 frames per second");
+    Options.GltfFramesPerSecond = NumberOf(GltfFps);
+    if (Options.GltfFramesPerSecond > kMaxGltfExportRate) return UsageFailure(Err, "--gltf-fps: at most 1000 frames per second");
     if (BvhNamesOption->count() > 0) Options.BvhNames = BvhNamesFromText(BvhNames);
     if (BvhScaleOption->count() > 0) Options.BvhScale = NumberOf(BvhScale);
     Options.Stretch = NumberOf(Stretch);
@@ -354,10 +378,13 @@ class TConvertCommand {
   }
 
   TConvertOptions Options;
-  std::string To, Tags = "30", Stretch = "1", BvhFps = "30", BvhNames, BvhScale;
+  std::string To, Tags = "30", Stretch = "1", BvhFps = "30", GltfFps = "30", BvhNames, BvhScale;
+  bool GltfText = false;
   CLI::Option* BvhFpsOption = nullptr;
   CLI::Option* MirrorZOption = nullptr;
   CLI::Option* TurnOption = nullptr;
+  CLI::Option* GltfTextOption = nullptr;
+  CLI::Option* GltfFpsOption = nullptr;
   CLI::Option* BvhNamesOption = nullptr;
   CLI::Option* BvhScaleOption = nullptr;
   CLI::Option* SkeletonOption = nullptr;
@@ -456,7 +483,8 @@ struct TRenderCommand {
 
 int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& Err, bool ErrIsTerminal,
            TRenderRunner Render) {
-  CLI::App app("Inspect, dump, check, convert, edit, pose and render SEQ animations (binary and text); export and import BVH.",
+  CLI::App app("Inspect, dump, check, convert, edit, pose and render SEQ animations (binary and text); export and import "
+               "BVH; export glTF.",
                "kalivor-cli");
   app.set_version_flag("--version", std::string("kalivor-cli ") + KALIVOR_VERSION);
   app.require_subcommand(1);

@@ -15,6 +15,7 @@
 #include "motion/BvhImport.h"
 #include "motion/BvhReader.h"
 #include "motion/FigureMotion.h"
+#include "motion/GltfExport.h"
 #include "motion/SkeletonFile.h"
 #include "motion/TimelineEdits.h"
 
@@ -79,13 +80,27 @@ std::vector<std::string> Load(TSeqAnimation& Anim, const TConvertOptions& Option
   TBvhImportOptions import;
   import.Names = Options.BvhNames;
   import.Scale = Options.BvhScale;
-  import.Kind = Options.To == EOutputKind::Text ? 2 : 1;
+  // A text SEQ keeps the BVH's frames at their times; so does a glTF export, which keys them.
+  import.Kind = Options.To == EOutputKind::Text || IsGltf(Options.To) ? 2 : 1;
   ApplyImportChoices(Options.Import, Skeleton, import);
   if (HasSceneExtension(Input)) return ImportSceneFile(Anim, Input, Options.Import, import, Skeleton);
   return ImportNotes(LoadBvhAnimation(Input, Skeleton, import, Anim));
 }
 
-void Save(TSeqAnimation& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton, const std::string& Output) {
+void Save(TSeqAnimation& Anim, const TConvertOptions& Options, const TSkeleton& Skeleton, const std::string& Input,
+          const std::string& Output) {
+  if (IsGltf(Options.To)) {
+    TFigureMotion motion;
+    motion.SetSkeleton(Skeleton);
+    motion.Rebuild(Anim);
+    TGltfExportOptions gltf;
+    gltf.FramesPerSecond = Options.GltfFramesPerSecond;
+    gltf.Conventions = Options.Conventions;
+    gltf.Container = Options.To == EOutputKind::GltfText ? EGltfContainer::Text : EGltfContainer::Binary;
+    gltf.Name = fs::path(Input).stem().string();
+    SaveGltf(motion, gltf, Output);
+    return;
+  }
   if (Options.To == EOutputKind::Bvh) {
     TFigureMotion motion;
     motion.SetSkeleton(Skeleton);
@@ -189,11 +204,16 @@ int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& 
       report.Fail(input, output + " exists already; --force replaces it");
       continue;
     }
+    const std::string& buffer = outputs[static_cast<size_t>(i)].Buffer;
+    if (!Options.Force && !buffer.empty() && fs::exists(buffer, ec)) {
+      report.Fail(input, buffer + " exists already; --force replaces it");
+      continue;
+    }
     try {
       TSeqAnimation anim;
       for (const std::string& note : Load(anim, Options, skeleton, input)) report.Note(input, note);
       for (const TEdit& edit : Options.Edits) ApplyEdit(anim, edit);
-      Save(anim, Options, skeleton, output);
+      Save(anim, Options, skeleton, input, output);
       report.Succeed();
     } catch (const std::exception& e) {
       report.Fail(input, e.what());

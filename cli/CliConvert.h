@@ -1,7 +1,7 @@
 #pragma once
 
 // `convert`: load each input as the viewer opens it, apply edits in the order given, save it as a
-// binary or a text SEQ.
+// binary or a text SEQ, or export it as BVH or glTF.
 
 #include <cstdint>
 #include <optional>
@@ -54,7 +54,10 @@ struct TEdit {
   std::string Option;
 };
 
-enum class EOutputKind { Binary, Text, Bvh };
+// GltfBinary is a .glb; GltfText a .gltf with its buffer in a .bin file beside it.
+enum class EOutputKind { Binary, Text, Bvh, GltfBinary, GltfText };
+
+inline bool IsGltf(EOutputKind Kind) { return Kind == EOutputKind::GltfBinary || Kind == EOutputKind::GltfText; }
 
 struct TConvertOptions {
   std::vector<std::string> Inputs;
@@ -68,8 +71,11 @@ struct TConvertOptions {
   int32_t TagLimit = 30;
   // Binary output: the answer to the question about incomplete end groups.
   bool AddEndGroups = false;
-  // BVH output: frames per second and the pose's conventions.
+  // BVH output: frames per second.
   double BvhFramesPerSecond = 30;
+  // glTF output: the export rate (the times at which its channels match the pose).
+  double GltfFramesPerSecond = 30;
+  // BVH and glTF output: the pose's conventions.
   TPoseConventions Conventions;
   // BVH inputs (files named *.bvh): the name table (nothing: detected) and the metres per unit
   // (nothing: from the hip height).
@@ -77,7 +83,7 @@ struct TConvertOptions {
   std::optional<double> BvhScale;
   // Every import (BVH, glTF, FBX): a table of names, the up axis; glTF and FBX: the clip and rate.
   TImportChoices Import;
-  // The skeleton of BVH outputs and inputs; empty for the built-in one.
+  // The skeleton of BVH and glTF outputs and of imported files; empty for the built-in one.
   std::string SkeletonFile;
   std::vector<TEdit> Edits;
 };

@@ -11,6 +11,7 @@
 #include "model/AtomicFile.h"
 #include "model/SeqAnimation.h"
 #include "motion/BvhReader.h"
+#include "motion/GltfExport.h"
 
 namespace kalivor::cli {
 
@@ -53,7 +54,10 @@ TFileIdentity IdentityOf(const std::string& Path) {
 }
 
 std::string OutputNameInFolder(const std::string& Input, EOutputKind To) {
-  const std::string extension = To == EOutputKind::Bvh ? ".bvh" : ".seq";
+  const std::string extension = To == EOutputKind::Bvh          ? ".bvh"
+                                : To == EOutputKind::GltfBinary ? ".glb"
+                                : To == EOutputKind::GltfText   ? ".gltf"
+                                                                : ".seq";
   fs::path name = fs::path(Input).filename();
   if (!SameAsciiFolded(name.extension().string(), extension)) name.replace_extension(extension);
   return name.string();
@@ -69,14 +73,25 @@ std::vector<TConvertOutput> PlanOutputs(const std::vector<std::string>& Inputs, 
     throw EUsageError(count > 1 ? "several inputs need --out-dir" : "an output is needed: -o OUT or --out-dir DIR");
 
   std::vector<TConvertOutput> outputs(count);
-  std::vector<TFileIdentity> outputIds(count);
+  std::vector<TFileIdentity> outputIds(count), bufferIds(count);
   std::unordered_map<TFileIdentity, size_t, TIdentityHash> written;
+  auto write = [&](const TFileIdentity& Id, size_t i, const std::string& Path) {
+    const auto [earlier, added] = written.emplace(Id, i);
+    if (!added) throw EUsageError(Inputs[earlier->second] + " and " + Inputs[i] + " would both be written to " + Path);
+  };
   for (size_t i = 0; i < count; ++i) {
     outputs[i].Path = OutputFile.empty() ? (fs::path(OutputDir) / OutputNameInFolder(Inputs[i], To)).string() : OutputFile;
     outputIds[i] = Identify(outputs[i].Path);
-    const auto [earlier, added] = written.emplace(outputIds[i], i);
-    if (!added)
-      throw EUsageError(Inputs[earlier->second] + " and " + Inputs[i] + " would both be written to " + outputs[i].Path);
+    write(outputIds[i], i, outputs[i].Path);
+    if (To != EOutputKind::GltfText) continue;
+    try {
+      outputs[i].Buffer = GltfBufferPath(outputs[i].Path);
+    } catch (const ESeqError&) {
+      // A loop of links, which the save refuses: the name beside the path as given stands for it.
+      outputs[i].Buffer = fs::path(outputs[i].Path).replace_extension(".bin").string();
+    }
+    bufferIds[i] = Identify(outputs[i].Buffer);
+    write(bufferIds[i], i, outputs[i].Buffer);
   }
 
   std::unordered_map<TFileIdentity, TInputUse, TIdentityHash> inputs;
@@ -85,6 +100,13 @@ std::vector<TConvertOutput> PlanOutputs(const std::vector<std::string>& Inputs, 
     if (!added && use->second.Second == std::string::npos) use->second.Second = i;
   }
   for (size_t i = 0; i < count; ++i) {
+    // A buffer file is never an animation to keep: the input it would replace is lost, its own too.
+    if (!outputs[i].Buffer.empty()) {
+      const auto use = inputs.find(bufferIds[i]);
+      if (use != inputs.end())
+        throw EUsageError(Inputs[i] + " would write its buffer to " + outputs[i].Buffer + ", which is the input " +
+                          Inputs[use->second.First]);
+    }
     const auto use = inputs.find(outputIds[i]);
     if (use == inputs.end()) continue;
     // Only its own input may be replaced: any other would be read after it was overwritten (or
@@ -95,10 +117,11 @@ std::vector<TConvertOutput> PlanOutputs(const std::vector<std::string>& Inputs, 
                         Inputs[other]);
     // Its own input, but of another kind: the file would keep its name and lose what it is (a BVH
     // file replaced by a SEQ file that the tool then refuses to read as BVH), --force or not.
-    const bool bvhInput = HasBvhExtension(Inputs[i]), bvhOutput = To == EOutputKind::Bvh;
-    if (bvhInput != bvhOutput)
-      throw EUsageError(Inputs[i] + " would be written to " + outputs[i].Path + ", which is that input: " +
-                        (bvhInput ? "a BVH file is never replaced by a SEQ file" : "a SEQ file is never replaced by a BVH file"));
+    const std::string inputKind = HasBvhExtension(Inputs[i]) ? "BVH" : "SEQ";
+    const std::string outputKind = To == EOutputKind::Bvh ? "BVH" : IsGltf(To) ? "glTF" : "SEQ";
+    if (inputKind != outputKind)
+      throw EUsageError(Inputs[i] + " would be written to " + outputs[i].Path + ", which is that input: a " + inputKind +
+                        " file is never replaced by a " + outputKind + " file");
     outputs[i].InPlace = true;
   }
   return outputs;

@@ -30,18 +30,21 @@ using TIdentify = std::function<TFileIdentity(const std::string& Path)>;
 struct TConvertOutput {
   std::string Path;
   bool InPlace = false;  // the output is its own input, which the conversion replaces
+  std::string Buffer;    // the .bin file that a .gltf output writes beside it; empty otherwise
 };
 
 // The name of Input's output in a folder: its file name with the extension of the kind To
-// (".seq" for a binary or a text SEQ, ".bvh"), or as it is when it has that extension already in
-// any letter case.
+// (".seq" for a binary or a text SEQ, ".bvh", ".glb", ".gltf"), or as it is when it has that
+// extension already in any letter case.
 std::string OutputNameInFolder(const std::string& Input, EOutputKind To);
 
-// The output of each input: -o OutputFile for a single input, or OutputNameInFolder in OutputDir.
-// Raises EUsageError when the options name no output or too many, when two inputs would be
-// written to one file, when an output is an input other than its own, or when it is its own input
-// of another kind (a BVH file, named *.bvh, and a SEQ file never replace each other). Identify is
-// called once per input and once per output, so the check is linear in the number of files.
+// The output of each input: -o OutputFile for a single input, or OutputNameInFolder in OutputDir,
+// and for a .gltf its buffer file (GltfBufferPath). Raises EUsageError when the options name no
+// output or too many, when two inputs would be written to one file (a buffer file counts as one
+// written), when an output or a buffer file is an input other than its own, when a buffer file is
+// any input, or when an output is its own input of another kind (a BVH file, named *.bvh, and a SEQ
+// file never replace each other; a glTF export never replaces its input). Identify is called once
+// per input and once per file written, so the check is linear in the number of files.
 std::vector<TConvertOutput> PlanOutputs(const std::vector<std::string>& Inputs, const std::string& OutputFile,
                                         const std::string& OutputDir, EOutputKind To,
                                         const TIdentify& Identify = IdentityOf);

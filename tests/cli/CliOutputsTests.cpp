@@ -100,6 +100,8 @@ TEST(CliOutputs, AnOutputInAFolderTakesTheExtensionOfItsKind) {
       {"walk.seq", cli::EOutputKind::Bvh, "walk.bvh"},       {"walk.SEQ", cli::EOutputKind::Binary, "walk.SEQ"},
       {"take.Bvh", cli::EOutputKind::Bvh, "take.Bvh"},       {"a.b.txt", cli::EOutputKind::Text, "a.b.seq"},
       {"noext", cli::EOutputKind::Bvh, "noext.bvh"},
+      {"walk.seq", cli::EOutputKind::GltfBinary, "walk.glb"}, {"walk.seq", cli::EOutputKind::GltfText, "walk.gltf"},
+      {"in/take.bvh", cli::EOutputKind::GltfText, "take.gltf"}, {"walk.GLB", cli::EOutputKind::GltfBinary, "walk.GLB"},
   };
   for (const TCase& c : cases) EXPECT_EQ(cli::OutputNameInFolder(c.Input, c.To), c.Name) << c.Input;
 }

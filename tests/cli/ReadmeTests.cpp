@@ -86,5 +86,36 @@ TEST(Readme, CheckExampleRunsAsShownOnAFreshClone) {
   EXPECT_EQ(ReadText(clone.File("output.txt")), example.Output) << script;
 }
 
+// The glTF section: the exports of the examples, their names in a folder, the Khronos validator's
+// verdict on them and the refusal to replace an export, as shown. The validator runs under Node.js
+// from the npm packages of tests/interchange/js; without them the test is skipped, except in CI.
+TEST(Readme, GltfExampleRunsAsShownOnAFreshClone) {
+  const std::string js = std::string(KALIVOR_SOURCE_DIR) + "/tests/interchange/js";
+  const bool tools = std::system("command -v node > /dev/null 2>&1") == 0 &&
+                     fs::exists(js + "/node_modules/gltf-validator/package.json");
+  if (!tools) {
+    const char* ci = std::getenv("CI");
+    const std::string missing = "node or the npm packages of tests/interchange/js are missing; scripts/install-deps installs them";
+    if (ci && std::string(ci) == "true") FAIL() << missing;
+    GTEST_SKIP() << missing;
+  }
+  const std::string marker = "--to gltf -o walk.glb";
+  const TShellExample example = ExampleBlock(ReadText(ExampleFile("../README.md")), marker);
+  ASSERT_FALSE(example.Commands.empty()) << "no example with " << marker << " in the README";
+  TTempDir clone;
+  fs::create_directories(clone.File("examples/damaged"));
+  fs::create_directories(clone.File("tests/interchange"));
+  for (const char* name : {"wave-binary.seq", "walk-text.seq", "damaged/wave-damaged.seq"})
+    fs::copy_file(ExampleFile(name), clone.File(std::string("examples/") + name));
+  fs::create_directory_symlink(js, clone.File("tests/interchange/js"));
+
+  std::string script = "export PATH=\"" + fs::path(CliExecutable()).parent_path().string() + ":$PATH\"\n";
+  for (const std::string& command : example.Commands) script += command + "\n";
+  WriteText(clone.File("example.sh"), script);
+  const std::string run = "cd \"" + clone.Path().string() + "\" && bash example.sh > output.txt 2>&1";
+  ASSERT_EQ(std::system(run.c_str()), 0) << script;
+  EXPECT_EQ(ReadText(clone.File("output.txt")), example.Output) << script;
+}
+
 }  // namespace
 }  // namespace kalivor::test

@@ -1,5 +1,6 @@
 // Reading glTF rigs: a clip of a rig written here with TinyGLTF imports to the poses the glTF
-// plays (1e-5 m), and damaged or hostile files end in a clear error within bounded memory.
+// plays (1e-5 m) and exports again to the same poses; damaged or hostile files end in a clear
+// error within bounded memory.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include "model/SeqAnimation.h"
 #include "motion/FigureMotion.h"
+#include "motion/GltfExport.h"
 #include "motion/GltfReader.h"
 #include "motion/QuatAlgebra.h"
 #include "motion/SceneImport.h"
@@ -164,6 +166,38 @@ std::vector<TVec3> GltfPositions(double Time) {
   return position;
 }
 
+// The largest distance of Anim's joints, as the preview poses them, from where the glTF of RigModel
+// puts them, at its keys and between them (the preview slerps as glTF's LINEAR does).
+double WorstDistanceFromTheGltf(const TSeqAnimation& Anim) {
+  TFigureMotion motion;
+  motion.Rebuild(Anim);
+  const TFigure& figure = motion.Figure();
+  double worst = 0;
+  for (const double time : {0.0, 0.25, 0.5, 0.8, 1.0}) {
+    TPose pose;
+    motion.Evaluate(time * 1000, {}, pose);
+    const std::vector<TVec3> want = GltfPositions(time);
+    for (int j = 0; j < kJoints; ++j) {
+      const int at = figure.IndexOf(DefaultSkeleton().Joint(j).Name);
+      EXPECT_GE(at, 0) << DefaultSkeleton().Joint(j).Name;
+      if (at < 0) return std::numeric_limits<double>::infinity();
+      const TVec3 got = pose.Joints[static_cast<size_t>(at)].Position;
+      const TVec3 w = want[static_cast<size_t>(j)];
+      const double error = std::sqrt((got.x - w.x) * (got.x - w.x) + (got.y - w.y) * (got.y - w.y) + (got.z - w.z) * (got.z - w.z));
+      worst = std::max(worst, error);
+      EXPECT_LT(error, 1e-5) << "at " << time << " s: " << DefaultSkeleton().Joint(j).Name;
+    }
+  }
+  return worst;
+}
+
+TSceneImportOptions SeqNamedClip() {
+  TSceneImportOptions options;
+  options.Import.Kind = 2;
+  options.Import.Names = EBvhNames::Seq;
+  return options;
+}
+
 TEST(GltfReader, AClipImportsToThePosesTheGltfPlays) {
   for (const bool binary : {true, false}) {
     SCOPED_TRACE(binary ? "glb" : "gltf");
@@ -171,37 +205,41 @@ TEST(GltfReader, AClipImportsToThePosesTheGltfPlays) {
     ASSERT_EQ(scene.Nodes.size(), static_cast<size_t>(kJoints));
     ASSERT_EQ(scene.SkinJoints.size(), static_cast<size_t>(kJoints));
     ASSERT_EQ(scene.Clips.size(), 1u);
-    TSceneImportOptions options;
-    options.Import.Kind = 2;
-    options.Import.Names = EBvhNames::Seq;
     TSeqAnimation anim;
-    const TSceneImportReport report = ImportScene(scene, DefaultSkeleton(), options, anim);
+    const TSceneImportReport report = ImportScene(scene, DefaultSkeleton(), SeqNamedClip(), anim);
     EXPECT_EQ(report.Clip, "wave");
     EXPECT_EQ(report.SampleRate, 2);  // the keys' rate
     EXPECT_TRUE(report.RateFromFile);
     EXPECT_EQ(report.Import.Unit, EBvhUnit::File);
     EXPECT_EQ(report.Import.CorrectedJoints, 0);
     EXPECT_TRUE(report.Translated.empty());
+    std::printf("largest distance from the glTF's poses: %.3g m\n", WorstDistanceFromTheGltf(anim));
+  }
+}
+
+// glTF -> SEQ -> glTF: the export of an imported clip plays the poses of the glTF it came from. The
+// export is read back as any glTF is (the import above is held to the source's poses).
+TEST(GltfReader, AnImportedClipExportsToTheSamePoses) {
+  const test::TTempDir dir;
+  for (const EGltfContainer container : {EGltfContainer::Binary, EGltfContainer::Text}) {
+    const bool binary = container == EGltfContainer::Binary;
+    SCOPED_TRACE(binary ? "glb" : "gltf");
+    TSeqAnimation imported;
+    ImportScene(ReadGltf(Written(RigModel().Model, true), ""), DefaultSkeleton(), SeqNamedClip(), imported);
     TFigureMotion motion;
-    motion.Rebuild(anim);
-    const TFigure& figure = motion.Figure();
-    double worst = 0;
-    // At the keys, and between them (the preview slerps as glTF's LINEAR does).
-    for (const double time : {0.0, 0.25, 0.5, 0.8, 1.0}) {
-      TPose pose;
-      motion.Evaluate(time * 1000, {}, pose);
-      const std::vector<TVec3> want = GltfPositions(time);
-      for (int j = 0; j < kJoints; ++j) {
-        const int at = figure.IndexOf(DefaultSkeleton().Joint(j).Name);
-        ASSERT_GE(at, 0);
-        const TVec3 got = pose.Joints[static_cast<size_t>(at)].Position;
-        const TVec3 w = want[static_cast<size_t>(j)];
-        const double error = std::sqrt((got.x - w.x) * (got.x - w.x) + (got.y - w.y) * (got.y - w.y) + (got.z - w.z) * (got.z - w.z));
-        worst = std::max(worst, error);
-        EXPECT_LT(error, 1e-5) << "at " << time << " s: " << DefaultSkeleton().Joint(j).Name;
-      }
-    }
-    std::printf("largest distance from the glTF's poses: %.3g m\n", worst);
+    motion.Rebuild(imported);
+    TGltfExportOptions options;
+    options.Container = container;
+    options.Name = "wave";
+    const std::string file = dir.File(binary ? "again.glb" : "again.gltf");
+    SaveGltf(motion, options, file);
+    TSeqAnimation again;
+    const TSceneImportReport report = LoadSceneAnimation(file, DefaultSkeleton(), SeqNamedClip(), again);
+    EXPECT_EQ(report.Clip, "wave");
+    EXPECT_TRUE(report.Translated.empty());
+    EXPECT_TRUE(report.Scaled.empty());
+    std::printf("largest distance of the exported clip from the first glTF's poses: %.3g m\n",
+                WorstDistanceFromTheGltf(again));
   }
 }
 
