@@ -26,6 +26,8 @@
 #include "app/preview/Playhead.h"
 #include "app/preview/SkeletonView.h"
 #include "app/preview/TransportBar.h"
+#include "app/timeline/TimelineCommands.h"
+#include "draw/CurvesPainter.h"
 #include "draw/DopeSheetPainter.h"
 
 namespace kalivor::test {
@@ -276,6 +278,40 @@ TEST_F(TCurvesWindow, TheWheelZoomsAndPansBothViewsTogetherAndFitAllShowsEveryth
   QTest::keyClick(view, Qt::Key_Home);
   EXPECT_DOUBLE_EQ(window.From(), fittedFrom);
   EXPECT_DOUBLE_EQ(window.To(), fittedTo);
+}
+
+// A crop keeps the frame numbers: the window that showed the whole animation shows the whole of
+// what is left, its undo the whole again; a window zoomed within what is left stays.
+TEST_F(TCurvesWindow, AfterACropTheTimeAxisFollowsTheNewRange) {
+  TMainWindow& w = Start();
+  OpenFile(WriteWalkText(Dir.File("walk.seq")));
+  w.mnuCurves->trigger();
+  QApplication::processEvents();
+  const TCurvesTimeWindow& window = *Panel().TimeWindow;
+  const TTimeRange whole = FittedTimeRange(0, 100, kLeastTimeSpan);
+  ASSERT_DOUBLE_EQ(window.From(), whole.From);
+
+  Dialogs.PlanInput("20:60");
+  w.TimelineCommands->mnuCrop->trigger();
+  const TTimeRange cropped = FittedTimeRange(20, 60, kLeastTimeSpan);
+  EXPECT_DOUBLE_EQ(window.From(), cropped.From);
+  EXPECT_DOUBLE_EQ(window.To(), cropped.To);
+  // The plot starts at the new first frame, a hundredth of the span in.
+  const TTimeAxis axis = TCurvesPainter::AxisFor(Panel().CurvesView->PaintArea(), window.From(), window.To());
+  EXPECT_NEAR(axis.XOf(20), axis.Left + axis.Width * 0.01 / 1.02, 1);
+
+  w.mnuUndo->trigger();
+  EXPECT_DOUBLE_EQ(window.From(), whole.From);
+  EXPECT_DOUBLE_EQ(window.To(), whole.To);
+
+  // Zoomed in on 45 to 55 about the playhead, a crop that keeps those frames keeps the window.
+  w.Document->Playhead()->SetTime(50);
+  Panel().TimeWindow->Show(45, 55);
+  Dialogs.PlanInput("10:90");
+  w.TimelineCommands->mnuCrop->trigger();
+  EXPECT_DOUBLE_EQ(window.From(), 45);
+  EXPECT_DOUBLE_EQ(window.To(), 55);
+  Dialogs.ExpectAllAnswersUsed();
 }
 
 TEST_F(TCurvesWindow, TheChannelButtonsChooseTheCurvesAndTheSettingsKeepThemAndTheDock) {
