@@ -71,10 +71,9 @@ TValueRange ValuesOf(TCurveCache& Cache, const TCurvesScene& Scene, const TCurve
 class TCovered {
  public:
   TCovered(TCurveCache& Cache, int Columns, const QRectF& Lane)
-      : Top(Cache.CoveredTop()), Bottom(Cache.CoveredBottom()), Ticks(Cache.ColumnFlags()), Lane(Lane) {
+      : Top(Cache.CoveredTop()), Bottom(Cache.CoveredBottom()), Lane(Lane) {
     Top.assign(static_cast<size_t>(Columns), std::numeric_limits<float>::infinity());
     Bottom.assign(static_cast<size_t>(Columns), -std::numeric_limits<float>::infinity());
-    Ticks.assign(static_cast<size_t>(Columns), 0);
   }
   int Columns() const { return static_cast<int>(Top.size()); }
   void Add(int Column, double Y0, double Y1) {
@@ -87,20 +86,35 @@ class TCovered {
   void AddColumns(int From, int To, double Y0, double Y1) {
     for (int c = std::max(0, From); c <= std::min(To, Columns() - 1); ++c) Add(c, Y0, Y1);
   }
-  // The flags of the key ticks (kColumnHasKey at the foot, kColumnHasNegated at the head).
-  std::vector<uint8_t>& TickFlags() { return Ticks; }
+  // The flags of the key ticks drawn (kColumnHasKey at the foot, kColumnHasNegated at the head),
+  // a flag per column; none when the keys are dots.
+  void SetTicks(const std::vector<uint8_t>* Flags) { Ticks = Flags; }
   bool Free(int Column, double Y0, double Y1) const {
     const auto c = static_cast<size_t>(Column);
-    if ((Ticks[c] & kColumnHasKey) && Y1 >= Lane.bottom() - kTickHeight) return false;
-    if ((Ticks[c] & kColumnHasNegated) && Y0 <= Lane.top() + kTickHeight) return false;
+    const uint8_t ticks = Ticks ? (*Ticks)[c] : 0;
+    if ((ticks & kColumnHasKey) && Y1 >= Lane.bottom() - kTickHeight) return false;
+    if ((ticks & kColumnHasNegated) && Y0 <= Lane.top() + kTickHeight) return false;
     return Top[c] > Y1 || Bottom[c] < Y0;
   }
 
  private:
   std::vector<float>& Top;
   std::vector<float>& Bottom;
-  std::vector<uint8_t>& Ticks;
+  const std::vector<uint8_t>* Ticks = nullptr;
   QRectF Lane;
+};
+
+// Which keys the column flags of the cache were worked out for: the lanes of a joint's group whose
+// channels share their keys have the same ticks, and a long take has a key in every frame, so
+// they are flagged once and not once per lane.
+struct TFlaggedKeys {
+  const TCurveSource* Source = nullptr;
+  ECurveGroup Group = ECurveGroup::Quaternion;
+  const int32_t* Frames = nullptr;
+  double From = 0, To = 0;
+  int Columns = 0;
+
+  bool operator==(const TFlaggedKeys&) const = default;
 };
 
 void PaintGrid(QPainter& Painter, const QRectF& Area, const TCurveLane& Lane, TCurvesPaintStats& Stats) {
@@ -148,8 +162,9 @@ std::pair<int, int> KeysBetween(std::span<const int32_t> Frames, double From, do
   return {static_cast<int>(first - Frames.begin()), static_cast<int>(last - Frames.begin())};
 }
 
-void PaintKeyMarks(QPainter& Painter, const TCurveSource& Source, const TCurveLane& Lane,
-                   const TTimeAxis& Axis, int Columns, TCovered& Covered, TCurvesPaintStats& Stats) {
+void PaintKeyMarks(QPainter& Painter, const TCurveSource& Source, const TCurveLane& Lane, const TTimeAxis& Axis,
+                   int Columns, std::vector<uint8_t>& Flags, TFlaggedKeys& Flagged, TCovered& Covered,
+                   TCurvesPaintStats& Stats) {
   const ECurveChannel channel = Lane.Channel;
   const auto frames = Source.KeyFrames(channel);
   const auto [first, last] = KeysBetween(frames, Axis.From, Axis.To);
@@ -182,14 +197,20 @@ void PaintKeyMarks(QPainter& Painter, const TCurveSource& Source, const TCurveLa
 
   // Too many keys for dots: a tick at the lane's foot under every column that holds a key, and at
   // its head over every column that holds a key drawn negated.
-  std::vector<uint8_t>& flags = Covered.TickFlags();
-  const double perPixel = Axis.TimePerPixel();
-  const bool negation = Source.AnyNegated();
-  for (int k = first; k < last; ++k) {
-    const int c = std::clamp(static_cast<int>((frames[static_cast<size_t>(k)] - Axis.From) / perPixel), 0, Columns - 1);
-    flags[static_cast<size_t>(c)] |=
-        negation && Source.KeyNegated(channel, k) ? kColumnHasKey | kColumnHasNegated : kColumnHasKey;
+  std::vector<uint8_t>& flags = Flags;
+  const TFlaggedKeys these{&Source, Lane.Group(), frames.data(), Axis.From, Axis.To, Columns};
+  if (!(Source.SharedKeys(Lane.Group()) && these == Flagged)) {
+    flags.assign(static_cast<size_t>(Columns), 0);
+    const double perPixel = Axis.TimePerPixel();
+    const bool negation = Source.AnyNegated();
+    for (int k = first; k < last; ++k) {
+      const int c = std::clamp(static_cast<int>((frames[static_cast<size_t>(k)] - Axis.From) / perPixel), 0, Columns - 1);
+      flags[static_cast<size_t>(c)] |=
+          negation && Source.KeyNegated(channel, k) ? kColumnHasKey | kColumnHasNegated : kColumnHasKey;
+    }
+    Flagged = these;
   }
+  Covered.SetTicks(&flags);
   Painter.setRenderHint(QPainter::Antialiasing, false);
   for (const uint8_t flag : {kColumnHasKey, kColumnHasNegated}) {
     const bool negated = flag == kColumnHasNegated;
@@ -513,6 +534,7 @@ TCurvesPaintStats TCurvesPainter::Paint(QPainter& Painter, const QRectF& Area, d
   const TCurveSource* decimated = nullptr;
   ECurveGroup decimatedGroup = ECurveGroup::Quaternion;
   std::span<TDecimatedCurve> curves = Cache.Decimated();
+  TFlaggedKeys flagged;
   for (size_t i = 0; i < lanes.size(); ++i) {
     const TCurveLane& lane = lanes[i];
     if (lane.Rect.bottom() < view.top() || lane.Rect.top() > view.bottom()) continue;
@@ -539,7 +561,7 @@ TCurvesPaintStats TCurvesPainter::Paint(QPainter& Painter, const QRectF& Area, d
     TCovered covered(Cache, columns, lane.Rect);
     PaintCurve(Painter, curves[static_cast<size_t>(IndexInGroup(lane.Channel))], source, lane, axis, columns, covered,
                stats);
-    PaintKeyMarks(Painter, source, lane, axis, columns, covered, stats);
+    PaintKeyMarks(Painter, source, lane, axis, columns, Cache.ColumnFlags(), flagged, covered, stats);
     const bool negated = lane.Joint >= 0 && group != ECurveGroup::Euler && Cache.Joint(lane.Joint).NegatedCount() > 0;
     Painter.setClipRect(view);
     stats.Legends[i] =
