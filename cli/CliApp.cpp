@@ -452,7 +452,7 @@ struct TRenderCommand {
     SizeOption = Command
                      ->add_option("--size", Options.Size,
                                   "Size of each pose's picture in pixels (default 800x600); with --curves, of the "
-                                  "picture (default 1200 wide, 240 high per lane)")
+                                  "picture (default 1200 wide, 120 high per lane: a lane per joint and channel)")
                      ->type_name("WxH");
     Command->add_option("--curves", Options.Curves,
                         "Draw the curves of these joints over time instead of the figure, as the viewer's curves "

@@ -126,12 +126,14 @@ int RenderCurves(const TRenderOptions& Options, std::ostream& Err) {
   if (Options.SizeGiven) {
     size = ParsePictureSize(Options.Size);
   } else {
-    // A lane per joint and rotation group, and one for the figure's location.
-    int groups = 0;
-    for (const ECurveGroup group : {ECurveGroup::Quaternion, ECurveGroup::Angle, ECurveGroup::Euler})
-      groups += channels.HasAnyOf(group) ? 1 : 0;
-    const int64_t lanes = std::max<int64_t>(
-        1, static_cast<int64_t>(groups) * static_cast<int64_t>(joints.size()) + (channels.HasAnyOf(ECurveGroup::Location) ? 1 : 0));
+    // A lane per joint and channel of its rotation, and one per channel of the figure's location.
+    int rotation = 0, location = 0;
+    for (int i = 0; i < kCurveChannelCount; ++i) {
+      const auto channel = static_cast<ECurveChannel>(i);
+      if (channels.Has(channel)) ++(GroupOf(channel) == ECurveGroup::Location ? location : rotation);
+    }
+    const int64_t lanes =
+        std::max<int64_t>(1, static_cast<int64_t>(rotation) * static_cast<int64_t>(joints.size()) + location);
     const int64_t height = kCurvesAxisHeight + lanes * kCurvesLaneHeight;
     if (height > kMaxPictureSide)
       throw EUsageError("--curves: " + std::to_string(lanes) + " lanes would make the picture " + std::to_string(height) +

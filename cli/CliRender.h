@@ -35,9 +35,10 @@ struct TRenderOptions {
   std::string Channels;
 };
 
-// The height of a curves picture without --size: this much per lane and for the time axis.
+// The height of a curves picture without --size: this much per lane (a lane per joint and channel)
+// and for the time axis.
 inline constexpr int kCurvesWidth = 1200;
-inline constexpr int kCurvesLaneHeight = 240;
+inline constexpr int kCurvesLaneHeight = 120;
 inline constexpr int kCurvesAxisHeight = 40;
 
 struct TPictureSize {

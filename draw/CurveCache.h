@@ -31,6 +31,9 @@ class TCurveCache {
   // Working room of the painter.
   std::span<TDecimatedCurve> Decimated() { return Curves; }
   std::vector<uint8_t>& ColumnFlags() { return Flags; }
+  // Per pixel column of a lane, the highest and the lowest y that its curve and markers cover.
+  std::vector<float>& CoveredTop() { return Top; }
+  std::vector<float>& CoveredBottom() { return Bottom; }
 
  private:
   const TKeyIndex* Index = nullptr;
@@ -38,6 +41,7 @@ class TCurveCache {
   std::unique_ptr<TFigureLocationCurves> Location;
   std::array<TDecimatedCurve, 4> Curves;
   std::vector<uint8_t> Flags;
+  std::vector<float> Top, Bottom;
 };
 
 }  // namespace kalivor

@@ -79,14 +79,31 @@ std::string_view ChannelShortName(ECurveChannel Channel) {
   return "angle";
 }
 
-std::string_view GroupTitle(ECurveGroup Group) {
+std::string_view ChannelTitle(ECurveChannel Channel) {
+  switch (Channel) {
+    case ECurveChannel::QuatX: return "quaternion x";
+    case ECurveChannel::QuatY: return "quaternion y";
+    case ECurveChannel::QuatZ: return "quaternion z";
+    case ECurveChannel::QuatW: return "quaternion w";
+    case ECurveChannel::Angle: return "angle";
+    case ECurveChannel::EulerX: return "Euler x";
+    case ECurveChannel::EulerY: return "Euler y";
+    case ECurveChannel::EulerZ: return "Euler z";
+    case ECurveChannel::LocationX: return "location x";
+    case ECurveChannel::LocationY: return "location y";
+    case ECurveChannel::LocationZ: break;
+  }
+  return "location z";
+}
+
+std::string_view GroupUnit(ECurveGroup Group) {
   switch (Group) {
     case ECurveGroup::Quaternion: return "quaternion";
-    case ECurveGroup::Angle: return "angle (deg)";
-    case ECurveGroup::Euler: return "Euler Z-X-Y (deg)";
+    case ECurveGroup::Angle:
+    case ECurveGroup::Euler: return "degrees";
     case ECurveGroup::Location: break;
   }
-  return "figure location (m)";
+  return "metres";
 }
 
 namespace {

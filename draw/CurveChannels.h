@@ -65,9 +65,12 @@ int GroupChannelCount(ECurveGroup Group);
 ECurveChannel GroupChannel(ECurveGroup Group, int i);
 // "x", "y", "z", "w" (quaternion, Euler and location alike) and "angle".
 std::string_view ChannelShortName(ECurveChannel Channel);
-// The group's name in a lane's title: "quaternion", "angle (deg)", "Euler Z-X-Y (deg)",
-// "figure location (m)".
-std::string_view GroupTitle(ECurveGroup Group);
+// The channel's name in a lane's legend and in the value readout: "quaternion x" .. "quaternion w",
+// "angle", "Euler z", "Euler x", "Euler y", "location x" .. "location z".
+std::string_view ChannelTitle(ECurveChannel Channel);
+// What a lane's value axis counts: "quaternion" (a component, no unit), "degrees" (the angle and
+// the Euler angles) or "metres" (the figure's location).
+std::string_view GroupUnit(ECurveGroup Group);
 
 // A list of channels as the command line takes it: names separated by commas, each a group
 // ("quat", "angle", "euler", "location") or one channel ("qx".."qw", "ex", "ey", "ez", "lx", "ly",

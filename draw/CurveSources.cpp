@@ -62,6 +62,12 @@ TRotationCurves::TRotationCurves(const TRotationTrack& Track) : Keys(Track) {
     Shown[k].Unit = negated ? QuatOpposite(unit) : unit;
     Shown[k].Negated = negated;
     if (negated) ++NegatedKeys;
+    const TQuaternion& q = Shown[k].Unit;
+    const double components[4] = {q.x, q.y, q.z, q.w};
+    for (int i = 0; i < 4; ++i) {
+      QuatLow[i] = k == 0 ? components[i] : std::min(QuatLow[i], components[i]);
+      QuatHigh[i] = k == 0 ? components[i] : std::max(QuatHigh[i], components[i]);
+    }
   }
 }
 
@@ -92,7 +98,11 @@ double TRotationCurves::AngleOf(const TQuaternion& q) {
 void TRotationCurves::NeedAngles() const {
   if (Angles.size() == Shown.size()) return;
   Angles.resize(Shown.size());
-  for (size_t k = 0; k < Shown.size(); ++k) Angles[k] = AngleOf(Shown[k].Unit);
+  for (size_t k = 0; k < Shown.size(); ++k) {
+    Angles[k] = AngleOf(Shown[k].Unit);
+    AngleLow = k == 0 ? Angles[k] : std::min(AngleLow, Angles[k]);
+    AngleHigh = k == 0 ? Angles[k] : std::max(AngleHigh, Angles[k]);
+  }
 }
 
 void TRotationCurves::NeedEuler() const {
@@ -175,12 +185,16 @@ bool TRotationCurves::KeyRange(ECurveChannel Channel, double& Low, double& High)
     High = EulerChannelValue(EulerHigh, Channel);
     return true;
   }
-  Low = High = KeyValue(Channel, 0);
-  for (int k = 1; k < KeyCount(); ++k) {
-    const double value = KeyValue(Channel, k);
-    Low = std::min(Low, value);
-    High = std::max(High, value);
+  if (Channel == ECurveChannel::Angle) {
+    NeedAngles();
+    Low = AngleLow;
+    High = AngleHigh;
+    return true;
   }
+  const int component = static_cast<int>(Channel) - static_cast<int>(ECurveChannel::QuatX);
+  if (component < 0 || component > 3) return false;
+  Low = QuatLow[component];
+  High = QuatHigh[component];
   return true;
 }
 

@@ -40,7 +40,8 @@ class TCurveSource {
   virtual void KeyValues(ECurveGroup Group, int k, double* Values) const;
   // The values of the channels of Group at T, in the group's order (GroupChannel).
   virtual void ValuesAt(ECurveGroup Group, double T, double* Values) const = 0;
-  // The least and greatest value of Channel over its keys; false without keys.
+  // The least and greatest value of Channel over its keys; false without keys. Worked out once per
+  // source and channel: a lane asks for it on every paint.
   virtual bool KeyRange(ECurveChannel Channel, double& Low, double& High) const = 0;
 };
 
@@ -99,6 +100,10 @@ class TRotationCurves : public TCurveSource {
   const TRotationTrack& Keys;
   std::vector<TShownKey> Shown;
   int NegatedKeys = 0;
+  // The quaternion's components over the keys as drawn (x, y, z, w), then the angle's (known once
+  // the angles are).
+  double QuatLow[4] = {0, 0, 0, 0}, QuatHigh[4] = {0, 0, 0, 0};
+  mutable double AngleLow = 0, AngleHigh = 0;
   mutable std::vector<double> Angles;  // degrees
   mutable std::vector<TEulerZXY> Euler;  // radians
   mutable TEulerZXY EulerLow, EulerHigh;

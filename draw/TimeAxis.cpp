@@ -56,4 +56,23 @@ QString GridLabel(double Value, double Step) {
   return QString::fromLatin1(text, static_cast<int>(result.ptr - text));
 }
 
+std::string_view TimeUnitName(ETimeUnit Unit) { return Unit == ETimeUnit::Seconds ? "seconds" : "frames"; }
+
+ETimeUnit ShownTimeUnit(ETimeUnit Unit, double FramesPerSecond) {
+  return Unit == ETimeUnit::Seconds && FramesPerSecond > 0 && std::isfinite(FramesPerSecond) ? ETimeUnit::Seconds
+                                                                                           : ETimeUnit::Frames;
+}
+
+std::vector<TTimeTick> TimeTicks(const TTimeAxis& Axis, ETimeUnit Unit, double FramesPerSecond, int MaxTicks) {
+  std::vector<TTimeTick> ticks;
+  // In seconds the grid is laid on the seconds themselves, so that the ticks fall on round
+  // seconds and not on round frame numbers; a tick then stands at its seconds' frame number.
+  const bool seconds = ShownTimeUnit(Unit, FramesPerSecond) == ETimeUnit::Seconds;
+  const double scale = seconds ? FramesPerSecond : 1;
+  const double low = Axis.From / scale, high = Axis.To / scale;
+  const double step = GridStep(high - low, MaxTicks, seconds ? 0 : 1);
+  for (const double value : GridValues(low, high, step, MaxTicks)) ticks.push_back({value * scale, GridLabel(value, step)});
+  return ticks;
+}
+
 }  // namespace kalivor

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <cstdint>
+#include <string_view>
 #include <vector>
 
 namespace kalivor {
@@ -44,6 +46,26 @@ double GridStep(double Span, int MaxLines, double Minimum = 0);
 // value give one line, and the count stays bounded. Empty when Step is not above 0, a bound is not
 // finite, or High is below Low.
 std::vector<double> GridValues(double Low, double High, double Step, int MaxLines);
+
+// How the time axis is labelled: in the file's frame numbers, or in seconds (the frame numbers
+// over the file's frames per second: 30 for a binary SEQ, 1000 for a text SEQ).
+enum class ETimeUnit : uint8_t { Frames, Seconds };
+
+// "frames" or "seconds": the caption of the time axis and the settings' word for it.
+std::string_view TimeUnitName(ETimeUnit Unit);
+// Unit as it can be shown: seconds need frames per second above 0 and finite, frames otherwise.
+ETimeUnit ShownTimeUnit(ETimeUnit Unit, double FramesPerSecond);
+
+struct TTimeTick {
+  // The frame number where the tick stands, and its label in the unit shown.
+  double Time;
+  QString Label;
+};
+
+// The ticks of Axis labelled in Unit (as ShownTimeUnit shows it): on steps of 1, 2 or 5 times a
+// power of ten of the unit (whole frames at least), at most MaxTicks + 2 of them whatever the
+// numbers, as GridValues bounds them.
+std::vector<TTimeTick> TimeTicks(const TTimeAxis& Axis, ETimeUnit Unit, double FramesPerSecond, int MaxTicks);
 
 // A grid label: Value rounded to the step's decimals, without "-0", with "." as the decimal point
 // whatever the locale. From 1e15 on, where no decimals are left, the shortest text that reads back

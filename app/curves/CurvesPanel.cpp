@@ -78,11 +78,23 @@ TCurvesPanel::TCurvesPanel(TAnimationDocument& Document, TDocumentMotion& Motion
   lblJoints->setObjectName("lblCurvesJoints");
   lblJoints->setToolTip("Ctrl and a click in the joint list adds a joint's curves, or removes them");
   bar->addWidget(lblJoints, 1);
-  btFitAll = new QToolButton(this);
-  btFitAll->setObjectName("btFitAll");
-  btFitAll->setText("Fit All");
-  btFitAll->setToolTip("Show the whole animation (Home)");
-  bar->addWidget(btFitAll);
+  btSeconds = new QToolButton(this);
+  btSeconds->setObjectName("btSeconds");
+  btSeconds->setText("Seconds");
+  btSeconds->setToolTip("Count the time axis in seconds instead of the file's frame numbers");
+  btSeconds->setCheckable(true);
+  btSeconds->setAutoRaise(true);
+  bar->addWidget(btSeconds);
+  btFrameSelected = new QToolButton(this);
+  btFrameSelected->setObjectName("btFrameSelected");
+  btFrameSelected->setText("Frame Selected");
+  btFrameSelected->setToolTip("Fit the selected joint's lanes to the values in the time window (F)");
+  bar->addWidget(btFrameSelected);
+  btFrameAll = new QToolButton(this);
+  btFrameAll->setObjectName("btFrameAll");
+  btFrameAll->setText("Frame All");
+  btFrameAll->setToolTip("Show the whole animation, every lane fitted to all of its values (A or Home)");
+  bar->addWidget(btFrameAll);
   column->addLayout(bar);
 
   auto* splitter = new QSplitter(Qt::Vertical, this);
@@ -94,12 +106,15 @@ TCurvesPanel::TCurvesPanel(TAnimationDocument& Document, TDocumentMotion& Motion
   DopeSheet->setObjectName("DopeSheet");
   splitter->addWidget(CurvesView);
   splitter->addWidget(DopeSheet);
-  splitter->setStretchFactor(0, 3);
-  splitter->setStretchFactor(1, 2);
+  // The curves' lanes want more room than the dope sheet's rows.
+  splitter->setStretchFactor(0, 2);
+  splitter->setStretchFactor(1, 1);
   column->addWidget(splitter, 1);
 
   SetChannels(TCurveChannels::Default());
-  connect(btFitAll, &QToolButton::clicked, TimeWindow, &TCurvesTimeWindow::FitAll);
+  connect(btFrameSelected, &QToolButton::clicked, CurvesView, &TCurvesView::FrameSelected);
+  connect(btFrameAll, &QToolButton::clicked, CurvesView, &TCurvesView::FrameAll);
+  connect(btSeconds, &QToolButton::toggled, this, [this] { CurvesView->SetTimeUnit(TimeUnit()); });
   // While the animation plays, the window pages along with the playhead.
   connect(Document.Playhead(), &TPlayhead::TimeChanged, TimeWindow, &TCurvesTimeWindow::Reveal);
   connect(&Motion, &TDocumentMotion::Rebuilt, this, &TCurvesPanel::MotionRebuilt);
@@ -122,6 +137,13 @@ void TCurvesPanel::SetChannels(TCurveChannels Channels) {
   }
   CurvesView->SetChannels(Channels);
   emit ChannelsChanged();
+}
+
+ETimeUnit TCurvesPanel::TimeUnit() const { return btSeconds->isChecked() ? ETimeUnit::Seconds : ETimeUnit::Frames; }
+
+void TCurvesPanel::SetTimeUnit(ETimeUnit Unit) {
+  btSeconds->setChecked(Unit == ETimeUnit::Seconds);
+  CurvesView->SetTimeUnit(Unit);
 }
 
 void TCurvesPanel::ToggleExtraJoint(const QString& Name) {

@@ -1,8 +1,8 @@
 #pragma once
 
-// The curves dock's content: the channels to draw and fit-all in a bar at the top, the curves of
-// the selected joint (and of the joints added with Ctrl and a click in the joint list) above the
-// dope sheet, both on one time window. It shows the document's state (the playhead, the selected
+// The curves dock's content: the channels to draw, Frame Selected, Frame All and the time axis's
+// unit in a bar at the top, the curves of the selected joint (and of the joints added with Ctrl and
+// a click in the joint list) above the dope sheet, both on one time window. It shows the document's state (the playhead, the selected
 // joint) and the motion's key index, which it shares with the preview; what it keeps of its own
 // is how it shows them: the channels, the time window, the joints added.
 
@@ -12,6 +12,7 @@
 
 #include "draw/CurveChannels.h"
 #include "draw/JointLocationKeys.h"
+#include "draw/TimeAxis.h"
 
 class QLabel;
 class QListWidget;
@@ -34,7 +35,10 @@ class TCurvesPanel : public QWidget {
   TCurvesTimeWindow* TimeWindow;
   TCurvesView* CurvesView;
   TDopeSheetView* DopeSheet;
-  QToolButton* btFitAll;
+  QToolButton* btFrameSelected;
+  QToolButton* btFrameAll;
+  // Checked: the time axis counts seconds, not the file's frames.
+  QToolButton* btSeconds;
   // Names the joints whose curves are shown.
   QLabel* lblJoints;
   // The check button of a channel.
@@ -42,6 +46,8 @@ class TCurvesPanel : public QWidget {
 
   TCurveChannels Channels() const;
   void SetChannels(TCurveChannels Channels);
+  ETimeUnit TimeUnit() const;
+  void SetTimeUnit(ETimeUnit Unit);
 
   // The joints shown besides the selected one, by name, in the order they were added.
   const QStringList& ExtraJoints() const { return Extra; }

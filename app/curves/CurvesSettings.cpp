@@ -28,6 +28,12 @@ void TCurvesSettings::Read(const TIniFile& Ini) {
     else if (const std::optional<TCurveChannels> read = ParseCurveChannels(channels, bad))
       Channels = *read;
   }
+  const std::string time = Ini.ReadString(kSection, "TimeAxis", kMissing);
+  if (time != kMissing) {
+    KeysRead.insert("TimeAxis");
+    for (const ETimeUnit unit : {ETimeUnit::Frames, ETimeUnit::Seconds})
+      if (time == TimeUnitName(unit)) TimeUnit = unit;
+  }
 }
 
 void TCurvesSettings::Write(TIniFile& Ini) const {
@@ -35,6 +41,8 @@ void TCurvesSettings::Write(TIniFile& Ini) const {
   if (Visible != defaults.Visible || KeysRead.count("Visible")) Ini.WriteString(kSection, "Visible", Visible ? "1" : "0");
   if (Channels != defaults.Channels || KeysRead.count("Channels"))
     Ini.WriteString(kSection, "Channels", CurveChannelsText(Channels));
+  if (TimeUnit != defaults.TimeUnit || KeysRead.count("TimeAxis"))
+    Ini.WriteString(kSection, "TimeAxis", std::string(TimeUnitName(TimeUnit)));
 }
 
 }  // namespace kalivor

@@ -8,9 +8,14 @@
 namespace kalivor {
 
 void TCurvesTimeWindow::SetRange(double First, double Last, bool Fit) {
+  const double last = std::max(First, Last);
+  // A crop or a retime keeps the frame numbers but moves the ends: a window that showed all of the
+  // old range would otherwise go on showing its times, mostly empty now.
+  const bool showedAll = Start <= RangeFirst && End >= RangeLast;
+  const bool moved = First != RangeFirst || last != RangeLast;
   RangeFirst = First;
-  RangeLast = std::max(First, Last);
-  if (Fit)
+  RangeLast = last;
+  if (Fit || (moved && showedAll))
     FitAll();
   else
     Show(Start, End);
@@ -43,7 +48,9 @@ void TCurvesTimeWindow::ZoomAbout(double T, double Factor) {
 void TCurvesTimeWindow::Pan(double Delta) { Show(Start + Delta, End + Delta); }
 
 void TCurvesTimeWindow::Reveal(double T) {
-  if (!std::isfinite(T) || (T >= Start && T <= End)) return;
+  // An edit puts the playhead on its new frame before the motion and this range are rebuilt: a
+  // time outside the range is one of a range to come, which SetRange will place.
+  if (!std::isfinite(T) || (T >= Start && T <= End) || T < RangeFirst || T > RangeLast) return;
   const double span = End - Start;
   if (T > End)
     Show(T - span * 0.9, T + span * 0.1);

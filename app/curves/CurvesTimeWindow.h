@@ -22,7 +22,9 @@ class TCurvesTimeWindow : public QObject {
   double From() const { return Start; }
   double To() const { return End; }
 
-  // The animation's first and last frame numbers; the window is fitted to them when Fit is set.
+  // The animation's first and last frame numbers. The window is fitted to them when Fit is set, and
+  // when the range moved while the window showed the whole of the old one (after a crop, say);
+  // otherwise it stays, brought within the limits of Show.
   void SetRange(double First, double Last, bool Fit);
   double First() const { return RangeFirst; }
   double Last() const { return RangeLast; }
@@ -36,7 +38,8 @@ class TCurvesTimeWindow : public QObject {
   // Zooms by Factor (below 1 zooms in) keeping time T at its place.
   void ZoomAbout(double T, double Factor);
   void Pan(double Delta);
-  // When T is outside the window, moves the window so that T stands a tenth in from its edge.
+  // When T is outside the window but within the range, moves the window so that T stands a tenth
+  // in from its edge. A time outside the range is left to the SetRange that follows it.
   void Reveal(double T);
 
  signals:

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
 
@@ -21,6 +22,8 @@ namespace {
 constexpr double kZoomPerNotch = 0.8;
 // One notch of a panning wheel moves the window by this share of its span.
 constexpr double kPanPerNotch = 0.1;
+// One notch of the wheel over the value labels scrolls the lanes by this many pixels.
+constexpr int kScrollPerNotch = 40;
 
 }  // namespace
 
@@ -46,27 +49,50 @@ void CurvesInput::Wheel(TCurvesTimeWindow& Window, QWheelEvent* Event, double T)
 }
 
 TCurvesView::TCurvesView(TPlayhead& Playhead, TCurvesTimeWindow& Window, QWidget* Parent)
-    : QWidget(Parent), Playhead(Playhead), Window(Window) {
+    : QWidget(Parent), Playhead(Playhead), Window(Window), Lanes(new QScrollBar(Qt::Vertical, this)) {
+  Lanes->setObjectName("CurvesLanes");
+  Shown.LeastLaneHeight = TCurvesPainter::kLeastLaneHeight;
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
+  // The readout follows the pointer, a button pressed or not.
+  setMouseTracking(true);
   connect(&Playhead, &TPlayhead::TimeChanged, this, qOverload<>(&QWidget::update));
   connect(&Window, &TCurvesTimeWindow::Changed, this, qOverload<>(&QWidget::update));
+  connect(Lanes, &QScrollBar::valueChanged, this, [this](int Value) {
+    Shown.Scroll = Value;
+    update();
+  });
+  UpdateLanes();
 }
 
 void TCurvesView::SetMotion(const TFigureMotion* NewMotion) {
   Motion = NewMotion;
   Cache.Reset(Motion ? &Motion->Keys() : nullptr);
+  // Values framed on the old motion may be far from the new one's.
+  Shown.Framed.clear();
+  UpdateLanes();
   update();
 }
 
 void TCurvesView::SetJoints(std::vector<int> Joints, int Highlighted) {
   Shown.Joints = std::move(Joints);
   Shown.HighlightedJoint = Highlighted;
+  // A joint that goes takes its framing along; back, it frames all of its values.
+  std::erase_if(Shown.Framed, [this](const TLaneFrame& Framed) {
+    return Framed.Joint >= 0 && std::find(Shown.Joints.begin(), Shown.Joints.end(), Framed.Joint) == Shown.Joints.end();
+  });
+  UpdateLanes();
   update();
 }
 
 void TCurvesView::SetChannels(TCurveChannels Channels) {
   Shown.Channels = Channels;
+  UpdateLanes();
+  update();
+}
+
+void TCurvesView::SetTimeUnit(ETimeUnit Unit) {
+  Shown.TimeUnit = Unit;
   update();
 }
 
@@ -80,13 +106,61 @@ double TCurvesView::XOf(double T) const {
   return TCurvesPainter::AxisFor(PaintArea(), Window.From(), Window.To()).XOf(T);
 }
 
+TCurvesLayout TCurvesView::Layout() const { return TCurvesPainter::Layout(PaintArea(), Cache, Shown); }
+
+std::optional<TCurveReadout> TCurvesView::Readout() const {
+  if (!Shown.Pointer) return std::nullopt;
+  return TCurvesPainter::ReadoutAt(PaintArea(), Window.From(), Window.To(), Cache, Shown, *Shown.Pointer);
+}
+
+void TCurvesView::UpdateLanes() {
+  const TCurvesLayout layout = Layout();
+  const int strip = CurvesRightStrip(*this);
+  Lanes->setGeometry(width() - strip, static_cast<int>(layout.View.top()), strip, static_cast<int>(layout.View.height()));
+  Lanes->setRange(0, static_cast<int>(std::ceil(layout.MaxScroll())));
+  Lanes->setPageStep(std::max(1, static_cast<int>(layout.View.height())));
+  Lanes->setSingleStep(kScrollPerNotch / 2);
+  Lanes->setVisible(layout.MaxScroll() > 0);
+}
+
+void TCurvesView::FrameSelected() {
+  const TCurvesLayout layout = Layout();
+  const TCurveLane* first = nullptr;
+  for (const TCurveLane& lane : layout.Lanes) {
+    if (Shown.HighlightedJoint >= 0 && lane.Joint != Shown.HighlightedJoint) continue;
+    TValueRange values;
+    if (!TCurvesPainter::VisibleValues(Cache, lane, Window.From(), Window.To(), values)) continue;
+    std::erase_if(Shown.Framed, [&lane](const TLaneFrame& Framed) {
+      return Framed.Joint == lane.Joint && Framed.Channel == lane.Channel;
+    });
+    Shown.Framed.push_back({lane.Joint, lane.Channel, values});
+    if (!first) first = &lane;
+  }
+  // The first of the lanes at the top of the view, unless they are all in sight already.
+  if (first && (first->Rect.top() < layout.View.top() || first->Rect.bottom() > layout.View.bottom()))
+    Lanes->setValue(static_cast<int>(std::round(layout.Scroll + first->Rect.top() - layout.View.top())));
+  update();
+}
+
+void TCurvesView::FrameAll() {
+  Shown.Framed.clear();
+  Window.FitAll();
+  update();
+}
+
+TCurvesScene TCurvesView::SceneNow() const {
+  TCurvesScene scene = Shown;
+  scene.Playhead = Playhead.Time();
+  return scene;
+}
+
 void TCurvesView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), TCurveColours::Background());
-  TCurvesScene scene = Shown;
-  scene.Playhead = Playhead.Time();
-  Stats = TCurvesPainter::Paint(painter, PaintArea(), Window.From(), Window.To(), Cache, scene);
+  Stats = TCurvesPainter::Paint(painter, PaintArea(), Window.From(), Window.To(), Cache, SceneNow());
 }
+
+void TCurvesView::resizeEvent(QResizeEvent*) { UpdateLanes(); }
 
 void TCurvesView::ScrubTo(double X) { CurvesInput::ScrubPlayhead(Playhead, Motion, TimeAt(X)); }
 
@@ -105,6 +179,8 @@ void TCurvesView::mousePressEvent(QMouseEvent* Event) {
 
 void TCurvesView::mouseMoveEvent(QMouseEvent* Event) {
   const double x = Event->position().x();
+  Shown.Pointer = Event->position();
+  update();
   if (Drag == EDrag::Scrub) ScrubTo(x);
   if (Drag == EDrag::Pan) {
     const TTimeAxis axis = TCurvesPainter::AxisFor(PaintArea(), Window.From(), Window.To());
@@ -116,15 +192,34 @@ void TCurvesView::mouseMoveEvent(QMouseEvent* Event) {
 void TCurvesView::mouseReleaseEvent(QMouseEvent*) { Drag = EDrag::None; }
 
 void TCurvesView::wheelEvent(QWheelEvent* Event) {
+  // Over the value labels the wheel scrolls the lanes, as it scrolls the dope sheet's rows over
+  // its names.
+  if (Event->position().x() < TCurvesPainter::AxisFor(PaintArea(), 0, 1).Left) {
+    Lanes->setValue(Lanes->value() - Event->angleDelta().y() * kScrollPerNotch / 120);
+    Event->accept();
+    return;
+  }
   CurvesInput::Wheel(Window, Event, TimeAt(Event->position().x()));
 }
 
 void TCurvesView::keyPressEvent(QKeyEvent* Event) {
-  if (Event->key() == Qt::Key_Home || Event->key() == Qt::Key_0) {
-    Window.FitAll();
+  // The keys with Ctrl, Alt or Meta are the window's shortcuts.
+  if (Event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+    QWidget::keyPressEvent(Event);
     return;
   }
-  QWidget::keyPressEvent(Event);
+  switch (Event->key()) {
+    case Qt::Key_F: FrameSelected(); return;
+    case Qt::Key_A:
+    case Qt::Key_Home:
+    case Qt::Key_0: FrameAll(); return;
+    default: QWidget::keyPressEvent(Event);
+  }
+}
+
+void TCurvesView::leaveEvent(QEvent*) {
+  Shown.Pointer.reset();
+  update();
 }
 
 }  // namespace kalivor

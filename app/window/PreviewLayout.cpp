@@ -280,6 +280,7 @@ void TMainWindow::ReadPreviewSettings(const TIniFile& Ini) {
   Preview.Read(Ini);
   Curves.Read(Ini);
   CurvesPanel->SetChannels(Curves.Channels);
+  CurvesPanel->SetTimeUnit(Curves.TimeUnit);
   mnuCurves->setChecked(Curves.Visible);
   {
     // One after the other, each would hand the others' unread values to the settings.
@@ -302,6 +303,7 @@ void TMainWindow::WritePreviewSettings(TIniFile& Ini) {
   }
   Preview.Write(Ini, PreviewDefaults);
   Curves.Channels = CurvesPanel->Channels();
+  Curves.TimeUnit = CurvesPanel->TimeUnit();
   Curves.Write(Ini);
 }
 

@@ -1,14 +1,16 @@
 // The curves dock in the window: View > Curves, clicks and drags in the curves and the dope sheet
 // that move the document's one playhead (the frame list, the inspector, the transport and the
 // figure follow), a click on a name in the dope sheet that selects the joint, Ctrl and a click in
-// the joint list for more joints, zoom, pan and fit-all on the shared time window, and what the
-// settings keep.
+// the joint list for more joints, zoom, pan and Frame All on the shared time window, Frame
+// Selected, the lanes' scroll, the readout under the pointer, the time axis after a crop and in
+// seconds, and what the settings keep.
 
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -26,6 +28,8 @@
 #include "app/preview/Playhead.h"
 #include "app/preview/SkeletonView.h"
 #include "app/preview/TransportBar.h"
+#include "app/timeline/TimelineCommands.h"
+#include "draw/CurvesPainter.h"
 #include "draw/DopeSheetPainter.h"
 
 namespace kalivor::test {
@@ -265,7 +269,7 @@ TEST_F(TCurvesWindow, TheWheelZoomsAndPansBothViewsTogetherAndFitAllShowsEveryth
   // Zooming out stops at ten times the animation's span; fit-all comes back to the whole.
   for (int i = 0; i < 40; ++i) Wheel(view, x4, y, -1);
   EXPECT_LE(window.To() - window.From(), 10 * (7 - 1) + 1e-9);
-  QTest::mouseClick(Panel().btFitAll, Qt::LeftButton);
+  QTest::mouseClick(Panel().btFrameAll, Qt::LeftButton);
   EXPECT_DOUBLE_EQ(window.From(), fittedFrom);
   EXPECT_DOUBLE_EQ(window.To(), fittedTo);
 
@@ -276,6 +280,171 @@ TEST_F(TCurvesWindow, TheWheelZoomsAndPansBothViewsTogetherAndFitAllShowsEveryth
   QTest::keyClick(view, Qt::Key_Home);
   EXPECT_DOUBLE_EQ(window.From(), fittedFrom);
   EXPECT_DOUBLE_EQ(window.To(), fittedTo);
+}
+
+// F frames the selected joint's lanes on the values in the time window: the pelvis of wave.seq
+// turns from 0 to 90 degrees about x between frames 1 and 7, so in a window on frames 1 to 4 (which
+// the window widens to its least span, 0.5 to 4.5) its quaternion x rises about half as far as over
+// the whole animation; framed, it fills its lane. A (or Frame All) frames every value and the whole
+// animation again.
+TEST_F(TCurvesWindow, FrameSelectedFillsTheSelectedJointsLanesAndFrameAllComesBack) {
+  TMainWindow& w = StartWithWave();
+  TCurvesView* view = Panel().CurvesView;
+  ASSERT_EQ(w.Document->JointSelection()->Joint(), "pelvis");
+  Panel().TimeWindow->Show(1, 4);
+  // The red x curve's height in its lane (the first), right of the legend.
+  auto share = [view] {
+    const QImage image = view->grab().toImage();
+    const TCurveLane lane = view->Layout().Lanes.at(0);
+    const QRect plot = lane.Rect.toAlignedRect().adjusted(200, 1, -1, -1);
+    int top = plot.bottom(), bottom = plot.top();
+    for (int y = plot.top(); y <= plot.bottom(); ++y)
+      for (int x = plot.left(); x <= plot.right(); ++x) {
+        const QColor c = image.pixelColor(QPoint(x, y) * image.devicePixelRatio());
+        if (c.red() > 150 && c.green() < 110 && c.blue() < 110) {
+          top = std::min(top, y);
+          bottom = std::max(bottom, y);
+        }
+      }
+    return (bottom - top) / lane.Rect.height();
+  };
+  const double before = share();
+  EXPECT_LT(before, 0.4);
+  // The window spans at least kLeastSpan frames: Show widened it about its middle.
+  const double from = Panel().TimeWindow->From(), to = Panel().TimeWindow->To();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F);
+  EXPECT_EQ(view->Scene().Framed.size(), 4u) << "the pelvis's four lanes";
+  for (const TLaneFrame& framed : view->Scene().Framed) EXPECT_EQ(framed.Joint, 0);
+  EXPECT_GT(share(), 0.55);
+  EXPECT_EQ(Panel().TimeWindow->From(), from) << "the time window stays";
+  EXPECT_EQ(Panel().TimeWindow->To(), to) << "the time window stays";
+
+  QTest::keyClick(view, Qt::Key_A);
+  EXPECT_TRUE(view->Scene().Framed.empty());
+  EXPECT_LT(Panel().TimeWindow->From(), 1);
+  EXPECT_GT(Panel().TimeWindow->To(), 7);
+  // The buttons do the same.
+  Panel().TimeWindow->Show(1, 4);
+  QTest::mouseClick(Panel().btFrameSelected, Qt::LeftButton);
+  EXPECT_EQ(view->Scene().Framed.size(), 4u);
+  QTest::mouseClick(Panel().btFrameAll, Qt::LeftButton);
+  EXPECT_TRUE(view->Scene().Framed.empty());
+}
+
+// Lanes stay at least 80 pixels high: with three joints shown they scroll, with the scroll bar or
+// the wheel over the value labels, under the time axis; F brings the selected joint's lanes back.
+TEST_F(TCurvesWindow, ManyLanesKeepTheirHeightAndScroll) {
+  TMainWindow& w = StartWithWave();
+  TCurvesView* view = Panel().CurvesView;
+  EXPECT_FALSE(view->LaneScrollBar()->isVisible() && view->LaneScrollBar()->maximum() == 0);
+  for (int row : {1, 2}) {
+    const QRect rect = w.ListBox1->visualItemRect(w.ListBox1->item(row));
+    QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+  }
+  const TCurvesLayout layout = view->Layout();
+  ASSERT_EQ(layout.Lanes.size(), 12u);
+  for (const TCurveLane& lane : layout.Lanes) EXPECT_GE(lane.Rect.height(), 80);
+  QScrollBar* bar = view->LaneScrollBar();
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->maximum(), static_cast<int>(std::ceil(layout.MaxScroll())));
+  EXPECT_GT(bar->maximum(), 12 * 80 - view->height());
+
+  // Two notches of the wheel over the value labels scroll by 80 pixels; over the lanes it zooms.
+  const double top = layout.Lanes[0].Rect.top();
+  Wheel(view, 20, view->height() / 2.0, -2);
+  EXPECT_EQ(bar->value(), 80);
+  EXPECT_DOUBLE_EQ(view->Layout().Lanes[0].Rect.top(), top - 80);
+  const double span = Panel().TimeWindow->To() - Panel().TimeWindow->From();
+  Wheel(view, view->XOf(4), view->height() / 2.0, -1);
+  EXPECT_EQ(bar->value(), 80);
+  EXPECT_GT(Panel().TimeWindow->To() - Panel().TimeWindow->From(), span);
+
+  // Scrolled to the end, the last lane sits on the time axis; F shows the pelvis's lanes again.
+  bar->setValue(bar->maximum());
+  EXPECT_NEAR(view->Layout().Lanes.back().Rect.bottom(), view->Layout().View.bottom(), 1);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_F);
+  EXPECT_EQ(bar->value(), 0);
+}
+
+// Under the pointer the readout names the channel, the frame and the value; it goes with the
+// pointer. With the time axis in seconds the readout says seconds too.
+TEST_F(TCurvesWindow, TheReadoutFollowsThePointer) {
+  StartWithWave();
+  TCurvesView* view = Panel().CurvesView;
+  auto move = [view](QPointF At) {
+    QMouseEvent event(QEvent::MouseMove, At, view->mapToGlobal(At), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &event);
+  };
+  const TCurveLane x = view->Layout().Lanes.at(0);
+  // Frame 4 of the pelvis: halfway through its turn of 90 degrees about x, sin(22.5 degrees).
+  move(QPointF(view->XOf(4.2), x.Rect.center().y()));
+  ASSERT_TRUE(view->Readout());
+  EXPECT_EQ(view->Readout()->Text, "pelvis quaternion x at frame 4: 0.3827");
+  view->grab();
+  EXPECT_FALSE(view->LastPaint().Readout.isEmpty());
+
+  QTest::mouseClick(Panel().btSeconds, Qt::LeftButton);
+  EXPECT_EQ(view->Readout()->Text, "pelvis quaternion x at 0.133 s: 0.3827");
+  view->grab();
+  EXPECT_EQ(view->LastPaint().TimeCaption, "seconds");
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(view, &leave);
+  EXPECT_FALSE(view->Readout());
+  view->grab();
+  EXPECT_TRUE(view->LastPaint().Readout.isEmpty());
+}
+
+TEST_F(TCurvesWindow, TheTimeAxisUnitIsKeptInTheSettings) {
+  StartWithWave();
+  EXPECT_EQ(Panel().TimeUnit(), ETimeUnit::Frames);
+  QTest::mouseClick(Panel().btSeconds, Qt::LeftButton);
+  EXPECT_EQ(Panel().CurvesView->Scene().TimeUnit, ETimeUnit::Seconds);
+  Stop();
+  EXPECT_NE(ReadIni().find("TimeAxis=seconds"), std::string::npos) << ReadIni();
+  Start();
+  EXPECT_TRUE(Panel().btSeconds->isChecked());
+  EXPECT_EQ(Panel().CurvesView->Scene().TimeUnit, ETimeUnit::Seconds);
+}
+
+// A crop keeps the frame numbers: the window that showed the whole animation shows the whole of
+// what is left, its undo the whole again; a window zoomed within what is left stays.
+TEST_F(TCurvesWindow, AfterACropTheTimeAxisFollowsTheNewRange) {
+  TMainWindow& w = Start();
+  OpenFile(WriteWalkText(Dir.File("walk.seq")));
+  w.mnuCurves->trigger();
+  QApplication::processEvents();
+  const TCurvesTimeWindow& window = *Panel().TimeWindow;
+  const TTimeRange whole = FittedTimeRange(0, 100, kLeastTimeSpan);
+  ASSERT_DOUBLE_EQ(window.From(), whole.From);
+
+  Dialogs.PlanInput("20:60");
+  w.TimelineCommands->mnuCrop->trigger();
+  const TTimeRange cropped = FittedTimeRange(20, 60, kLeastTimeSpan);
+  EXPECT_DOUBLE_EQ(window.From(), cropped.From);
+  EXPECT_DOUBLE_EQ(window.To(), cropped.To);
+  // The plot starts at the new first frame, a hundredth of the span in, and so does the axis.
+  const TTimeAxis axis = TCurvesPainter::AxisFor(Panel().CurvesView->PaintArea(), window.From(), window.To());
+  EXPECT_NEAR(axis.XOf(20), axis.Left + axis.Width * 0.01 / 1.02, 1);
+  Panel().CurvesView->grab();
+  ASSERT_FALSE(Panel().CurvesView->LastPaint().TimeLabels.empty());
+  EXPECT_EQ(Panel().CurvesView->LastPaint().TimeLabels.front().Label, "20");
+  EXPECT_EQ(Panel().CurvesView->LastPaint().TimeLabels.front().Time, 20);
+
+  w.mnuUndo->trigger();
+  EXPECT_DOUBLE_EQ(window.From(), whole.From);
+  EXPECT_DOUBLE_EQ(window.To(), whole.To);
+
+  // Zoomed in on 45 to 55 about the playhead, a crop that keeps those frames keeps the window.
+  w.Document->Playhead()->SetTime(50);
+  Panel().TimeWindow->Show(45, 55);
+  Dialogs.PlanInput("10:90");
+  w.TimelineCommands->mnuCrop->trigger();
+  EXPECT_DOUBLE_EQ(window.From(), 45);
+  EXPECT_DOUBLE_EQ(window.To(), 55);
+  Dialogs.ExpectAllAnswersUsed();
 }
 
 TEST_F(TCurvesWindow, TheChannelButtonsChooseTheCurvesAndTheSettingsKeepThemAndTheDock) {

@@ -1,5 +1,5 @@
-// What the settings file keeps of the curves: nothing for a window used as it came, the dock and
-// the channels when they changed or the file had them, and nothing unreadable.
+// What the settings file keeps of the curves: nothing for a window used as it came, the dock, the
+// channels and the time axis's unit when they changed or the file had them, and nothing unreadable.
 
 #include <gtest/gtest.h>
 
@@ -37,6 +37,7 @@ TEST(CurvesSettings, ReadAndWrittenBack) {
     bool Visible;
     TCurveChannels Channels;
     const char* WrittenBack;
+    ETimeUnit TimeUnit = ETimeUnit::Frames;
   };
   const TCurveChannels quat = TCurveChannels::Default();
   const TCurveChannels euler = TCurveChannels::Group(ECurveGroup::Euler);
@@ -46,16 +47,20 @@ TEST(CurvesSettings, ReadAndWrittenBack) {
       {"[Curves]\nChannels=euler,lx\n", false, euler | TCurveChannels::Of(ECurveChannel::LocationX),
        "[Curves]\nChannels=ex,ey,ez,lx\n"},
       // Keys once in the file stay, even at their defaults.
-      {"[Curves]\nVisible=0\nChannels=qx,qy,qz,qw\n", false, quat, "[Curves]\nVisible=0\nChannels=qx,qy,qz,qw\n"},
+      {"[Curves]\nVisible=0\nChannels=qx,qy,qz,qw\nTimeAxis=frames\n", false, quat,
+       "[Curves]\nVisible=0\nChannels=qx,qy,qz,qw\nTimeAxis=frames\n"},
       {"[Curves]\nChannels=\n", false, TCurveChannels::None(), "[Curves]\nChannels=\n"},
+      {"[Curves]\nTimeAxis=seconds\n", false, quat, "[Curves]\nTimeAxis=seconds\n", ETimeUnit::Seconds},
       // Unreadable values are ignored; the key is written again with the value in force.
-      {"[Curves]\nVisible=yes\nChannels=qx,bogus\n", false, quat, "[Curves]\nVisible=0\nChannels=qx,qy,qz,qw\n"},
+      {"[Curves]\nVisible=yes\nChannels=qx,bogus\nTimeAxis=minutes\n", false, quat,
+       "[Curves]\nVisible=0\nChannels=qx,qy,qz,qw\nTimeAxis=frames\n"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Text);
     const TCurvesSettings read = ReadFrom(c.Text);
     EXPECT_EQ(read.Visible, c.Visible);
     EXPECT_EQ(read.Channels, c.Channels);
+    EXPECT_EQ(read.TimeUnit, c.TimeUnit);
     EXPECT_EQ(Written(read), c.WrittenBack);
   }
 }
@@ -64,10 +69,13 @@ TEST(CurvesSettings, ChangedValuesAreWrittenAndOtherSectionsKept) {
   TCurvesSettings changed;
   changed.Visible = true;
   changed.Channels = TCurveChannels::Of(ECurveChannel::Angle);
-  EXPECT_EQ(Written(changed, "[Preview]\nTurn=1\n"), "[Preview]\nTurn=1\n\n[Curves]\nVisible=1\nChannels=angle\n");
-  const TCurvesSettings back = ReadFrom("[Curves]\nVisible=1\nChannels=angle\n");
+  changed.TimeUnit = ETimeUnit::Seconds;
+  EXPECT_EQ(Written(changed, "[Preview]\nTurn=1\n"),
+            "[Preview]\nTurn=1\n\n[Curves]\nVisible=1\nChannels=angle\nTimeAxis=seconds\n");
+  const TCurvesSettings back = ReadFrom("[Curves]\nVisible=1\nChannels=angle\nTimeAxis=seconds\n");
   EXPECT_TRUE(back.Visible);
   EXPECT_EQ(back.Channels, changed.Channels);
+  EXPECT_EQ(back.TimeUnit, ETimeUnit::Seconds);
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ TEST(CurvesTimeWindow, RevealPagesToATimeOutsideTheWindow) {
       {45, 27, 47},   // past the right edge: a tenth in from it
       {10, 8, 28},    // before the left edge: a tenth in from it
       {std::numeric_limits<double>::quiet_NaN(), 20, 40},
+      {150, 20, 40},  // outside the range: a range to come
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.T);
@@ -125,6 +126,36 @@ TEST(CurvesTimeWindow, ANewRangeKeepsTheWindowUnlessAskedToFit) {
   window.SetRange(0, 10, true);
   EXPECT_NEAR(window.From(), -0.1, 1e-9);
   EXPECT_NEAR(window.To(), 10.1, 1e-9);
+}
+
+// A window that showed the whole range follows the range when it moves (a crop, a retime, their
+// undo); the same range again changes nothing.
+TEST(CurvesTimeWindow, AWindowThatShowedTheWholeRangeFollowsIt) {
+  struct TCase {
+    const char* What;
+    double First, Last;
+    double From, To;
+  };
+  const TCase cases[] = {
+      {"cropped", 20, 60, 19.6, 60.4},
+      {"the first frame moved only", 50, 100, 49.5, 100.5},
+      {"grown", 0, 400, -4, 404},
+      {"the same range", 0, 100, -1, 101},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TCurvesTimeWindow window;
+    Fit(window);
+    window.SetRange(c.First, c.Last, false);
+    EXPECT_NEAR(window.From(), c.From, 1e-9);
+    EXPECT_NEAR(window.To(), c.To, 1e-9);
+  }
+  // Zoomed out past the range, the window still showed all of it.
+  TCurvesTimeWindow window;
+  Fit(window);
+  window.Show(-100, 200);
+  window.SetRange(20, 60, false);
+  EXPECT_NEAR(window.From(), 19.6, 1e-9);
 }
 
 }  // namespace

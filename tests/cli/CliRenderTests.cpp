@@ -293,19 +293,21 @@ bool Near(QColor c, QColor Wanted) {
 bool IsCurveBlue(QColor c) { return Near(c, QColor(31, 95, 214)); }
 bool IsCurveGrey(QColor c) { return Near(c, QColor(128, 128, 128)) && std::abs(c.red() - c.blue()) < 12; }
 bool IsCurveRed(QColor c) { return Near(c, QColor(214, 40, 40)); }
+bool IsCurveGreen(QColor c) { return Near(c, QColor(34, 150, 52)); }
 
-TEST_F(CliRender, CurvesTakeALanePerJointAndGroupUnlessGivenASize) {
+TEST_F(CliRender, CurvesTakeALanePerJointAndChannelUnlessGivenASize) {
   struct TCase {
     std::vector<std::string> Options;
     QSize Size;
   };
   const TCase cases[] = {
-      {{"--curves", "rtshoulder"}, {1200, 40 + 240}},
-      {{"--curves", "RTSHOULDER"}, {1200, 40 + 240}},  // names as the viewer finds them, any case
-      {{"--curves", "rtshoulder,rtelbow", "--channels", "quat,euler,location"}, {1200, 40 + 5 * 240}},
-      {{"--curves", "rtshoulder,rtshoulder"}, {1200, 40 + 240}},  // a joint shown once
-      {{"--curves", "rtshoulder", "--channels", "lx"}, {1200, 40 + 240}},
-      {{"--curves", "rtshoulder", "--channels", "qw,angle"}, {1200, 40 + 2 * 240}},
+      {{"--curves", "rtshoulder"}, {1200, 40 + 4 * 120}},
+      {{"--curves", "RTSHOULDER"}, {1200, 40 + 4 * 120}},  // names as the viewer finds them, any case
+      // Seven rotation channels of each joint, three of the figure's location.
+      {{"--curves", "rtshoulder,rtelbow", "--channels", "quat,euler,location"}, {1200, 40 + 17 * 120}},
+      {{"--curves", "rtshoulder,rtshoulder"}, {1200, 40 + 4 * 120}},  // a joint shown once
+      {{"--curves", "rtshoulder", "--channels", "lx"}, {1200, 40 + 120}},
+      {{"--curves", "rtshoulder", "--channels", "qw,angle"}, {1200, 40 + 2 * 120}},
       {{"--curves", "rtshoulder", "--size", "600x200"}, {600, 200}},
   };
   for (const TCase& c : cases) {
@@ -323,34 +325,29 @@ TEST_F(CliRender, CurvesTakeALanePerJointAndGroupUnlessGivenASize) {
 }
 
 TEST_F(CliRender, CurvesShowTheJointsValuesWhereTheyLie) {
-  // The right shoulder of the wave keeps x = y = 0, z near -0.9 and w near 0.46: in its lane the
-  // blue z curve runs low, the grey w curve above the middle, the red x along the middle.
+  // The right shoulder of the wave turns about z alone: x = y = 0 always, z and w move (w from 0.42
+  // to 0.5). A lane per channel from the top, each framing its own values: the red x and the green
+  // y are flat lines, the blue z and the grey w fill their lanes.
   const TCliRun run = Run({"render", Wave, "-o", "shoulder.png", "--curves", "rtshoulder"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   QImage image;
   ASSERT_TRUE(image.load(QString::fromStdString(Dir.File("shoulder.png")), "PNG"));
-  // Below the lane's title and legend, right of the value labels.
-  const QRect plot(110, 24, image.width() - 120, 240 - 24);
-  auto meanY = [&image, &plot](bool (*Match)(QColor)) {
-    double sum = 0;
-    int count = 0;
-    for (int y = plot.top(); y <= plot.bottom(); ++y)
-      for (int x = plot.left(); x <= plot.right(); ++x)
-        if (Match(image.pixelColor(x, y))) {
-          sum += y;
-          ++count;
-        }
-    EXPECT_GT(count, 500);
-    return count > 0 ? sum / count : -1.0;
-  };
-  const double blue = meanY(IsCurveBlue), grey = meanY(IsCurveGrey), red = meanY(IsCurveRed);
-  const double middle = plot.top() + plot.height() / 2.0;
-  EXPECT_GT(blue, middle + 60);
-  EXPECT_LT(grey, middle - 10);
-  EXPECT_NEAR(red, middle, 25);
+  ASSERT_EQ(image.height(), 40 + 4 * 120);
+  // Right of the value labels and the legends, above the frame numbers.
+  const QRect plot(320, 0, image.width() - 330, image.height() - 40);
+  const TFound red = Find(image, plot, IsCurveRed), green = Find(image, plot, IsCurveGreen),
+               blue = Find(image, plot, IsCurveBlue), grey = Find(image, plot, IsCurveGrey);
+  for (const TFound* curve : {&red, &green, &blue, &grey}) ASSERT_GT(curve->Count, 300);
+  EXPECT_LT(red.Bounds.bottom(), green.Bounds.top());
+  EXPECT_LT(green.Bounds.bottom(), blue.Bounds.top());
+  EXPECT_LT(blue.Bounds.bottom(), grey.Bounds.top());
+  EXPECT_LE(red.Bounds.height(), 4);
+  EXPECT_LE(green.Bounds.height(), 4);
+  EXPECT_GT(blue.Bounds.height(), 60);
+  EXPECT_GT(grey.Bounds.height(), 60);
 
-  // --frames A:B shows those frames alone: over the animation w rises and falls (from 0.42 to
-  // 0.5), past its end it holds the last key's value, a flat line.
+  // --frames A:B shows those frames alone: over the animation w rises and falls, past its end it
+  // holds the last key's value, a flat line.
   struct TRange {
     std::string Frames;
     bool Flat;
@@ -362,7 +359,12 @@ TEST_F(CliRender, CurvesShowTheJointsValuesWhereTheyLie) {
     ASSERT_EQ(ranged.ExitCode, 0) << ranged.Err;
     QImage shown;
     ASSERT_TRUE(shown.load(QString::fromStdString(Dir.File("range.png")), "PNG"));
-    const TFound w = Find(shown, plot, IsCurveGrey);
+    // In w's lane, the last, the grey line and its antialiased edges, neither the light grid nor
+    // the dark text.
+    const TFound w = Find(shown, QRect(plot.left(), 386, plot.width(), 114), [](QColor c) {
+      return std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) < 12 &&
+             c.lightness() > 100 && c.lightness() < 200;
+    });
     ASSERT_GT(w.Count, 500);
     EXPECT_EQ(w.Bounds.height() <= 4, range.Flat) << w.Bounds.height();
     EXPECT_GT(w.Bounds.width(), plot.width() - 20) << "the curve crosses the whole plot";
@@ -399,7 +401,7 @@ TEST_F(CliRender, CurvesOptionsThatDoNotFitAreUsageErrors) {
        "--frames: '1e17:100000000000000032' has a frame number outside -2147483648 to 2147483647\n"},
       {{"--curves", "neck", "--frames", "-1e308:1e308"}, "--frames: '-1e308:1e308' has a frame number outside"},
       {{"--curves", "neck", "--size", "10x10"}, "--size: '10x10' is not WxH"},
-      {{"--curves", "a,b,c,d,e,f,g,h,i", "--channels", "quat,angle"}, "--curves: 18 lanes would make the picture 4360 pixels high"},
+      {{"--curves", "a,b,c,d,e,f,g,h,i", "--channels", "quat,angle"}, "--curves: 45 lanes would make the picture 5440 pixels high"},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.ErrStart);

@@ -255,5 +255,31 @@ TEST(CurveValues, FigureLocationIsTheFileValueAtKeysAndLinearBetween) {
   EXPECT_FALSE(location.KeyRange(ECurveChannel::LocationZ, low, high));
 }
 
+// The ranges that frame the lanes, worked out once, are the least and greatest of the keys as
+// drawn (negated keys with their sign, the angles of the unit keys), channel by channel.
+TEST(CurveValues, KeyRangesAreThoseOfTheKeysAsDrawn) {
+  TSeqAnimation anim;
+  test::BuildFlippingElbow(anim, {1, -1, -1, 1, -1, 1, 1});
+  TFigureMotion motion;
+  motion.Rebuild(anim);
+  for (const char* joint : {"rtelbow", "pelvis"}) {
+    const TRotationCurves curves(motion.Keys().JointRotation(motion.Keys().JointIndex(joint)));
+    ASSERT_GT(curves.KeyCount(), 1);
+    for (const ECurveChannel channel : {ECurveChannel::QuatX, ECurveChannel::QuatY, ECurveChannel::QuatZ,
+                                        ECurveChannel::QuatW, ECurveChannel::Angle, ECurveChannel::EulerX}) {
+      SCOPED_TRACE(std::string(joint) + " " + std::string(ChannelTitle(channel)));
+      double low = 0, high = 0;
+      ASSERT_TRUE(curves.KeyRange(channel, low, high));
+      double least = curves.KeyValue(channel, 0), most = least;
+      for (int k = 1; k < curves.KeyCount(); ++k) {
+        least = std::min(least, curves.KeyValue(channel, k));
+        most = std::max(most, curves.KeyValue(channel, k));
+      }
+      EXPECT_EQ(low, least);
+      EXPECT_EQ(high, most);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kalivor

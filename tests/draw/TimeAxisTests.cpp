@@ -70,5 +70,56 @@ TEST(TimeAxis, GridLabelsAreTheNumbersInFewCharacters) {
   for (const TCase& c : cases) EXPECT_EQ(GridLabel(c.Value, c.Step).toStdString(), c.Label) << c.Label;
 }
 
+// The time axis in frames or seconds: ticks on round numbers of the unit shown, at their frame
+// numbers; seconds fall back to frames where the file has no usable rate; few ticks whatever the
+// window.
+TEST(TimeAxis, TicksCountFramesOrSecondsOnRoundNumbers) {
+  struct TCase {
+    const char* What;
+    double From, To, FramesPerSecond;
+    ETimeUnit Unit;
+    std::vector<double> Times;
+    std::vector<std::string> Labels;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const TCase cases[] = {
+      {"frames", 0, 100, 30, ETimeUnit::Frames, {0, 20, 40, 60, 80, 100}, {"0", "20", "40", "60", "80", "100"}},
+      {"seconds at 30", 0, 100, 30, ETimeUnit::Seconds, {0, 30, 60, 90}, {"0", "1", "2", "3"}},
+      {"seconds of a text file", 0, 1500, 1000, ETimeUnit::Seconds, {0, 500, 1000, 1500}, {"0.0", "0.5", "1.0", "1.5"}},
+      {"few frames: whole frames still", 10, 13, 30, ETimeUnit::Frames, {10, 11, 12, 13}, {"10", "11", "12", "13"}},
+      {"few frames in seconds", 15, 18, 30, ETimeUnit::Seconds, {15, 15.6, 16.2, 16.8, 17.4, 18},
+       {"0.50", "0.52", "0.54", "0.56", "0.58", "0.60"}},
+      {"no rate: frames", 0, 100, 0, ETimeUnit::Seconds, {0, 20, 40, 60, 80, 100}, {"0", "20", "40", "60", "80", "100"}},
+      {"a rate that is not a number", 0, 100, nan, ETimeUnit::Seconds, {0, 20, 40, 60, 80, 100}, {"0", "20", "40", "60", "80", "100"}},
+      {"an infinite rate", 0, 100, inf, ETimeUnit::Seconds, {0, 20, 40, 60, 80, 100}, {"0", "20", "40", "60", "80", "100"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    TTimeAxis axis;
+    axis.From = c.From;
+    axis.To = c.To;
+    axis.Width = 1000;
+    const std::vector<TTimeTick> ticks = TimeTicks(axis, c.Unit, c.FramesPerSecond, 5);
+    std::vector<double> times;
+    std::vector<std::string> labels;
+    for (const TTimeTick& tick : ticks) {
+      times.push_back(tick.Time);
+      labels.push_back(tick.Label.toStdString());
+    }
+    ASSERT_EQ(times.size(), c.Times.size());
+    for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.Times[i], 1e-9) << i;
+    EXPECT_EQ(labels, c.Labels);
+  }
+  // Windows that no double can step through evenly still give few ticks, in either unit.
+  for (const ETimeUnit unit : {ETimeUnit::Frames, ETimeUnit::Seconds})
+    for (const auto& [from, to] : {std::pair{1e17, 1e17 + 64}, std::pair{-1e308, 1e308}, std::pair{1.0, 1 + 1e-9}}) {
+      TTimeAxis axis;
+      axis.From = from;
+      axis.To = to;
+      axis.Width = 1000;
+      EXPECT_LE(TimeTicks(axis, unit, 30, 10).size(), 12u) << from << " " << to;
+    }
+}
+
 }  // namespace
 }  // namespace kalivor
