@@ -7,7 +7,7 @@ JOBS          ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS  ?= 60
 FILE          ?=
 
-.PHONY: all deps build test run cli screenshot screenshot-check screenshot-curves preview-gif test-sanitize fuzz bench compare-builds examples clean
+.PHONY: all deps build test run cli screenshot screenshot-check screenshot-curves preview-gif test-sanitize fuzz bench compare-builds compare-parse examples clean
 
 all: build
 
@@ -62,6 +62,10 @@ bench: deps
 # timed side by side as whole processes.
 compare-builds: deps
 	./bench/compare-builds build-compare $(REVISION)
+
+# The BVH and text SEQ readers of both builds beside their floors (cat, std::from_chars, three.js).
+compare-parse: deps
+	./bench/compare-parse build-compare $(REVISION)
 
 # Regenerates the example animations in examples/.
 examples: build

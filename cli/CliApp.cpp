@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/BatchJobs.h"
 #include "cli/CliCheck.h"
 #include "cli/CliConvert.h"
 #include "cli/CliDump.h"
@@ -79,6 +80,28 @@ CLI::Validator CountValidator(int32_t Minimum) {
 // The validator without its name in the help text, where the option's own type name says enough.
 CLI::Validator Unlisted(CLI::Validator Check) { return Check.description(""); }
 
+// --jobs of the batch commands: how many files are worked on at once.
+CLI::Option* AddJobsOption(CLI::App& Command, std::string& Jobs, const std::string& What) {
+  return Command
+      .add_option("-j,--jobs", Jobs,
+                  What + " at once, from 1 to " + std::to_string(kMaxJobs) +
+                      " (default: the number of processors); the output is the same")
+      ->type_name("N")
+      ->check(Unlisted(CLI::Validator(
+          [](std::string& Text) -> std::string {
+            int32_t value = 0;
+            if (ReadInteger(Text, value) && value >= 1 && value <= kMaxJobs) return "";
+            return "'" + Text + "' is not a whole number from 1 to " + std::to_string(kMaxJobs);
+          },
+          "N")));
+}
+
+// The number of files a batch works on at once: --jobs, or else one per processor.
+int JobsOf(const std::string& Text) {
+  int32_t jobs = 0;
+  return ReadInteger(Text, jobs) ? jobs : DefaultJobCount();  // validated while parsing
+}
+
 double NumberOf(const std::string& Text) {
   double value = 0;
   ReadNumber(Text, value);  // validated while parsing
@@ -110,6 +133,7 @@ struct TCheckCommand {
   std::vector<std::string> Files;
   bool Json = false;
   std::string FailOn = "error";
+  std::string Jobs;
 
   explicit TCheckCommand(CLI::App& App) {
     Command = App.add_subcommand(
@@ -121,13 +145,14 @@ struct TCheckCommand {
                      "Exit 1 for a finding of this severity or above: error (default), warning or info")
         ->type_name("SEVERITY")
         ->check(Unlisted(CLI::IsMember({"error", "warning", "info"})));
+    AddJobsOption(*Command, Jobs, "Check this many files");
   }
 
-  int Run(std::ostream& Out, std::ostream& Err) const {
+  int Run(std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) const {
     const ECheckSeverity failOn = FailOn == "info"      ? ECheckSeverity::Info
                                   : FailOn == "warning" ? ECheckSeverity::Warning
                                                         : ECheckSeverity::Error;
-    return RunCheck(Files, Json, failOn, Out, Err);
+    return RunCheck(Files, Json, failOn, JobsOf(Jobs), ErrIsTerminal, Out, Err);
   }
 };
 
@@ -167,6 +192,7 @@ class TConvertCommand {
         ->check(Unlisted(CLI::ExistingDirectory))
         ->excludes(output);
     Command->add_flag("--force", Options.Force, "Replace existing outputs");
+    AddJobsOption(*Command, Jobs, "Convert this many files");
 
     CLI::App* text = Command->add_option_group("Text output (as the stretching dialog)");
     StretchOption = text->add_option("--stretch", Stretch, "Time stretching factor, at least 0.1 (default 1)")
@@ -293,6 +319,7 @@ class TConvertCommand {
     for (const TEdit& edit : Options.Edits)
       if (edit.Kind == EEditKind::Retime && edit.Rate > 0 && Options.Import.FramesPerSecond == 0)
         Options.Import.FramesPerSecond = edit.Rate;
+    Options.Jobs = JobsOf(Jobs);
     try {
       return RunConvert(Options, Out, Err, ErrIsTerminal);
     } catch (const EUsageError& e) {
@@ -378,7 +405,7 @@ class TConvertCommand {
   }
 
   TConvertOptions Options;
-  std::string To, Tags = "30", Stretch = "1", BvhFps = "30", GltfFps = "30", BvhNames, BvhScale;
+  std::string To, Tags = "30", Stretch = "1", BvhFps = "30", GltfFps = "30", BvhNames, BvhScale, Jobs;
   bool GltfText = false;
   CLI::Option* BvhFpsOption = nullptr;
   CLI::Option* MirrorZOption = nullptr;
@@ -508,7 +535,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& Out, std::ostream& E
   else if (dump.Command->parsed())
     code = RunDump(dump.File, !dump.NoRebase, Out, Err);
   else if (check.Command->parsed())
-    code = check.Run(Out, Err);
+    code = check.Run(Out, Err, ErrIsTerminal);
   else if (pose.Command->parsed())
     code = pose.Run(Out, Err);
   else if (render.Command->parsed())

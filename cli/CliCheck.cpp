@@ -1,7 +1,10 @@
 #include "cli/CliCheck.h"
 
 #include <exception>
+#include <sstream>
+#include <utility>
 
+#include "cli/BatchJobs.h"
 #include "cli/CliLoad.h"
 #include "cli/CliReport.h"
 #include "cli/JsonWriter.h"
@@ -67,27 +70,52 @@ void WriteJson(std::ostream& Out, const std::string& Path, const std::vector<TCh
 
 }  // namespace
 
-int RunCheck(const std::vector<std::string>& Paths, bool Json, ECheckSeverity FailOn, std::ostream& Out,
-             std::ostream& Err) {
-  TBatchReport report(Err, false, static_cast<int>(Paths.size()));
-  bool failing = false;
-  for (const std::string& path : Paths) {
+int RunCheck(const std::vector<std::string>& Paths, bool Json, ECheckSeverity FailOn, int Jobs, bool ShowProgress,
+             std::ostream& Out, std::ostream& Err) {
+  const int total = static_cast<int>(Paths.size());
+  const bool progress = ShowProgress && total > 1;
+  TBatchReport report(Err, progress, total);
+  // What one file prints, kept until its turn.
+  struct TChecked {
+    TFileReport Lines;
+    std::string Out;
+    bool Failing = false;
+  };
+  const auto check = [&](int i) {
+    const std::string& path = Paths[static_cast<size_t>(i)];
+    TChecked checked;
     TSeqAnimation anim;
     TCheckOptions options;
     try {
       options.FirstFrameAsRead = LoadAsViewer(anim, path, true).FirstFrameAsRead;
     } catch (const std::exception& e) {
-      report.Fail(path, e.what());
-      continue;
+      checked.Lines.Fail(e.what());
+      return checked;
     }
     const std::vector<TCheckFinding> findings = CheckAnimation(anim, options);
+    std::ostringstream out;
     if (Json)
-      WriteJson(Out, path, findings);
+      WriteJson(out, path, findings);
     else
-      for (const TCheckFinding& f : findings) WriteLine(Out, path, f);
-    for (const TCheckFinding& f : findings) failing = failing || f.Severity >= FailOn;
-    report.Succeed();
-  }
+      for (const TCheckFinding& f : findings) WriteLine(out, path, f);
+    checked.Out = std::move(out).str();
+    for (const TCheckFinding& f : findings) checked.Failing = checked.Failing || f.Severity >= FailOn;
+    return checked;
+  };
+  bool failing = false;
+  RunInFileOrder<TChecked>(
+      total, Jobs, check, [&](int i) { report.Start(i + 1, Paths[static_cast<size_t>(i)]); },
+      [&](int i, const TChecked& checked) {
+        if (!checked.Out.empty()) {
+          report.ClearProgress();
+          Out << checked.Out;
+          // On a terminal shared with the progress line, the findings stand before it is drawn again.
+          if (progress) Out.flush();
+        }
+        report.Report(Paths[static_cast<size_t>(i)], checked.Lines);
+        failing = failing || checked.Failing;
+      });
+  report.ClearProgress();
   return report.FailedCount() == 0 && !failing ? 0 : 1;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <system_error>
 
+#include "cli/BatchJobs.h"
 #include "cli/CliLoad.h"
 #include "cli/CliOutputs.h"
 #include "cli/CliReport.h"
@@ -194,31 +195,35 @@ int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& 
     }
   }
   TBatchReport report(Err, ShowProgress && total > 1, total);
-  for (int i = 0; i < total; ++i) {
+  // Each file on its own: the outputs are distinct and none is another file's input (PlanOutputs),
+  // so files converted at once cannot meet.
+  const auto convert = [&](int i) {
     const std::string& input = Options.Inputs[static_cast<size_t>(i)];
-    const std::string& output = outputs[static_cast<size_t>(i)].Path;
-    report.Start(i + 1, input);
+    const TConvertOutput& output = outputs[static_cast<size_t>(i)];
+    TFileReport lines;
     std::error_code ec;
     // Converting a file in place is always allowed: the writers replace it atomically.
-    if (!Options.Force && !outputs[static_cast<size_t>(i)].InPlace && fs::exists(output, ec)) {
-      report.Fail(input, output + " exists already; --force replaces it");
-      continue;
+    if (!Options.Force && !output.InPlace && fs::exists(output.Path, ec)) {
+      lines.Fail(output.Path + " exists already; --force replaces it");
+      return lines;
     }
-    const std::string& buffer = outputs[static_cast<size_t>(i)].Buffer;
-    if (!Options.Force && !buffer.empty() && fs::exists(buffer, ec)) {
-      report.Fail(input, buffer + " exists already; --force replaces it");
-      continue;
+    if (!Options.Force && !output.Buffer.empty() && fs::exists(output.Buffer, ec)) {
+      lines.Fail(output.Buffer + " exists already; --force replaces it");
+      return lines;
     }
     try {
       TSeqAnimation anim;
-      for (const std::string& note : Load(anim, Options, skeleton, input)) report.Note(input, note);
+      for (const std::string& note : Load(anim, Options, skeleton, input)) lines.Note(note);
       for (const TEdit& edit : Options.Edits) ApplyEdit(anim, edit);
-      Save(anim, Options, skeleton, input, output);
-      report.Succeed();
+      Save(anim, Options, skeleton, input, output.Path);
     } catch (const std::exception& e) {
-      report.Fail(input, e.what());
+      lines.Fail(e.what());
     }
-  }
+    return lines;
+  };
+  RunInFileOrder<TFileReport>(
+      total, Options.Jobs, convert, [&](int i) { report.Start(i + 1, Options.Inputs[static_cast<size_t>(i)]); },
+      [&](int i, const TFileReport& lines) { report.Report(Options.Inputs[static_cast<size_t>(i)], lines); });
   report.ClearProgress();
   Out << report.SucceededCount() << " converted, " << report.FailedCount() << " failed\n";
   return report.FailedCount() == 0 ? 0 : 1;

@@ -86,6 +86,8 @@ struct TConvertOptions {
   // The skeleton of BVH and glTF outputs and of imported files; empty for the built-in one.
   std::string SkeletonFile;
   std::vector<TEdit> Edits;
+  // Files converted at once (--jobs), from 1 to kMaxJobs (BatchJobs.h).
+  int Jobs = 1;
 };
 
 // Applies one edit; raises ESeqError with the reason when the animation refuses it.
@@ -96,6 +98,8 @@ void ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit);
 // is reported on Err as "FILE: ..." lines (the name table, the unit, the frames, the up axis, the
 // joints folded).
 // Out gets the closing "N converted, M failed". Progress is drawn on Err when ShowProgress is set.
+// Options.Jobs files are converted at once; the messages come in the order of the inputs, exactly
+// as with one at a time.
 // Raises EUsageError, before any file is read, when the outputs cannot all be written safely
 // (PlanOutputs). Returns 0 when every file was converted, 1 otherwise (also when the skeleton file
 // cannot be read: then no file is converted).

@@ -36,6 +36,16 @@ void TBatchReport::Note(const std::string& File, const std::string& Message) {
   Err << AsUtf8(File) << ": " << AsUtf8(line) << '\n' << std::flush;
 }
 
+void TBatchReport::Report(const std::string& File, const TFileReport& Lines) {
+  for (const TFileReport::TLine& line : Lines.Lines) {
+    if (line.Failure)
+      Fail(File, line.Message);
+    else
+      Note(File, line.Message);
+  }
+  if (!Lines.Failed) Succeed();
+}
+
 void TBatchReport::ClearProgress() {
   if (!ProgressShown) return;
   Err << kEraseLine << std::flush;

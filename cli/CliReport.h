@@ -5,12 +5,35 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace kalivor::cli {
 
 // Text for the error stream, which is UTF-8: as it is when it is UTF-8, read as Windows-1252 (the
 // code page of the names in SEQ files) otherwise.
 std::string AsUtf8(const std::string& Text);
+
+// What the work on one file of a batch has to say on the error stream, kept until the file's turn
+// to report (the files of a batch may be worked on at once; they report in their order).
+class TFileReport {
+ public:
+  // As TBatchReport's Note and Fail.
+  void Note(const std::string& Message) { Lines.push_back({Message, false}); }
+  void Fail(const std::string& Message) {
+    Lines.push_back({Message, true});
+    Failed = true;
+  }
+  bool HasFailed() const { return Failed; }
+
+ private:
+  friend class TBatchReport;
+  struct TLine {
+    std::string Message;
+    bool Failure;
+  };
+  std::vector<TLine> Lines;
+  bool Failed = false;
+};
 
 class TBatchReport {
  public:
@@ -28,6 +51,9 @@ class TBatchReport {
   void Fail(const std::string& File, const std::string& Message);
   // A "FILE: message" line that is no failure (what was done to the file).
   void Note(const std::string& File, const std::string& Message);
+  // What the work on File said, in the order it said it; the file counts as succeeded when it did
+  // not fail.
+  void Report(const std::string& File, const TFileReport& Lines);
   // Removes the progress line; the terminal is left as it was before the first Start.
   void ClearProgress();
 

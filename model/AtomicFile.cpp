@@ -33,7 +33,8 @@ constexpr int kMaxLinkHops = 40;
 // are safe in a signal handler: it reads lock-free atomics, plain data published before them,
 // and calls unlinkat.
 
-constexpr int kMaxPendingSaves = 16;
+// Room for every save of a batch that converts as many files at once as kalivor-cli allows.
+constexpr int kMaxPendingSaves = 256;
 
 struct TPendingSave {
   // 0: free; 1: being filled or emptied; 2: FolderFd and Name name a temporary file to remove.

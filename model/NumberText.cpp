@@ -4,68 +4,23 @@
 #include <cmath>
 #include <system_error>
 
+#include "model/DecimalScanner.h"
+
 namespace kalivor {
 
 namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// Powers of ten that a double holds exactly.
-constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr uint64_t kMaxExactMantissa = uint64_t{1} << 53;
-
 }  // namespace
 
 bool ParseDecimal(std::string_view Text, double& Value) {
-  // The syntax is checked here because from_chars also takes "inf", "nan" and a bare mantissa
-  // followed by "x...", and refuses a leading "+". On the way the digits are gathered, so that the
-  // common short number is converted exactly without from_chars: a mantissa below 2^53 and a power
-  // of ten up to 22 are both exact doubles, and one multiplication or division rounds correctly.
-  const char* p = Text.data();
-  const char* const end = p + Text.size();
-  const bool negative = p != end && *p == '-';
-  if (p != end && (*p == '+' || *p == '-')) ++p;
-  const char* const unsignedStart = p;
-  uint64_t mantissa = 0;
-  int exponent = 0;
-  bool exact = true;
-  const auto takeDigit = [&](char c) {
-    mantissa = mantissa * 10 + static_cast<uint64_t>(c - '0');
-    if (mantissa > kMaxExactMantissa) exact = false;
-  };
-  size_t digits = 0;
-  for (; p != end && IsDigit(*p) && exact; ++p, ++digits) takeDigit(*p);
-  for (; p != end && IsDigit(*p); ++p) ++digits;
-  if (p != end && *p == '.') {
-    ++p;
-    for (; p != end && IsDigit(*p) && exact; ++p, ++digits, --exponent) takeDigit(*p);
-    for (; p != end && IsDigit(*p); ++p) ++digits;
-  }
-  if (digits == 0) return false;
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    ++p;
-    const bool negativeExponent = p != end && *p == '-';
-    if (p != end && (*p == '+' || *p == '-')) ++p;
-    const char* const exponentStart = p;
-    int written = 0;
-    for (; p != end && IsDigit(*p); ++p) {
-      if (written < 100000) written = written * 10 + (*p - '0');
-    }
-    if (p == exponentStart) return false;
-    exponent += negativeExponent ? -written : written;
-  }
-  if (p != end) return false;
-
-  if (exact && exponent >= -22 && exponent <= 22) {
-    const double m = static_cast<double>(mantissa);
-    const double v = exponent < 0 ? m / kExactPowersOfTen[-exponent] : m * kExactPowersOfTen[exponent];
-    Value = negative ? -v : v;
-    return true;
-  }
+  // The syntax is checked by the scanner because from_chars also takes "inf", "nan" and a bare
+  // mantissa followed by "x...", and refuses a leading "+".
+  if (Text.empty()) return false;
+  const char* const end = Text.data() + Text.size();
   double v = 0;
-  const auto [ptr, ec] = std::from_chars(negative ? unsignedStart - 1 : unsignedStart, end, v, std::chars_format::general);
-  if (ec != std::errc() || ptr != end) return false;
+  if (ScanDecimal(Text.data(), end, v) != end) return false;
   Value = v;
   return true;
 }

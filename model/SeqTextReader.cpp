@@ -1,9 +1,13 @@
+#include <array>
 #include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/DecimalScanner.h"
 #include "model/FileRead.h"
 #include "model/NumberText.h"
 #include "model/SeqAnimation.h"
@@ -39,7 +44,14 @@ char CleanChar(char c) {
 // Separators of tokens in a cleaned line are the codes 1 to 32. Lines are tokenised without being
 // copied when they hold no "=" (see CleanLine), so "," and ";" count here too: in a cleaned line
 // they would have been blanks. The same test trims a line's ends.
-bool IsSeparator(char c) { return static_cast<unsigned char>(c) <= 32 || c == ',' || c == ';'; }
+// One load from a table: the test runs for every byte between the numbers.
+constexpr auto kSeparators = [] {
+  std::array<bool, 256> table{};
+  for (int c = 0; c <= 32; ++c) table[static_cast<size_t>(c)] = true;
+  table[','] = table[';'] = true;
+  return table;
+}();
+bool IsSeparator(char c) { return kSeparators[static_cast<unsigned char>(c)]; }
 
 // The full cleaning, for lines with an "=": the blank mapping, the ends trimmed, and every run of
 // blanks directly before or after an "=" removed, so that "key = value" is one token. One pass:
@@ -83,8 +95,11 @@ class TLineCursor {
 
   bool Next(std::string_view& Line) {
     if (Rest.empty()) return false;
-    size_t i = 0;
-    while (i < Rest.size() && Rest[i] != '\r' && Rest[i] != '\n') ++i;
+    // The line feed first, then a carriage return before it: two searches of the library, which
+    // look at many bytes at a time, instead of a test of every byte for both.
+    const void* feed = std::memchr(Rest.data(), '\n', Rest.size());
+    size_t i = feed ? static_cast<size_t>(static_cast<const char*>(feed) - Rest.data()) : Rest.size();
+    if (const void* ret = std::memchr(Rest.data(), '\r', i)) i = static_cast<size_t>(static_cast<const char*>(ret) - Rest.data());
     Line = Rest.substr(0, i);
     if (i < Rest.size()) i += (Rest[i] == '\r' && i + 1 < Rest.size() && Rest[i + 1] == '\n') ? 2 : 1;
     Rest.remove_prefix(i);
@@ -102,7 +117,12 @@ class TLineCursor {
 // A token is valid until the next call.
 class TTokenCursor {
  public:
-  explicit TTokenCursor(std::string_view Line) : P(Line.data()), End(Line.data() + Line.size()) {}
+  explicit TTokenCursor(std::string_view Line) : P(Line.data()), End(Line.data() + Line.size()), ScanEnd(End) {}
+  // ScanEnd, at or after the line's end, is where the readable bytes end: a number is scanned many
+  // bytes at a time as long as they last, and always stops at the byte that ends the line (a line
+  // break or a separator), which cannot continue a number.
+  TTokenCursor(std::string_view Line, const char* ScanEnd)
+      : P(Line.data()), End(Line.data() + Line.size()), ScanEnd(ScanEnd) {}
 
   bool Next(std::string_view& Token) {
     while (P != End && IsSeparator(*P)) ++P;
@@ -114,6 +134,51 @@ class TTokenCursor {
     const char* const start = P;
     while (P != End && !IsSeparator(*P)) ++P;
     Token = std::string_view(start, static_cast<size_t>(P - start));
+    return true;
+  }
+
+  // The next token read as ParseDecimal reads it, without cutting it out first: false at the end
+  // of the line; Value is left alone when the token is no number.
+  bool NextNumber(double& Value) {
+    while (P != End && IsSeparator(*P)) ++P;
+    if (P == End) return false;
+    if (*P == '"') {
+      ParseDecimal(NextQuoted(), Value);
+      return true;
+    }
+    double value = 0;
+    const char* const after = ScanDecimal(P, ScanEnd, value);
+    if (after != nullptr && (after == End || IsSeparator(*after))) {
+      Value = value;
+      P = after;
+      return true;
+    }
+    SkipToken();
+    return true;
+  }
+
+  // The next token read as ParseInt32 reads it: false at the end of the line or when the token is
+  // no such integer.
+  bool NextInt32(int32_t& Value) {
+    while (P != End && IsSeparator(*P)) ++P;
+    if (P == End) return false;
+    if (*P == '"') return ParseInt32(NextQuoted(), Value);
+    const char* q = P;
+    const bool negative = *q == '-';
+    if (*q == '+' || *q == '-') ++q;
+    // Gathered in 64 bits, held below 2^32 + 10 so that it cannot overflow; any leading zeros.
+    int64_t magnitude = 0;
+    const char* const digits = q;
+    for (; q != End && static_cast<unsigned char>(*q - '0') < 10; ++q)
+      magnitude = std::min<int64_t>(magnitude * 10 + (*q - '0'), int64_t{1} << 32);
+    const bool whole = q != digits && (q == End || IsSeparator(*q));
+    const int64_t value = negative ? -magnitude : magnitude;
+    if (!whole || value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+      SkipToken();
+      return false;
+    }
+    Value = static_cast<int32_t>(value);
+    P = q;
     return true;
   }
 
@@ -134,8 +199,13 @@ class TTokenCursor {
     return Unquoted;
   }
 
+  void SkipToken() {
+    while (P != End && !IsSeparator(*P)) ++P;
+  }
+
   const char* P;
   const char* End;
+  const char* ScanEnd;
   std::string Unquoted;
 };
 
@@ -217,13 +287,15 @@ class TTextSeqReader {
     std::string buffer;
     if (!lines.Next(raw)) throw ESeqError(kEmptyHeaderMessage);
     CheckHeader(CleanLine(raw, buffer));
+    const char* const textEnd = Text.data() + Text.size();
     while (lines.Next(raw)) {
       const std::string_view line = CleanLine(raw, buffer);
       if (IsBlankOrComment(line)) continue;
       if (RowsDeclared == 0)
         ReadJointLine(line, lines.RemainingBytes());
       else
-        ReadRow(line);
+        // A line cleaned into the buffer ends the readable bytes; a line in the text does not.
+        ReadRow(line, line.data() == buffer.data() ? line.data() + line.size() : textEnd);
     }
     Finish();
   }
@@ -259,16 +331,16 @@ class TTextSeqReader {
     RowsCounted = 0;
   }
 
-  void ReadRow(std::string_view Line) {
-    TTokenCursor tokens(Line);
-    std::string_view token;
+  void ReadRow(std::string_view Line, const char* ScanEnd) {
+    TTokenCursor tokens(Line, ScanEnd);
     int32_t time = 0;
-    if (!tokens.Next(token) || !ParseInt32(token, time)) return;
+    if (!tokens.NextInt32(time)) return;
     // Columns 2 to 11 with the values a token that is not a number leaves: axis (1, 0, 0),
     // angle 0, location (0, 0, 0), scale (1, 1, 1). Tokens after the 11th are never looked at.
     double column[10] = {1, 0, 0, 0, 0, 0, 0, 1, 1, 1};
     int count = 1;
-    for (; count < 11 && tokens.Next(token); ++count) ParseDecimal(token, column[count - 1]);
+    for (; count < 11 && tokens.NextNumber(column[count - 1]); ++count) {
+    }
     if (count < 8) return;
 
     TJointRows& joint = *Open;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/NameFolding.h"
+#include "model/DecimalScanner.h"
 #include "model/FileRead.h"
 #include "model/NumberText.h"
 
@@ -13,7 +14,29 @@ namespace kalivor {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+// Blanks, tabs, carriage returns, form and line tabulations: one test of a bit.
+constexpr uint64_t kBlankBits = (uint64_t{1} << ' ') | (uint64_t{1} << '\t') | (uint64_t{1} << '\r') |
+                                (uint64_t{1} << '\f') | (uint64_t{1} << '\v');
+bool IsBlank(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && ((kBlankBits >> byte) & 1) != 0;
+}
+
+// A decimal number: an optional sign, digits, a fraction, an exponent. A number too small for a
+// double reads as 0; "inf", "nan" and numbers too large are refused.
+std::optional<double> NumberOfItem(std::string_view Item) {
+  double value = 0;
+  if (ParseDecimal(Item, value)) return value;
+  std::string_view digits = Item;
+  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
+  if (digits.empty() || digits[0] == '+' || digits[0] == '-') return std::nullopt;
+  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
+  if (result.ptr != digits.data() + digits.size() || result.ec != std::errc::result_out_of_range) return std::nullopt;
+  // Out of range: too small when the exponent is negative.
+  const size_t e = digits.find_first_of("eE");
+  if (e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-') return 0.0;
+  return std::nullopt;
+}
 
 // The text as a stream of items separated by blanks and line ends, with the line of each.
 class TBvhCursor {
@@ -62,6 +85,38 @@ class TBvhCursor {
       ++At;
       ++LineNumber;
     }
+  }
+  // Reads the numbers of the current line into Out, at most Room of them, and moves past its line
+  // end; returns how many the line holds (those beyond Room are read and counted too). An item
+  // that is not a number ends the read: its text goes to BadItem and -1 is returned.
+  int ReadNumberLine(double* Out, int Room, std::string_view& BadItem) {
+    const char* p = Text.data() + At;
+    const char* const end = Text.data() + Text.size();
+    int count = 0;
+    for (;;) {
+      while (p != end && IsBlank(*p)) ++p;
+      if (p == end || *p == '\n') break;
+      double value = 0;
+      const char* after = ScanDecimal(p, end, value);
+      // The scanner stops where the number ends; a number is an item only when the item ends there.
+      if (after == nullptr || (after != end && !IsBlank(*after) && *after != '\n')) {
+        after = p;
+        while (after != end && !IsBlank(*after) && *after != '\n') ++after;
+        const std::string_view item(p, static_cast<size_t>(after - p));
+        const std::optional<double> slow = NumberOfItem(item);
+        if (!slow) {
+          BadItem = item;
+          return -1;
+        }
+        value = *slow;
+      }
+      if (count < Room) Out[count] = value;
+      ++count;
+      p = after;
+    }
+    At = static_cast<size_t>(p - Text.data());
+    EndLine();
+    return count;
   }
   // Skips blank lines; false at the end of the text.
   bool SkipBlankLines() {
@@ -117,25 +172,9 @@ std::string Shown(std::string_view Item) {
   return shown + (Item.size() > kShown ? "...\"" : "\"");
 }
 
-// A decimal number: an optional sign, digits, a fraction, an exponent. A number too small for a
-// double reads as 0; "inf", "nan" and numbers too large are refused.
-std::optional<double> NumberOf(std::string_view Item) {
-  double value = 0;
-  if (ParseDecimal(Item, value)) return value;
-  std::string_view digits = Item;
-  if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) digits.remove_prefix(1);
-  if (digits.empty() || digits[0] == '+' || digits[0] == '-') return std::nullopt;
-  const auto result = std::from_chars(digits.data(), digits.data() + digits.size(), value, std::chars_format::general);
-  if (result.ptr != digits.data() + digits.size() || result.ec != std::errc::result_out_of_range) return std::nullopt;
-  // Out of range: too small when the exponent is negative.
-  const size_t e = digits.find_first_of("eE");
-  if (e != std::string_view::npos && e + 1 < digits.size() && digits[e + 1] == '-') return 0.0;
-  return std::nullopt;
-}
-
 double ReadNumber(TBvhCursor& In, std::string_view What) {
   const std::string_view item = In.Next();
-  const std::optional<double> value = NumberOf(item);
+  const std::optional<double> value = NumberOfItem(item);
   if (!value) In.Fail(std::string(What) + " expects a number, not " + Shown(item));
   return *value;
 }
@@ -272,7 +311,7 @@ void ReadMotion(TBvhCursor& In, TBvhFile& File, int64_t MaxValues) {
   Expect(In, "Frame");
   Expect(In, "Time:");
   const std::string_view timeText = In.Next();
-  const std::optional<double> frameTime = NumberOf(timeText);
+  const std::optional<double> frameTime = NumberOfItem(timeText);
   // 1 / 1e-310 is infinite: a rate that cannot count frames is refused here, not met in the import.
   if (!frameTime || !IsSaneBvhFrameTime(*frameTime))
     In.Fail("Frame Time: expects a number of seconds from 0.000001 to 1000000, not " + Shown(timeText));
@@ -295,27 +334,21 @@ void ReadMotion(TBvhCursor& In, TBvhFile& File, int64_t MaxValues) {
     TBvhCursor::FailAt(framesLine, "Frames: " + std::to_string(frames) + " x " + std::to_string(File.ChannelCount) +
             " channels is more numbers than the rest of the file holds");
   File.FrameCount = frames;
-  File.Values.reserve(static_cast<size_t>(values));
-  for (int k = 0; k < frames; ++k) {
+  // Sized once: the count was checked against the text above. Each frame's numbers go straight to
+  // their place.
+  File.Values.resize(static_cast<size_t>(values));
+  const int channels = File.ChannelCount;
+  double* out = File.Values.data();
+  for (int k = 0; k < frames; ++k, out += channels) {
     if (!In.SkipBlankLines())
       In.Fail("the file ends after " + std::to_string(k) + " of the " + std::to_string(frames) + " frames");
     const int line = In.Line();
-    int count = 0;
-    for (std::string_view item = In.RestOfLine(); !item.empty();) {
-      size_t end = 0;
-      while (end < item.size() && !IsBlank(item[end])) ++end;
-      const std::string_view number = item.substr(0, end);
-      const std::optional<double> value = NumberOf(number);
-      if (!value) TBvhCursor::FailAt(line, "frame " + std::to_string(k + 1) + ": " + Shown(number) + " is not a number");
-      if (count < File.ChannelCount) File.Values.push_back(*value);
-      ++count;
-      while (end < item.size() && IsBlank(item[end])) ++end;
-      item.remove_prefix(end);
-    }
-    if (count != File.ChannelCount)
+    std::string_view bad;
+    const int count = In.ReadNumberLine(out, channels, bad);
+    if (count < 0) TBvhCursor::FailAt(line, "frame " + std::to_string(k + 1) + ": " + Shown(bad) + " is not a number");
+    if (count != channels)
       TBvhCursor::FailAt(line, "frame " + std::to_string(k + 1) + " holds " + std::to_string(count) +
-                                   " numbers; the channels need " + std::to_string(File.ChannelCount));
-    In.EndLine();
+                                   " numbers; the channels need " + std::to_string(channels));
   }
 }
 
@@ -330,8 +363,24 @@ TBvhFile ReadBvh(std::string_view Text, int64_t MaxValues) {
 }
 
 TBvhFile LoadBvhFile(const std::string& FileName, int64_t MaxValues) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(FileName, kMaxBvhFileBytes);
-  return ReadBvh(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), MaxValues);
+  // Mapped, not copied: reading the file into a buffer of its size first cost as much as parsing it.
+  const TFileBytes file = MapWholeFile(FileName, kMaxBvhFileBytes);
+  const std::span<const uint8_t> bytes = file.Bytes();
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // Pages that another program cut off meanwhile read as zeros: whatever the reader made of them,
+  // the file's change is what to report.
+  const auto changed = [&] {
+    return EBvhError("Cannot read \"" + FileName + "\": the file changed while it was read");
+  };
+  TBvhFile bvh;
+  try {
+    bvh = ReadBvh(text, MaxValues);
+  } catch (const EBvhError&) {
+    if (file.Changed()) throw changed();
+    throw;
+  }
+  if (file.Changed()) throw changed();
+  return bvh;
 }
 
 bool HasBvhExtension(std::string_view Path) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,47 @@ TEST_F(CliCheck, AFileThatFailsToLoadIsReportedAndTheOthersAreChecked) {
   EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1), std::string("bad.seq: ") + kNotSeqMessage + "\n");
   EXPECT_NE(run.Err.find("nosuch.seq: "), std::string::npos) << run.Err;
   EXPECT_EQ(run.Out.rfind("warning.seq: warning missing-pelvis - -: ", 0), 0u) << run.Out;
+}
+
+// Files checked at once print what they print one at a time, byte for byte and in the order of
+// the files, in lines and in JSON, with the same exit code.
+TEST_F(CliCheck, JobsPrintExactlyWhatOneJobPrints) {
+  const std::vector<std::string> files = {"damaged.seq", "bad.seq", "clean.seq", "nosuch.seq", "warning.seq",
+                                          "unsafe-text.seq", "info.seq", "damaged.seq"};
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--json"}, std::vector<std::string>{"--fail-on", "info"}}) {
+    TCliRun runs[2];
+    const char* const jobs[2] = {"1", "3"};
+    for (int r = 0; r < 2; ++r) {
+      std::vector<std::string> args = {"check", "--jobs", jobs[r]};
+      args.insert(args.end(), files.begin(), files.end());
+      args.insert(args.end(), options.begin(), options.end());
+      runs[r] = Run(args);
+    }
+    const std::string shown = ::testing::PrintToString(options);
+    EXPECT_EQ(runs[0].ExitCode, 1) << shown;
+    EXPECT_NE(runs[0].Out.find("damaged.seq"), std::string::npos) << shown;
+    EXPECT_EQ(std::count(runs[0].Err.begin(), runs[0].Err.end(), '\n'), 2) << shown << runs[0].Err;
+    EXPECT_EQ(runs[1].ExitCode, runs[0].ExitCode) << shown;
+    EXPECT_EQ(runs[1].Out, runs[0].Out) << shown;
+    EXPECT_EQ(runs[1].Err, runs[0].Err) << shown;
+  }
+}
+
+// On a terminal, a batch draws its progress on standard error and erases it at the end; the
+// findings on standard output are the same.
+TEST_F(CliCheck, ProgressIsShownOnlyOnATerminal) {
+  const std::vector<std::string> args = {"check", "warning.seq", "info.seq", "--jobs", "2"};
+  const TCliRun plain = Run(args);
+  EXPECT_EQ(plain.Err, "");
+  const TCliRun terminal = RunCliOnTerminal(args, Dir.Path().string());
+  EXPECT_EQ(terminal.ExitCode, plain.ExitCode);
+  EXPECT_EQ(terminal.Out, plain.Out);
+  EXPECT_NE(terminal.Err.find("[1/2] warning.seq"), std::string::npos) << terminal.Err;
+  EXPECT_NE(terminal.Err.find("[2/2] info.seq"), std::string::npos) << terminal.Err;
+  EXPECT_EQ(terminal.Err.substr(terminal.Err.size() - 4), "\r\x1b[K");
+  // A single file draws none.
+  EXPECT_EQ(RunCliOnTerminal({"check", "warning.seq"}, Dir.Path().string()).Err, "");
 }
 
 }  // namespace

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -349,18 +353,85 @@ TEST_F(CliConvert, BatchGoesOnPastABadFile) {
 }
 
 TEST_F(CliConvert, ProgressIsShownOnlyOnATerminal) {
-  const std::vector<std::string> args = {"convert", "wave.seq", "walk.seq", "--to", "binary", "--force", "--out-dir", "out"};
-  const TCliRun plain = Run(args);
-  EXPECT_EQ(plain.ExitCode, 0);
-  EXPECT_EQ(plain.Err, "");
+  for (const char* jobs : {"1", "2"}) {
+    SCOPED_TRACE(std::string("--jobs ") + jobs);
+    const std::vector<std::string> args = {"convert", "wave.seq", "walk.seq", "--to", "binary", "--force", "--out-dir", "out",
+                                           "--jobs", jobs};
+    const TCliRun plain = Run(args);
+    EXPECT_EQ(plain.ExitCode, 0);
+    EXPECT_EQ(plain.Err, "");
 
-  const TCliRun terminal = RunCliOnTerminal(args, Dir.Path().string());
-  EXPECT_EQ(terminal.ExitCode, 0);
-  EXPECT_EQ(terminal.Out, "2 converted, 0 failed\n");
-  EXPECT_NE(terminal.Err.find("[1/2] wave.seq"), std::string::npos) << terminal.Err;
-  EXPECT_NE(terminal.Err.find("[2/2] walk.seq"), std::string::npos) << terminal.Err;
-  // The line is erased at the end, so the terminal is left clean.
-  EXPECT_EQ(terminal.Err.substr(terminal.Err.size() - 4), "\r\x1b[K");
+    const TCliRun terminal = RunCliOnTerminal(args, Dir.Path().string());
+    EXPECT_EQ(terminal.ExitCode, 0);
+    EXPECT_EQ(terminal.Out, "2 converted, 0 failed\n");
+    EXPECT_NE(terminal.Err.find("[1/2] wave.seq"), std::string::npos) << terminal.Err;
+    EXPECT_NE(terminal.Err.find("[2/2] walk.seq"), std::string::npos) << terminal.Err;
+    // The line is erased at the end, so the terminal is left clean.
+    EXPECT_EQ(terminal.Err.substr(terminal.Err.size() - 4), "\r\x1b[K");
+  }
+}
+
+// Files converted at once print what they print one at a time, byte for byte and in the order of
+// the inputs, and write the same files: a batch of successes, failures of every kind (a file no
+// reader takes, a missing file, an output that exists, a file without frames, a refused edit) and
+// a BVH import with its notes.
+TEST_F(CliConvert, JobsPrintAndWriteExactlyWhatOneJobDoes) {
+  ASSERT_EQ(Run({"convert", "wave.seq", "--to", "bvh", "-o", "take.bvh"}).ExitCode, 0);
+  fs::copy_file(Dir.File("wave.seq"), Dir.File("wave2.seq"));
+  const std::vector<std::string> inputs = {"take.bvh", "bad.seq", "wave.seq", "frameless.seq", "missing.seq", "walk.seq",
+                                           "edit.seq", "options.seq", "wave2.seq"};
+  TCliRun runs[2];
+  std::vector<std::vector<uint8_t>> written[2];
+  const char* const jobs[2] = {"1", "4"};
+  for (int r = 0; r < 2; ++r) {
+    fs::remove_all(Dir.File("out"));
+    fs::create_directory(Dir.File("out"));
+    WriteText(Dir.File("out/walk.seq"), "keep me");
+    std::vector<std::string> args = {"convert"};
+    args.insert(args.end(), inputs.begin(), inputs.end());
+    // --delete fails the files without that joint; --jobs 1 is as if the option were not there.
+    for (const char* more : {"--to", "binary", "--add-end-groups", "--delete", "neck", "--out-dir", "out", "--jobs", jobs[r]})
+      args.push_back(more);
+    runs[r] = Run(args);
+    for (const char* name : {"take.seq", "wave.seq", "walk.seq", "edit.seq", "options.seq", "wave2.seq"})
+      written[r].push_back(fs::exists(Dir.File(std::string("out/") + name)) ? ReadBytes(Dir.File(std::string("out/") + name))
+                                                                            : std::vector<uint8_t>());
+  }
+  EXPECT_EQ(runs[0].ExitCode, 1);
+  EXPECT_EQ(runs[0].Out, "4 converted, 5 failed\n");
+  EXPECT_EQ(std::count(runs[0].Err.begin(), runs[0].Err.end(), '\n'), 6) << runs[0].Err;  // the notes of the import too
+  EXPECT_EQ(runs[1].ExitCode, runs[0].ExitCode);
+  EXPECT_EQ(runs[1].Out, runs[0].Out);
+  EXPECT_EQ(runs[1].Err, runs[0].Err);
+  EXPECT_EQ(written[1], written[0]);
+}
+
+// Two files really are converted at once: each output is a named pipe, whose opening for writing
+// waits until a reader opens it. The test opens the second file's pipe first and the first's only
+// once the second's has been opened: one file at a time would wait for ever (the test's time-out)
+// on the first output, which no one reads yet, before it started the second.
+TEST_F(CliConvert, JobsConvertFilesAtOnce) {
+  fs::copy_file(Dir.File("wave.seq"), Dir.File("first.seq"));
+  fs::copy_file(Dir.File("wave.seq"), Dir.File("second.seq"));
+  ASSERT_EQ(mkfifo(Dir.File("out/first.seq").c_str(), 0600), 0);
+  ASSERT_EQ(mkfifo(Dir.File("out/second.seq").c_str(), 0600), 0);
+  const pid_t child = StartCli({"convert", "first.seq", "second.seq", "--to", "binary", "--force", "--out-dir", "out", "--jobs", "2"},
+                               Dir.Path().string(), {});
+  auto readAll = [](const std::string& Path) {
+    std::vector<uint8_t> bytes;
+    const int fd = open(Path.c_str(), O_RDONLY);
+    EXPECT_GE(fd, 0) << Path;
+    uint8_t buffer[4096];
+    for (ssize_t got; fd >= 0 && (got = read(fd, buffer, sizeof buffer)) > 0;) bytes.insert(bytes.end(), buffer, buffer + got);
+    if (fd >= 0) close(fd);
+    return bytes;
+  };
+  const std::vector<uint8_t> second = readAll(Dir.File("out/second.seq"));
+  const std::vector<uint8_t> first = readAll(Dir.File("out/first.seq"));
+  EXPECT_EQ(WaitForChild(child), 0);
+  const std::vector<uint8_t> expected = LibraryBinary("wave.seq");
+  EXPECT_EQ(second, expected);
+  EXPECT_EQ(first, expected);
 }
 
 // Messages on standard error are UTF-8 whatever the bytes they quote: joint names (Windows-1252 in

@@ -26,10 +26,10 @@ TEST(CliUsage, HelpIsAvailableForTheToolAndEveryCommand) {
   for (const char* option : {"--to", "--out-dir", "--force", "--stretch", "--walking", "--tags", "--add-end-groups",
                              "--invert-xz", "--rename", "--delete", "--root", "--rescale", "--set-first-frame",
                              "--crop", "--reverse", "--mirror", "--fps", "--speed", "--knit-loop", "--unflip",
-                             "--drop-untagged"})
+                             "--drop-untagged", "--jobs"})
     EXPECT_NE(convertHelp.find(option), std::string::npos) << option;
   const std::string checkHelp = RunCli({"check", "--help"}).Out;
-  for (const char* option : {"--json", "--fail-on"}) EXPECT_NE(checkHelp.find(option), std::string::npos) << option;
+  for (const char* option : {"--json", "--fail-on", "--jobs"}) EXPECT_NE(checkHelp.find(option), std::string::npos) << option;
   const std::string renderHelp = RunCli({"render", "--help"}).Out;
   for (const char* option : {"--output", "--force", "--frames", "--view", "--size", "--skeleton", "--mirror-z",
                              "--turn", "--no-figure-rotation"})
@@ -96,6 +96,13 @@ TEST(CliUsage, BadCommandLinesExitWithTwoAndTouchNothing) {
       {"check"},
       {"check", "a.seq", "--fail-on", "never"},
       {"check", "a.seq", "--nosuchoption"},
+      {"check", "a.seq", "--jobs", "0"},
+      {"check", "a.seq", "--jobs", "257"},
+      {"check", "a.seq", "-j", "two"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--jobs", "0"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--jobs", "1.5"},
+      {"convert", "a.seq", "--to", "binary", "-o", "out.seq", "--jobs"},
+      {"convert", "a.seq", "a.seq", "--to", "text", "--out-dir", "y", "--jobs", "4"},
   };
   const std::vector<std::string> before = dir.Entries();
   for (const auto& args : cases) {

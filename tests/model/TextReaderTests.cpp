@@ -1,13 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <charconv>
+#include <climits>
 #include <functional>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <string_view>
 
 #include "model/NumberText.h"
 #include "model/SeqAnimation.h"
+#include "support/AllocationCounter.h"
 #include "support/Growth.h"
 #include "support/SampleEdit.h"
 #include "support/TestSupport.h"
@@ -362,7 +366,39 @@ const TTimeCase kTimeCases[] = {
     {"40", true, 40},          {"+40", true, 40},          {"-5", true, -5},
     {"2147483647", true, 2147483647}, {"1.5", false, 0},   {"2147483648", false, 0},
     {"1e2", false, 0},         {"0x10", false, 0},         {"t40", false, 0},
+    {"-2147483648", true, INT32_MIN}, {"-2147483649", false, 0}, {"0040", true, 40},
+    {"0000000000000000000040", true, 40}, {"99999999999999999999", false, 0}, {"+-1", false, 0},
+    {"-", false, 0},           {"40x", false, 0},
 };
+
+// The numbers of a row are read where they stand in the text, many bytes at a time: a number of
+// any length that ends its line (at any kind of line break, a separator or the end of the text)
+// stops there and is the double nearest to its text, as std::from_chars reads it.
+TEST(SeqTextReader, ANumberEndingItsLineIsReadToItsLastDigit) {
+  const char* const numbers[] = {"7", "-7", "+7", "1.5", "12345678", "123456789", "0.805983", "-0.287348",
+                                 "357.7091", "1234567890123456789012", "0.000000000000000000001234", "1e5", "-2.5E-3",
+                                 "9007199254740993", "3.14159265358979323846", "5.", ".5"};
+  const char* const breaks[] = {"\n", "\r\n", "\r", ",\n", " ;\r\n", "\t\n"};
+  std::string rows;
+  for (size_t k = 0; k < std::size(numbers); ++k) {
+    rows += std::to_string(k) + " 0 0 1 0 0 0 " + numbers[k];
+    // The last row ends the text with its number.
+    if (k + 1 < std::size(numbers)) rows += breaks[k % std::size(breaks)];
+  }
+  const std::string text = OneBlock("a", static_cast<int>(std::size(numbers)), rows);
+  // In a buffer of exactly its size, so that the sanitizers see any read past its end.
+  const std::vector<char> bytes(text.begin(), text.end());
+  TSeqAnimation anim;
+  ASSERT_TRUE(anim.LoadTextFromBuffer(std::string_view(bytes.data(), bytes.size()), "a.seq"));
+  ASSERT_EQ(anim.FrameCount(), static_cast<int>(std::size(numbers)));
+  for (size_t k = 0; k < std::size(numbers); ++k) {
+    const std::string_view number = numbers[k][0] == '+' ? numbers[k] + 1 : numbers[k];
+    double expected = 0;
+    ASSERT_EQ(std::from_chars(number.data(), number.data() + number.size(), expected).ec, std::errc()) << numbers[k];
+    // The location is ten times the columns.
+    EXPECT_EQ(anim.FindFrameJoint(static_cast<int32_t>(k), "a")->Location.z, 10 * expected) << numbers[k];
+  }
+}
 
 TEST(SeqTextReader, RowTimeMustBeA32BitInteger) {
   for (const auto& c : kTimeCases) {
@@ -509,6 +545,25 @@ TEST(SeqTextReaderScaling, VeryLongLines) {
   EXPECT_EQ(FrameNumbers(anim), (std::vector<int32_t>{0, 10}));
   EXPECT_EQ(anim.FindFrameJoint(0, "pelvis")->Scale.z, 6);
   ExpectLinear(make, 1'000'000);
+}
+
+// The rows' tokens and numbers are read where they stand: a file of sixteen times the rows, in
+// blocks of the same joints, costs no more allocations.
+TEST(SeqTextReaderScaling, RowsAllocateNothingOfTheirOwn) {
+  const auto allocationsToRead = [](int Rows) {
+    std::string text = "AWSQ Version=1 Limbs=2 Duration=0\r\n";
+    for (const char* joint : {"pelvis", "back"}) {
+      text += std::string(joint) + " frames=" + std::to_string(Rows) + "\r\n";
+      for (int r = 0; r < Rows; ++r) text += std::to_string(r * 33) + " 0.805983 0.517516 -0.287348 357.7091 0.0010 0.0904 -0.0500\r\n";
+    }
+    TSeqAnimation anim;
+    const size_t before = test::gAllocations.load();
+    EXPECT_TRUE(anim.LoadTextFromBuffer(text, "a.seq"));
+    const size_t allocations = test::gAllocations.load() - before;
+    EXPECT_EQ(anim.FrameCount(), Rows);
+    return allocations;
+  };
+  EXPECT_EQ(allocationsToRead(100 * test::kGrowthFactor), allocationsToRead(100));
 }
 
 TEST(SeqTextReaderScaling, ThousandsOfBlocksOfDistinctJoints) {

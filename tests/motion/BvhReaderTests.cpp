@@ -3,11 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "motion/BvhReader.h"
+#include "support/AllocationCounter.h"
+#include "support/Growth.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {
@@ -105,6 +110,57 @@ TEST(BvhReader, AcceptsTheVariantsOfTheFormat) {
     ASSERT_EQ(file.Values.size(), expected.Values.size()) << v.Name;
     for (size_t i = 0; i + 1 < file.Values.size(); ++i) EXPECT_EQ(file.Values[i], expected.Values[i]) << v.Name << " " << i;
   }
+}
+
+// The numbers of the frames are read where they stand in the text, eight digits at a time where
+// eight bytes remain: every length of digits before and after the point, every separator, and a
+// number that ends the text give the double nearest to their text, as std::from_chars reads it.
+TEST(BvhReader, EveryNumberIsTheDoubleNearestToItsText) {
+  const char* const numbers[] = {
+      "0", "7", "-7", "+7", "12345678", "123456789", "1234567890123456", "12345678901234567890123",
+      "0.5", "-.5", "7.", "190.397340", "-31.108836", "0.000000000000000000001234", "123456789.123456789",
+      "9007199254740993", "9007199254740992.5", "1e22", "1e23", "1.5E-7", "-2.5e+2", "1.7976931348623157e308",
+      "2.2250738585072014e-308", "4.9e-324", "3.14159265358979323846264338327950288", "00000000000000000000000001.5",
+      "-0", "0.1", "8", "-1234567.1",
+  };
+  constexpr int kPerFrame = 3;
+  constexpr int kFrames = (std::size(numbers) + kPerFrame - 1) / kPerFrame;
+  static_assert(std::size(numbers) == kFrames * kPerFrame, "whole frames");
+  const char* const separators[] = {" ", "\t", "  \f", "\v ", " \r "};
+  std::string text =
+      "HIERARCHY\nROOT Hips\n{\nOFFSET 0 0 0\nCHANNELS 3 Xrotation Yrotation Zrotation\n}\nMOTION\nFrames: " +
+      std::to_string(kFrames) + "\nFrame Time: 0.1\n";
+  for (size_t i = 0; i < std::size(numbers); ++i) {
+    text += numbers[i];
+    // The last number ends the text without a line end, with fewer than eight bytes after it.
+    if (i + 1 < std::size(numbers)) text += (i + 1) % kPerFrame == 0 ? "\r\n" : separators[i % std::size(separators)];
+  }
+  // In a buffer of exactly its size, so that the sanitizers see any read past its end.
+  const std::vector<char> bytes(text.begin(), text.end());
+  const TBvhFile file = ReadBvh(std::string_view(bytes.data(), bytes.size()));
+  ASSERT_EQ(file.Values.size(), std::size(numbers));
+  for (size_t i = 0; i < std::size(numbers); ++i) {
+    const std::string_view item = numbers[i][0] == '+' ? numbers[i] + 1 : numbers[i];
+    double expected = 0;
+    const auto [end, error] = std::from_chars(item.data(), item.data() + item.size(), expected);
+    ASSERT_EQ(error, std::errc()) << numbers[i];
+    EXPECT_EQ(std::bit_cast<uint64_t>(file.Values[i]), std::bit_cast<uint64_t>(expected)) << numbers[i];
+  }
+}
+
+// The frames' numbers go straight to their place: the reader allocates as often for a file of
+// sixteen times the frames, whatever their numbers and lines.
+TEST(BvhReader, AllocatesNothingPerFrameOrNumber) {
+  auto allocationsToRead = [](int Frames) {
+    std::string text = Replaced(Replaced(kSmall, "Frames: 2", "Frames: " + std::to_string(Frames)),
+                                "0 90 0 0 0 0 10 20 30\n1 90 0 0 0 0 40 50 60\n", "");
+    for (int k = 0; k < Frames; ++k) text += "1.5 -90.25 0 1e-3 .5 7. 10.123456789 20 -30\r\n\n";
+    const size_t before = test::gAllocations.load();
+    const TBvhFile file = ReadBvh(text);
+    EXPECT_EQ(file.FrameCount, Frames);
+    return test::gAllocations.load() - before;
+  };
+  EXPECT_EQ(allocationsToRead(100 * test::kGrowthFactor), allocationsToRead(100));
 }
 
 TEST(BvhReader, ReadsAnyChannelOrderAndPositionsOnAnyJoint) {
