@@ -1,0 +1,448 @@
+#include "motion/KeyReduction.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "motion/KeyIndex.h"
+#include "motion/QuatAlgebra.h"
+
+namespace kalivor {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// The checks stay a hair inside the tolerance, so that the rounding of the pose evaluation's own
+// arithmetic cannot carry a pose beyond it.
+constexpr double kInside = 1 - 1e-9;
+constexpr uint8_t kLocationFlags = kSampleHasLocation | kSampleHasLocationX | kSampleHasLocationY | kSampleHasLocationZ;
+
+// One channel: its keys, and the original values at every frame of the animation from its first
+// key to its last (the frames the result is held to), each key's place among those frames.
+struct TChannelData {
+  bool Rotation = false;
+  bool Location = false;
+  std::vector<int32_t> Frames;     // the keys' frame numbers
+  std::vector<int32_t> Places;     // each key's index among the frames held to
+  std::vector<double> Times;       // the frames held to
+  std::vector<TQuaternion> KeyRotations, Rotations;  // unit keys; the original at each frame
+  std::vector<TVec3> KeyLocations, Locations;
+  std::vector<char> Fixed;         // keys that stay whatever the tolerance
+
+  int Count() const { return static_cast<int>(Frames.size()); }
+};
+
+// The spherical interpolation from one unit key to the next, with QuatSlerp's own arithmetic (so
+// its very bits) and its angle worked out once for all the frames between them.
+class TArc {
+ public:
+  TArc(const TQuaternion& From, const TQuaternion& To) : Source(From), Dest(To) {
+    Cosine = From.x * To.x + From.y * To.y + From.z * To.z + From.w * To.w;
+    if (!(Cosine >= 0)) {
+      Cosine = -Cosine;
+      Dest = QuatOpposite(To);
+    }
+    Curved = (1.0 - Cosine) > GeometryEpsilon;
+    if (Curved) {
+      Omega = std::atan2(std::sqrt(1.0 - Cosine * Cosine), Cosine);
+      SinOmega = std::sin(Omega);
+    }
+  }
+  TQuaternion At(double T) const {
+    double scale0 = 1.0 - T, scale1 = T;
+    if (Curved) {
+      scale0 = std::sin((1.0 - T) * Omega) / SinOmega;
+      scale1 = std::sin(T * Omega) / SinOmega;
+    }
+    TQuaternion r{scale0 * Source.x + scale1 * Dest.x, scale0 * Source.y + scale1 * Dest.y,
+                  scale0 * Source.z + scale1 * Dest.z, scale0 * Source.w + scale1 * Dest.w};
+    QuatNormalise(r);
+    return r;
+  }
+
+ private:
+  TQuaternion Source, Dest;
+  double Cosine = 1, Omega = 0, SinOmega = 1;
+  bool Curved = false;
+};
+
+TVec3 Lerp(const TVec3& From, const TVec3& To, double T) {
+  return {From.x + (To.x - From.x) * T, From.y + (To.y - From.y) * T, From.z + (To.z - From.z) * T};
+}
+
+double Distance(const TVec3& a, const TVec3& b) {
+  const TVec3 d = Vec3Subtract(a, b);
+  return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+// The angle between two unit rotations (either sign), in radians.
+double Angle(const TQuaternion& a, const TQuaternion& b) {
+  return 2 * std::acos(std::min(1.0, std::fabs(QuatDot(a, b))));
+}
+
+struct TTolerance {
+  double Radians;
+  double Metres;
+  double HalfCosine;  // of half the angle, a hair inside
+  double Metres2;     // squared, a hair inside
+};
+
+TTolerance MakeTolerance(double Degrees, double Metres) {
+  const double radians = Degrees * kPi / 180;
+  return {radians, Metres, std::cos(radians * kInside / 2), Metres * Metres * kInside * kInside};
+}
+
+// The largest difference between the interpolation from key a to key b and the original at the
+// frames between them; stops at the first frame beyond the tolerance when Check is set.
+struct TFit {
+  bool Within = true;
+  double Radians = 0;
+  double Metres = 0;
+};
+
+TFit FitBetween(const TChannelData& C, int a, int b, const TTolerance& Tolerance, bool Check) {
+  TFit fit;
+  const int from = C.Places[static_cast<size_t>(a)], to = C.Places[static_cast<size_t>(b)];
+  if (to - from <= 1) return fit;
+  const double fa = C.Frames[static_cast<size_t>(a)], fb = C.Frames[static_cast<size_t>(b)];
+  const TArc arc = C.Rotation ? TArc(C.KeyRotations[static_cast<size_t>(a)], C.KeyRotations[static_cast<size_t>(b)])
+                              : TArc({}, {});
+  for (int e = from + 1; e < to; ++e) {
+    const auto i = static_cast<size_t>(e);
+    const double t = (C.Times[i] - fa) / (fb - fa);
+    if (C.Rotation) {
+      const double cosine = std::fabs(QuatDot(arc.At(t), C.Rotations[i]));
+      if (Check && cosine < Tolerance.HalfCosine) return {false, 0, 0};
+      if (!Check) fit.Radians = std::max(fit.Radians, 2 * std::acos(std::min(1.0, cosine)));
+    }
+    if (C.Location) {
+      const TVec3 d = Vec3Subtract(
+          Lerp(C.KeyLocations[static_cast<size_t>(a)], C.KeyLocations[static_cast<size_t>(b)], t), C.Locations[i]);
+      const double squared = d.x * d.x + d.y * d.y + d.z * d.z;
+      if (Check && squared > Tolerance.Metres2) return {false, 0, 0};
+      if (!Check) fit.Metres = std::max(fit.Metres, std::sqrt(squared));
+    }
+  }
+  return fit;
+}
+
+// Marks the keys where the motion turns back: walking on from the last such key, the key farthest
+// from it is one once the motion has come back towards it by more than the tolerance.
+template <class TDistance>
+void MarkTurns(TChannelData& C, double Tolerance, TDistance DistanceOf) {
+  const int n = C.Count();
+  int turn = 0, far = 0;
+  double farthest = 0;
+  for (int i = 1; i < n; ++i) {
+    const double d = DistanceOf(turn, i);
+    if (d > farthest) {
+      far = i;
+      farthest = d;
+      continue;
+    }
+    if (farthest - d <= Tolerance) continue;
+    C.Fixed[static_cast<size_t>(far)] = 1;
+    turn = far;
+    far = i;
+    farthest = DistanceOf(turn, i);
+    for (int j = turn + 1; j < i; ++j) {
+      const double dj = DistanceOf(turn, j);
+      if (dj > farthest) {
+        far = j;
+        farthest = dj;
+      }
+    }
+  }
+}
+
+// Which keys stay: the fixed ones, and from each kept key the farthest key that keeps the
+// tolerance, found by a search that starts from the length of the previous stretch.
+std::vector<char> KeptKeys(TChannelData& C, const TTolerance& Tolerance) {
+  const int n = C.Count();
+  std::vector<char> kept(static_cast<size_t>(n), 0);
+  if (n == 0) return kept;
+  C.Fixed[0] = C.Fixed[static_cast<size_t>(n - 1)] = 1;
+  if (C.Rotation) MarkTurns(C, Tolerance.Radians, [&](int a, int b) { return Angle(C.KeyRotations[static_cast<size_t>(a)], C.KeyRotations[static_cast<size_t>(b)]); });
+  if (C.Location) MarkTurns(C, Tolerance.Metres, [&](int a, int b) { return Distance(C.KeyLocations[static_cast<size_t>(a)], C.KeyLocations[static_cast<size_t>(b)]); });
+  const auto fits = [&](int a, int b) { return FitBetween(C, a, b, Tolerance, true).Within; };
+  kept[0] = 1;
+  int a = 0, stretch = 1;
+  while (a < n - 1) {
+    int limit = a + 1;
+    while (!C.Fixed[static_cast<size_t>(limit)]) ++limit;
+    // lo fits (the next key always does: both interpolate the same keys), hi does not (-1: none).
+    int lo = a + 1, hi = -1;
+    const int guess = std::min(limit, a + stretch);
+    if (guess > lo) {
+      if (fits(a, guess))
+        lo = guess;
+      else
+        hi = guess;
+    }
+    for (int step = stretch; hi < 0 && lo < limit; step *= 2) {
+      const int candidate = static_cast<int>(std::min<int64_t>(limit, int64_t{lo} + step));
+      if (fits(a, candidate))
+        lo = candidate;
+      else
+        hi = candidate;
+    }
+    while (hi > lo + 1) {
+      const int middle = lo + (hi - lo) / 2;
+      if (fits(a, middle))
+        lo = middle;
+      else
+        hi = middle;
+    }
+    kept[static_cast<size_t>(lo)] = 1;
+    stretch = lo - a;
+    a = lo;
+  }
+  return kept;
+}
+
+// Fixes the keys outside First to Last, and the first and last key inside.
+void FixOutsideRange(TChannelData& C, int32_t First, int32_t Last) {
+  int firstInside = -1, lastInside = -1;
+  for (int i = 0; i < C.Count(); ++i) {
+    const int32_t f = C.Frames[static_cast<size_t>(i)];
+    if (f < First || f > Last) {
+      C.Fixed[static_cast<size_t>(i)] = 1;
+      continue;
+    }
+    if (firstInside < 0) firstInside = i;
+    lastInside = i;
+  }
+  if (firstInside >= 0) C.Fixed[static_cast<size_t>(firstInside)] = C.Fixed[static_cast<size_t>(lastInside)] = 1;
+}
+
+// The frames from the first key's frame (position FirstFrame) to the last's, held to.
+void HoldFrames(const TSeqAnimation& Anim, TChannelData& C, int FirstFrame, int LastFrame) {
+  C.Times.resize(static_cast<size_t>(LastFrame - FirstFrame + 1));
+  for (int p = FirstFrame; p <= LastFrame; ++p) C.Times[static_cast<size_t>(p - FirstFrame)] = Anim.FrameNumber(p);
+}
+
+template <class TTrack>
+void OriginalRotations(TChannelData& C, const TTrack& Track) {
+  C.Rotations.resize(C.Times.size());
+  for (size_t e = 0; e < C.Times.size(); ++e) C.Rotations[e] = Track.At(C.Times[e]);
+}
+
+void OriginalLocations(TChannelData& C, const TScalarTrack (&Axes)[3]) {
+  C.Locations.resize(C.Times.size());
+  for (size_t e = 0; e < C.Times.size(); ++e)
+    C.Locations[e] = {Axes[0].At(C.Times[e]), Axes[1].At(C.Times[e]), Axes[2].At(C.Times[e])};
+}
+
+// Reduces a channel and adds its keys removed to the plan, its figures to the report.
+void Reduce(TChannelData& C, const TTolerance& Tolerance, const TKeyChannel& Channel, TKeyReductionPlan& Plan,
+            const std::vector<TKeyChannel>& Also = {}) {
+  const std::vector<char> kept = KeptKeys(C, Tolerance);
+  std::vector<int32_t> removed;
+  int previous = 0;
+  for (int i = 0; i < C.Count(); ++i) {
+    if (!kept[static_cast<size_t>(i)]) {
+      removed.push_back(C.Frames[static_cast<size_t>(i)]);
+      continue;
+    }
+    if (i > 0) {
+      const TFit fit = FitBetween(C, previous, i, Tolerance, false);
+      Plan.Report.LargestDegrees = std::max(Plan.Report.LargestDegrees, fit.Radians * 180 / kPi);
+      Plan.Report.LargestMetres = std::max(Plan.Report.LargestMetres, fit.Metres);
+    }
+    previous = i;
+  }
+  for (const TKeyChannel& channel : Also) {
+    Plan.Report.Channels.push_back({channel, static_cast<size_t>(C.Count()), C.Count() - removed.size()});
+    if (!removed.empty()) Plan.Removed.emplace_back(channel, removed);
+  }
+  Plan.Report.Channels.push_back({Channel, static_cast<size_t>(C.Count()), C.Count() - removed.size()});
+  if (!removed.empty()) Plan.Removed.emplace_back(Channel, std::move(removed));
+}
+
+// A channel left as it is.
+void Keep(size_t Keys, const TKeyChannel& Channel, TKeyReductionPlan& Plan) {
+  if (Keys > 0) Plan.Report.Channels.push_back({Channel, Keys, Keys});
+}
+
+bool SameBits(const TVec3& a, const TVec3& b) {
+  return std::bit_cast<uint64_t>(a.x) == std::bit_cast<uint64_t>(b.x) &&
+         std::bit_cast<uint64_t>(a.y) == std::bit_cast<uint64_t>(b.y) &&
+         std::bit_cast<uint64_t>(a.z) == std::bit_cast<uint64_t>(b.z);
+}
+
+void ReduceJoint(const TSeqAnimation& Anim, int32_t Joint, const TKeyReductionOptions& Options,
+                 const TTolerance& Tolerance, TKeyReductionPlan& Plan) {
+  const TJointTimeline& samples = Anim.Timeline(Joint);
+  const TKeyChannel channel = TKeyChannel::OfJoint(Joint);
+  std::vector<int> keys;
+  for (int k = 0; k < samples.Count(); ++k)
+    if (samples.Flags(k) != 0) keys.push_back(k);
+  if (keys.empty()) return;
+  // Keys without a rotation, or scales that change, are not what this reduction measures: the
+  // joint stays as it is. Locations that change are held to the tolerance when every key has one.
+  bool reducible = true, locations = false, everyLocation = true;
+  const TVec3 firstScale = samples.Scale(keys.front()), firstLocation = samples.Location(keys.front());
+  for (const int k : keys) {
+    const uint8_t flags = samples.Flags(k);
+    if (!(flags & kSampleHasRotation)) reducible = false;
+    if ((flags & kSampleHasScale) && !SameBits(samples.Scale(k), firstScale)) reducible = false;
+    if (flags & kLocationFlags) {
+      if (!SameBits(samples.Location(k), firstLocation)) locations = true;
+    } else {
+      everyLocation = false;
+    }
+  }
+  if (locations && !everyLocation) reducible = false;
+  if (!reducible || keys.size() < 3) {
+    Keep(keys.size(), channel, Plan);
+    return;
+  }
+  TChannelData c;
+  c.Rotation = true;
+  c.Location = locations;
+  const int firstFrame = samples.FramePosition(keys.front()), lastFrame = samples.FramePosition(keys.back());
+  HoldFrames(Anim, c, firstFrame, lastFrame);
+  TRotationTrack track;
+  TScalarTrack axes[3];
+  track.Reserve(keys.size());
+  for (const int k : keys) {
+    const int frame = samples.FramePosition(k);
+    const int32_t number = Anim.FrameNumber(frame);
+    c.Frames.push_back(number);
+    c.Places.push_back(frame - firstFrame);
+    const TQuaternion q = samples.Rotation(k);
+    track.Add(number, q);
+    c.KeyRotations.push_back(QuatUnitOrIdentity(q));
+    if (locations) {
+      const TVec3 v = samples.Location(k);
+      c.KeyLocations.push_back(v);
+      axes[0].Add(number, v.x);
+      axes[1].Add(number, v.y);
+      axes[2].Add(number, v.z);
+    }
+  }
+  OriginalRotations(c, track);
+  if (locations) OriginalLocations(c, axes);
+  c.Fixed.assign(keys.size(), 0);
+  FixOutsideRange(c, Options.First, Options.Last);
+  Reduce(c, Tolerance, channel, Plan);
+}
+
+// The figure's keyed frames of a channel, as positions.
+std::vector<int> FigureKeys(const TSeqAnimation& Anim, int32_t Channel) {
+  std::vector<int> frames;
+  for (int p = 0; p < Anim.FrameCount(); ++p)
+    if (IsFigureKeyOf(*Anim.FrameAt(p), Channel)) frames.push_back(p);
+  return frames;
+}
+
+void ReduceFigureRotation(const TSeqAnimation& Anim, const TKeyReductionOptions& Options, const TTolerance& Tolerance,
+                          TKeyReductionPlan& Plan) {
+  const std::vector<int> keys = FigureKeys(Anim, kFigureRotation);
+  const TKeyChannel channel = TKeyChannel::OfFigure(kFigureRotation);
+  if (keys.size() < 3) {
+    Keep(keys.size(), channel, Plan);
+    return;
+  }
+  TChannelData c;
+  c.Rotation = true;
+  HoldFrames(Anim, c, keys.front(), keys.back());
+  TRotationTrack track;
+  for (const int p : keys) {
+    const TQuaternion q = Anim.FrameAt(p)->FigureRotation();
+    c.Frames.push_back(Anim.FrameNumber(p));
+    c.Places.push_back(p - keys.front());
+    track.Add(Anim.FrameNumber(p), q);
+    c.KeyRotations.push_back(QuatUnitOrIdentity(q));
+  }
+  OriginalRotations(c, track);
+  c.Fixed.assign(keys.size(), 0);
+  FixOutsideRange(c, Options.First, Options.Last);
+  Reduce(c, Tolerance, channel, Plan);
+}
+
+// The figure's location: the three axes as one position when they have keys at the same frames,
+// each on its own otherwise (within Metres / sqrt(3), so that the position keeps Metres).
+void ReduceFigureLocation(const TSeqAnimation& Anim, const TKeyReductionOptions& Options, const TTolerance& Tolerance,
+                          TKeyReductionPlan& Plan) {
+  std::vector<int> keys[3];
+  for (int axis = 0; axis < 3; ++axis) keys[axis] = FigureKeys(Anim, kFigureLocationX + axis);
+  const auto value = [&](int p, int axis) -> double { return FigureValue(*Anim.FrameAt(p), kFigureLocationX + axis)[0]; };
+  const auto reduce = [&](const std::vector<int>& Frames, const std::vector<int>& Axes, const TTolerance& Within) {
+    const TKeyChannel channel = TKeyChannel::OfFigure(kFigureLocationX + Axes.back());
+    std::vector<TKeyChannel> also;
+    for (size_t i = 0; i + 1 < Axes.size(); ++i) also.push_back(TKeyChannel::OfFigure(kFigureLocationX + Axes[i]));
+    if (Frames.size() < 3) {
+      for (const TKeyChannel& other : also) Keep(Frames.size(), other, Plan);
+      Keep(Frames.size(), channel, Plan);
+      return;
+    }
+    TChannelData c;
+    c.Location = true;
+    HoldFrames(Anim, c, Frames.front(), Frames.back());
+    TScalarTrack tracks[3];
+    for (const int p : Frames) {
+      TVec3 v{0, 0, 0};
+      double* parts[3] = {&v.x, &v.y, &v.z};
+      for (size_t i = 0; i < Axes.size(); ++i) *parts[i] = value(p, Axes[i]);
+      c.Frames.push_back(Anim.FrameNumber(p));
+      c.Places.push_back(p - Frames.front());
+      c.KeyLocations.push_back(v);
+      for (int i = 0; i < 3; ++i) tracks[i].Add(Anim.FrameNumber(p), *parts[i]);
+    }
+    OriginalLocations(c, tracks);
+    c.Fixed.assign(Frames.size(), 0);
+    FixOutsideRange(c, Options.First, Options.Last);
+    Reduce(c, Within, channel, Plan, also);
+  };
+  if (keys[0] == keys[1] && keys[1] == keys[2]) {
+    reduce(keys[0], {0, 1, 2}, Tolerance);
+    return;
+  }
+  const TTolerance perAxis = MakeTolerance(Options.Degrees, Options.Metres / std::sqrt(3.0));
+  for (int axis = 0; axis < 3; ++axis) reduce(keys[axis], {axis}, perAxis);
+}
+
+}  // namespace
+
+TKeyReductionPlan PlanKeyReduction(const TSeqAnimation& Anim, const TKeyReductionOptions& Options) {
+  TKeyReductionPlan plan;
+  const TTolerance tolerance = MakeTolerance(Options.Degrees, Options.Metres);
+  if (Options.Figure) {
+    ReduceFigureLocation(Anim, Options, tolerance, plan);
+    ReduceFigureRotation(Anim, Options, tolerance, plan);
+  }
+  std::vector<int32_t> joints = Options.Joints;
+  if (joints.empty())
+    for (int32_t j = 0; j < Anim.JointCount(); ++j) joints.push_back(j);
+  std::sort(joints.begin(), joints.end());
+  joints.erase(std::unique(joints.begin(), joints.end()), joints.end());
+  for (const int32_t joint : joints)
+    if (joint >= 0 && joint < Anim.JointCount()) ReduceJoint(Anim, joint, Options, tolerance, plan);
+  for (const TReducedChannel& channel : plan.Report.Channels) {
+    plan.Report.Before += channel.Before;
+    plan.Report.Kept += channel.Kept;
+  }
+  return plan;
+}
+
+bool TReduceKeysEdit::Apply(TSeqAnimation& Anim) {
+  Begin();
+  Result = TKeyReductionReport();
+  if (!(std::isfinite(Options.Degrees) && Options.Degrees >= 0))
+    return Refuse("the rotation tolerance must be a finite number of degrees, 0 or more");
+  if (!(std::isfinite(Options.Metres) && Options.Metres >= 0))
+    return Refuse("the location tolerance must be a finite number of metres, 0 or more");
+  for (const int32_t joint : Options.Joints)
+    if (std::string problem = CheckJoint(Anim, joint); !problem.empty()) return Refuse(problem);
+  TKeyReductionPlan plan = PlanKeyReduction(Anim, Options);
+  Result = std::move(plan.Report);
+  for (auto& [channel, frames] : plan.Removed) {
+    for (const int32_t frame : frames) Writes.Clear(channel, frame);
+    frames = std::vector<int32_t>();
+  }
+  Writes.Apply(Anim);
+  return true;
+}
+
+}  // namespace kalivor
