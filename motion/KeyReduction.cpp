@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
 
 #include "motion/KeyIndex.h"
 #include "motion/QuatAlgebra.h"
@@ -75,21 +76,46 @@ double Distance(const TVec3& a, const TVec3& b) {
   return std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
 }
 
+// The turn from a to b (unit rotations): the quaternion conj(a) x b, whose real part is the cosine
+// of half its angle and whose imaginary part has the sine's length. Both are exact for small turns,
+// where an arc cosine of the dot product would lose half the digits.
+struct TTurn {
+  double Sine2;   // the squared length of the imaginary part
+  double Cosine;  // the real part (of either sign: q and -q are one rotation)
+};
+
+TTurn TurnBetween(const TQuaternion& a, const TQuaternion& b) {
+  const double w = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+  // Products that cancel for a = b are paired, so that a rotation against itself gives exactly 0.
+  const double x = (a.w * b.x - a.x * b.w) + (a.z * b.y - a.y * b.z);
+  const double y = (a.w * b.y - a.y * b.w) + (a.x * b.z - a.z * b.x);
+  const double z = (a.w * b.z - a.z * b.w) + (a.y * b.x - a.x * b.y);
+  return {x * x + y * y + z * z, w};
+}
+
 // The angle between two unit rotations (either sign), in radians.
 double Angle(const TQuaternion& a, const TQuaternion& b) {
-  return 2 * std::acos(std::min(1.0, std::fabs(QuatDot(a, b))));
+  const TTurn turn = TurnBetween(a, b);
+  return 2 * std::atan2(std::sqrt(turn.Sine2), std::fabs(turn.Cosine));
 }
 
 struct TTolerance {
   double Radians;
   double Metres;
-  double HalfCosine;  // of half the angle, a hair inside
-  double Metres2;     // squared, a hair inside
+  double HalfTangent2;  // the squared tangent of half the angle, a hair inside; infinite from a half turn on
+  double Metres2;       // squared, a hair inside
 };
 
 TTolerance MakeTolerance(double Degrees, double Metres) {
   const double radians = Degrees * kPi / 180;
-  return {radians, Metres, std::cos(radians * kInside / 2), Metres * Metres * kInside * kInside};
+  const double half = std::tan(std::min(radians, kPi) / 2);
+  return {radians, Metres, radians >= kPi ? std::numeric_limits<double>::infinity() : half * half * kInside,
+          Metres * Metres * kInside * kInside};
+}
+
+bool WithinAngle(const TQuaternion& a, const TQuaternion& b, const TTolerance& Tolerance) {
+  const TTurn turn = TurnBetween(a, b);
+  return turn.Sine2 <= Tolerance.HalfTangent2 * turn.Cosine * turn.Cosine;
 }
 
 // The largest difference between the interpolation from key a to key b and the original at the
@@ -111,9 +137,9 @@ TFit FitBetween(const TChannelData& C, int a, int b, const TTolerance& Tolerance
     const auto i = static_cast<size_t>(e);
     const double t = (C.Times[i] - fa) / (fb - fa);
     if (C.Rotation) {
-      const double cosine = std::fabs(QuatDot(arc.At(t), C.Rotations[i]));
-      if (Check && cosine < Tolerance.HalfCosine) return {false, 0, 0};
-      if (!Check) fit.Radians = std::max(fit.Radians, 2 * std::acos(std::min(1.0, cosine)));
+      const TQuaternion r = arc.At(t);
+      if (Check && !WithinAngle(r, C.Rotations[i], Tolerance)) return {false, 0, 0};
+      if (!Check) fit.Radians = std::max(fit.Radians, Angle(r, C.Rotations[i]));
     }
     if (C.Location) {
       const TVec3 d = Vec3Subtract(
