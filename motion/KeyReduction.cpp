@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 
-#include "motion/KeyIndex.h"
 #include "motion/QuatAlgebra.h"
 
 namespace kalivor {
@@ -31,6 +30,19 @@ struct TChannelData {
   std::vector<char> Fixed;         // keys that stay whatever the tolerance
 
   int Count() const { return static_cast<int>(Frames.size()); }
+  // Empties every list but keeps its room: one channel's data is reused for the next, so that a long
+  // take does not ask the system for fresh memory for every joint.
+  void Reset() {
+    Rotation = Location = false;
+    Frames.clear();
+    Places.clear();
+    Times.clear();
+    KeyRotations.clear();
+    Rotations.clear();
+    KeyLocations.clear();
+    Locations.clear();
+    Fixed.clear();
+  }
 };
 
 // The spherical interpolation from one unit key to the next, with QuatSlerp's own arithmetic (so
@@ -128,6 +140,9 @@ struct TFit {
 
 TFit FitBetween(const TChannelData& C, int a, int b, const TTolerance& Tolerance, bool Check) {
   TFit fit;
+  // Unchecked, the largest angle is found as the largest ratio of the squared sine and cosine of the
+  // turn's half angle, which grows with it: one arc tangent per stretch instead of one per frame.
+  double worst = 0;
   const int from = C.Places[static_cast<size_t>(a)], to = C.Places[static_cast<size_t>(b)];
   if (to - from <= 1) return fit;
   const double fa = C.Frames[static_cast<size_t>(a)], fb = C.Frames[static_cast<size_t>(b)];
@@ -139,7 +154,10 @@ TFit FitBetween(const TChannelData& C, int a, int b, const TTolerance& Tolerance
     if (C.Rotation) {
       const TQuaternion r = arc.At(t);
       if (Check && !WithinAngle(r, C.Rotations[i], Tolerance)) return {false, 0, 0};
-      if (!Check) fit.Radians = std::max(fit.Radians, Angle(r, C.Rotations[i]));
+      if (!Check) {
+        const TTurn turn = TurnBetween(r, C.Rotations[i]);
+        worst = std::max(worst, turn.Sine2 / (turn.Cosine * turn.Cosine));
+      }
     }
     if (C.Location) {
       const TVec3 d = Vec3Subtract(
@@ -149,6 +167,7 @@ TFit FitBetween(const TChannelData& C, int a, int b, const TTolerance& Tolerance
       if (!Check) fit.Metres = std::max(fit.Metres, std::sqrt(squared));
     }
   }
+  fit.Radians = 2 * std::atan(std::sqrt(worst));
   return fit;
 }
 
@@ -247,16 +266,44 @@ void HoldFrames(const TSeqAnimation& Anim, TChannelData& C, int FirstFrame, int 
   for (int p = FirstFrame; p <= LastFrame; ++p) C.Times[static_cast<size_t>(p - FirstFrame)] = Anim.FrameNumber(p);
 }
 
-template <class TTrack>
-void OriginalRotations(TChannelData& C, const TTrack& Track) {
+// The original rotation at every frame held to, as the key index gives it (TRotationTrack::At):
+// the keys normalised (KeyRotations) and the spherical interpolation between the two around each
+// frame, with the same arithmetic and so the same bits, found by walking the keys, not searching them.
+void OriginalRotations(TChannelData& C) {
   C.Rotations.resize(C.Times.size());
-  for (size_t e = 0; e < C.Times.size(); ++e) C.Rotations[e] = Track.At(C.Times[e]);
+  const int n = C.Count();
+  for (int k = 0; k < n; ++k) {
+    const auto key = static_cast<size_t>(k);
+    const auto place = static_cast<size_t>(C.Places[key]);
+    C.Rotations[place] = C.KeyRotations[key];
+    if (k + 1 == n) break;
+    const double from = C.Frames[key], to = C.Frames[key + 1];
+    for (auto e = place + 1; e < static_cast<size_t>(C.Places[key + 1]); ++e)
+      C.Rotations[e] = QuatSlerp(C.KeyRotations[key], C.KeyRotations[key + 1], (C.Times[e] - from) / (to - from));
+  }
 }
 
-void OriginalLocations(TChannelData& C, const TScalarTrack (&Axes)[3]) {
+double FiniteOrZero(double Value) { return std::isfinite(Value) ? Value : 0; }
+
+// The original location at every frame held to, as TScalarTrack::At gives each axis: a value that
+// is not finite counts as 0, linear between the keys.
+void OriginalLocations(TChannelData& C) {
   C.Locations.resize(C.Times.size());
-  for (size_t e = 0; e < C.Times.size(); ++e)
-    C.Locations[e] = {Axes[0].At(C.Times[e]), Axes[1].At(C.Times[e]), Axes[2].At(C.Times[e])};
+  const auto finite = [](const TVec3& v) { return TVec3{FiniteOrZero(v.x), FiniteOrZero(v.y), FiniteOrZero(v.z)}; };
+  const int n = C.Count();
+  for (int k = 0; k < n; ++k) {
+    const auto key = static_cast<size_t>(k);
+    const auto place = static_cast<size_t>(C.Places[key]);
+    const TVec3 a = finite(C.KeyLocations[key]);
+    C.Locations[place] = a;
+    if (k + 1 == n) break;
+    const TVec3 b = finite(C.KeyLocations[key + 1]);
+    const double from = C.Frames[key], to = C.Frames[key + 1];
+    for (auto e = place + 1; e < static_cast<size_t>(C.Places[key + 1]); ++e) {
+      const double t = (C.Times[e] - from) / (to - from);
+      C.Locations[e] = {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, a.z + (b.z - a.z) * t};
+    }
+  }
 }
 
 // Reduces a channel and adds its keys removed to the plan, its figures to the report.
@@ -297,7 +344,7 @@ bool SameBits(const TVec3& a, const TVec3& b) {
 }
 
 void ReduceJoint(const TSeqAnimation& Anim, int32_t Joint, const TKeyReductionOptions& Options,
-                 const TTolerance& Tolerance, TKeyReductionPlan& Plan) {
+                 const TTolerance& Tolerance, TKeyReductionPlan& Plan, TChannelData& c) {
   const TJointTimeline& samples = Anim.Timeline(Joint);
   const TKeyChannel channel = TKeyChannel::OfJoint(Joint);
   std::vector<int> keys;
@@ -323,32 +370,21 @@ void ReduceJoint(const TSeqAnimation& Anim, int32_t Joint, const TKeyReductionOp
     Keep(keys.size(), channel, Plan);
     return;
   }
-  TChannelData c;
+  c.Reset();
   c.Rotation = true;
   c.Location = locations;
   const int firstFrame = samples.FramePosition(keys.front()), lastFrame = samples.FramePosition(keys.back());
   HoldFrames(Anim, c, firstFrame, lastFrame);
-  TRotationTrack track;
-  TScalarTrack axes[3];
-  track.Reserve(keys.size());
   for (const int k : keys) {
     const int frame = samples.FramePosition(k);
     const int32_t number = Anim.FrameNumber(frame);
     c.Frames.push_back(number);
     c.Places.push_back(frame - firstFrame);
-    const TQuaternion q = samples.Rotation(k);
-    track.Add(number, q);
-    c.KeyRotations.push_back(QuatUnitOrIdentity(q));
-    if (locations) {
-      const TVec3 v = samples.Location(k);
-      c.KeyLocations.push_back(v);
-      axes[0].Add(number, v.x);
-      axes[1].Add(number, v.y);
-      axes[2].Add(number, v.z);
-    }
+    c.KeyRotations.push_back(QuatUnitOrIdentity(samples.Rotation(k)));
+    if (locations) c.KeyLocations.push_back(samples.Location(k));
   }
-  OriginalRotations(c, track);
-  if (locations) OriginalLocations(c, axes);
+  OriginalRotations(c);
+  if (locations) OriginalLocations(c);
   c.Fixed.assign(keys.size(), 0);
   FixOutsideRange(c, Options.First, Options.Last);
   Reduce(c, Tolerance, channel, Plan);
@@ -373,15 +409,12 @@ void ReduceFigureRotation(const TSeqAnimation& Anim, const TKeyReductionOptions&
   TChannelData c;
   c.Rotation = true;
   HoldFrames(Anim, c, keys.front(), keys.back());
-  TRotationTrack track;
   for (const int p : keys) {
-    const TQuaternion q = Anim.FrameAt(p)->FigureRotation();
     c.Frames.push_back(Anim.FrameNumber(p));
     c.Places.push_back(p - keys.front());
-    track.Add(Anim.FrameNumber(p), q);
-    c.KeyRotations.push_back(QuatUnitOrIdentity(q));
+    c.KeyRotations.push_back(QuatUnitOrIdentity(Anim.FrameAt(p)->FigureRotation()));
   }
-  OriginalRotations(c, track);
+  OriginalRotations(c);
   c.Fixed.assign(keys.size(), 0);
   FixOutsideRange(c, Options.First, Options.Last);
   Reduce(c, Tolerance, channel, Plan);
@@ -406,7 +439,6 @@ void ReduceFigureLocation(const TSeqAnimation& Anim, const TKeyReductionOptions&
     TChannelData c;
     c.Location = true;
     HoldFrames(Anim, c, Frames.front(), Frames.back());
-    TScalarTrack tracks[3];
     for (const int p : Frames) {
       TVec3 v{0, 0, 0};
       double* parts[3] = {&v.x, &v.y, &v.z};
@@ -414,9 +446,8 @@ void ReduceFigureLocation(const TSeqAnimation& Anim, const TKeyReductionOptions&
       c.Frames.push_back(Anim.FrameNumber(p));
       c.Places.push_back(p - Frames.front());
       c.KeyLocations.push_back(v);
-      for (int i = 0; i < 3; ++i) tracks[i].Add(Anim.FrameNumber(p), *parts[i]);
     }
-    OriginalLocations(c, tracks);
+    OriginalLocations(c);
     c.Fixed.assign(Frames.size(), 0);
     FixOutsideRange(c, Options.First, Options.Last);
     Reduce(c, Within, channel, Plan, also);
@@ -443,8 +474,9 @@ TKeyReductionPlan PlanKeyReduction(const TSeqAnimation& Anim, const TKeyReductio
     for (int32_t j = 0; j < Anim.JointCount(); ++j) joints.push_back(j);
   std::sort(joints.begin(), joints.end());
   joints.erase(std::unique(joints.begin(), joints.end()), joints.end());
+  TChannelData scratch;
   for (const int32_t joint : joints)
-    if (joint >= 0 && joint < Anim.JointCount()) ReduceJoint(Anim, joint, Options, tolerance, plan);
+    if (joint >= 0 && joint < Anim.JointCount()) ReduceJoint(Anim, joint, Options, tolerance, plan, scratch);
   for (const TReducedChannel& channel : plan.Report.Channels) {
     plan.Report.Before += channel.Before;
     plan.Report.Kept += channel.Kept;
