@@ -51,6 +51,7 @@ bool HoldsKey(const TSeqAnimation& Anim, int Frame) {
 struct TJointContent {
   int32_t Number;
   int Priority;  // a move's destination over a set over a clear over a source left behind
+  int Frame;     // the frame's position (the frames that keys go to exist by then)
   bool Present;
   bool ListedLast;
   TSeqJoint Sample;
@@ -141,9 +142,10 @@ void TKeyWrites::WriteJoint(TSeqAnimation& Anim, int32_t Joint, TChannelPlan& Pl
   const auto cleared = [&](int32_t Number) {
     const int frame = Anim.FramePosition(Number);
     const bool filler = binary && samples.Find(frame) >= 0;
-    return TJointContent{Number, 0, filler, filler && Anim.ListsUnkeyedLast(frame), TSeqJoint()};
+    return TJointContent{Number, 0, frame, filler, filler && Anim.ListsUnkeyedLast(frame), TSeqJoint()};
   };
   std::vector<TJointContent> contents;
+  contents.reserve(2 * Plan.Moves.size() + Plan.Clears.size() + Plan.Sets.size());
   std::vector<int32_t> fromPositions;
   // A move from a frame without a key breaks the plan's contract: it is dropped, so that Revert does
   // not look for it either.
@@ -157,7 +159,7 @@ void TKeyWrites::WriteJoint(TSeqAnimation& Anim, int32_t Joint, TChannelPlan& Pl
     fromPositions.push_back(from);
     contents.push_back(cleared(move.From));
     Emptied.push_back(move.From);
-    contents.push_back({move.To, 3, true, samples.ListedLast(k), samples.Sample(k)});
+    contents.push_back({move.To, 3, Anim.FramePosition(move.To), true, samples.ListedLast(k), samples.Sample(k)});
   }
   for (const int32_t frame : Plan.Clears) {
     TJointContent content = cleared(frame);
@@ -165,15 +167,18 @@ void TKeyWrites::WriteJoint(TSeqAnimation& Anim, int32_t Joint, TChannelPlan& Pl
     contents.push_back(content);
     Emptied.push_back(frame);
   }
-  for (const auto& [frame, value] : Plan.Sets) contents.push_back({frame, 2, true, false, value.Sample});
-  std::stable_sort(contents.begin(), contents.end(), [](const TJointContent& a, const TJointContent& b) {
+  for (const auto& [frame, value] : Plan.Sets)
+    contents.push_back({frame, 2, Anim.FramePosition(frame), true, false, value.Sample});
+  const auto before = [](const TJointContent& a, const TJointContent& b) {
     return a.Number != b.Number ? a.Number < b.Number : a.Priority < b.Priority;
-  });
+  };
+  // Clears alone (the key reduction's) come in order already.
+  if (!std::is_sorted(contents.begin(), contents.end(), before)) std::stable_sort(contents.begin(), contents.end(), before);
   TSampleRewrite rewrite;
   for (size_t i = 0; i < contents.size(); ++i) {
     if (i + 1 < contents.size() && contents[i + 1].Number == contents[i].Number) continue;  // overruled
     const TJointContent& content = contents[i];
-    const int frame = Anim.FramePosition(content.Number);
+    const int frame = content.Frame;
     const int k = samples.Find(frame);
     if (content.Present) {
       rewrite.Set(frame, content.Sample, content.ListedLast);
