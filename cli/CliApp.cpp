@@ -14,6 +14,7 @@
 #include "cli/CliDump.h"
 #include "cli/CliImport.h"
 #include "cli/CliInfo.h"
+#include "cli/CliKeyEdits.h"
 #include "cli/CliPose.h"
 #include "cli/CliRender.h"
 #include "cli/CliReport.h"
@@ -100,6 +101,42 @@ CLI::Option* AddJobsOption(CLI::App& Command, std::string& Jobs, const std::stri
 int JobsOf(const std::string& Text) {
   int32_t jobs = 0;
   return ReadInteger(Text, jobs) ? jobs : DefaultJobCount();  // validated while parsing
+}
+
+// A validator from a reader of the key edits' values (CliKeyEdits.h): Read(Text) says whether the
+// text is well formed; Requirement says what it should have been.
+template <typename TRead>
+CLI::Validator KeyValueValidator(TRead Read, const std::string& Requirement) {
+  return CLI::Validator(
+      [Read, Requirement](std::string& Text) -> std::string {
+        if (Read(Text)) return "";
+        return "'" + Text + "' is not " + Requirement;
+      },
+      "");
+}
+
+bool IsKeyTarget(const std::string& Text) {
+  std::string joint;
+  int32_t frame = 0;
+  return ReadKeyTarget(Text, joint, frame);
+}
+
+bool IsKeyRotation(const std::string& Text) {
+  std::string joint;
+  int32_t frame = 0;
+  TQuaternion rotation;
+  return ReadKeyRotation(Text, joint, frame, rotation);
+}
+
+bool IsKeyMove(const std::string& Text) {
+  int32_t first = 0, last = 0, delta = 0;
+  return ReadKeyMove(Text, first, last, delta);
+}
+
+bool IsMirrorPose(const std::string& Text) {
+  int32_t frame = 0;
+  bool right = false;
+  return ReadMirrorPose(Text, frame, right);
 }
 
 double NumberOf(const std::string& Text) {
@@ -280,6 +317,49 @@ class TConvertCommand {
             EEditKind::DropUntagged, 1)
         ->type_name("30|42")
         ->check(Unlisted(CLI::IsMember({"30", "42"})));
+    AddEdit(EditGroup->add_option("--set-key", "Key JOINT's rotation at FRAME (as the viewer numbers frames): a "
+                                               "quaternion x,y,z,w (normalised), or Euler angles in degrees about "
+                                               "z, then x, then y (the curves' angles); a frame between the rows of "
+                                               "a text file becomes a row of its own"),
+            EEditKind::SetKey, 1)
+        ->type_name("JOINT@FRAME=QX,QY,QZ,QW|JOINT@FRAME=euler:Z,X,Y")
+        ->check(Unlisted(KeyValueValidator(IsKeyRotation,
+                                           "JOINT@FRAME=QX,QY,QZ,QW (not all 0) or JOINT@FRAME=euler:Z,X,Y with a "
+                                           "whole frame number and finite numbers")));
+    AddEdit(EditGroup->add_option("--delete-key", "Delete JOINT's key at FRAME (a frame left without keys goes)"),
+            EEditKind::DeleteKey, 1)
+        ->type_name("JOINT@FRAME")
+        ->check(Unlisted(KeyValueValidator(IsKeyTarget, "JOINT@FRAME with a whole frame number")));
+    AddEdit(EditGroup->add_option("--insert-key", "Key JOINT (all: every joint) at FRAME with its interpolated "
+                                                  "rotation there, which changes no pose"),
+            EEditKind::InsertKey, 1)
+        ->type_name("JOINT@FRAME")
+        ->check(Unlisted(KeyValueValidator(IsKeyTarget, "JOINT@FRAME with a whole frame number")));
+    AddEdit(EditGroup->add_option("--move-keys", "Move every key of every joint and of the figure in the frames A to "
+                                                 "B by D frames (+D later, -D earlier); a key that lands on an "
+                                                 "unmoved key of its joint replaces it"),
+            EEditKind::MoveKeys, 1)
+        ->type_name("A:B+D|A:B-D")
+        ->check(Unlisted(KeyValueValidator(IsKeyMove, "A:B+D or A:B-D with whole numbers and A <= B")));
+    AddEdit(EditGroup->add_option("--mirror-pose", "Copy the pose of the left side (or of the right side with "
+                                                   "=right) at FRAME to the other side, mirrored, as keys"),
+            EEditKind::MirrorPose, 1)
+        ->type_name("FRAME[=left|right]")
+        ->check(Unlisted(KeyValueValidator(IsMirrorPose, "FRAME, FRAME=left or FRAME=right with a whole frame "
+                                                         "number")));
+    AddEdit(EditGroup->add_option("--reduce-keys", "Remove the keys that their neighbours' interpolation reproduces "
+                                                   "within DEG degrees (and --reduce-location metres) at every "
+                                                   "frame; the first and last keys and where the motion turns back "
+                                                   "stay; the counts are reported"),
+            EEditKind::ReduceKeys, 1)
+        ->type_name("DEG")
+        ->check(Unlisted(NumberValidator(0, "a number of at least 0")));
+    ReduceLocationOption =
+        EditGroup
+            ->add_option("--reduce-location", ReduceLocation,
+                         "Location tolerance of --reduce-keys in metres (default 0.001)")
+            ->type_name("M")
+            ->check(Unlisted(NumberValidator(0, "a number of at least 0")));
   }
 
   int Run(std::ostream& Out, std::ostream& Err, bool ErrIsTerminal) {
@@ -320,6 +400,15 @@ class TConvertCommand {
       if (edit.Kind == EEditKind::Retime && edit.Rate > 0 && Options.Import.FramesPerSecond == 0)
         Options.Import.FramesPerSecond = edit.Rate;
     Options.Jobs = JobsOf(Jobs);
+    if (ReduceLocationOption->count() > 0) {
+      bool reduce = false;
+      for (TEdit& edit : Options.Edits)
+        if (edit.Kind == EEditKind::ReduceKeys) {
+          edit.Metres = NumberOf(ReduceLocation);
+          reduce = true;
+        }
+      if (!reduce) return UsageFailure(Err, "--reduce-location applies to --reduce-keys only");
+    }
     try {
       return RunConvert(Options, Out, Err, ErrIsTerminal);
     } catch (const EUsageError& e) {
@@ -398,6 +487,16 @@ class TConvertCommand {
         (edit.Option == "--fps" ? edit.Rate : edit.Speed) = NumberOf(results[first]);
       } else if (kind == EEditKind::KnitLoop || kind == EEditKind::DropUntagged) {
         ReadInteger(results[first], edit.Count);
+      } else if (kind == EEditKind::SetKey) {  // the values validated while parsing
+        ReadKeyRotation(results[first], edit.Name, edit.First, edit.Rotation);
+      } else if (kind == EEditKind::DeleteKey || kind == EEditKind::InsertKey) {
+        ReadKeyTarget(results[first], edit.Name, edit.First);
+      } else if (kind == EEditKind::MoveKeys) {
+        ReadKeyMove(results[first], edit.First, edit.Last, edit.Delta);
+      } else if (kind == EEditKind::MirrorPose) {
+        ReadMirrorPose(results[first], edit.First, edit.Right);
+      } else if (kind == EEditKind::ReduceKeys) {
+        edit.Degrees = NumberOf(results[first]);
       }
       edits.push_back(edit);
     }
@@ -405,8 +504,10 @@ class TConvertCommand {
   }
 
   TConvertOptions Options;
-  std::string To, Tags = "30", Stretch = "1", BvhFps = "30", GltfFps = "30", BvhNames, BvhScale, Jobs;
+  std::string To, Tags = "30", Stretch = "1", BvhFps = "30", GltfFps = "30", BvhNames, BvhScale, Jobs,
+      ReduceLocation = "0.001";
   bool GltfText = false;
+  CLI::Option* ReduceLocationOption = nullptr;
   CLI::Option* BvhFpsOption = nullptr;
   CLI::Option* MirrorZOption = nullptr;
   CLI::Option* TurnOption = nullptr;

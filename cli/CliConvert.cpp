@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "cli/BatchJobs.h"
+#include "cli/CliKeyEdits.h"
 #include "cli/CliLoad.h"
 #include "cli/CliOutputs.h"
 #include "cli/CliReport.h"
@@ -27,16 +28,6 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string Quoted(std::string_view Name) { return "\"" + std::string(Name) + "\""; }
-
-// A name given on the command line (UTF-8) as the animation stores its names, in Windows-1252;
-// text that is no UTF-8 is taken as it is (bytes of that code page already). Nothing for a
-// character that the code page cannot hold, which no joint's name has.
-std::optional<std::string> StoredName(const std::string& Name) {
-  if (!IsValidUtf8(Name)) return Name;
-  std::string bytes;
-  if (!Utf8ToCodePage(Name, bytes)) return std::nullopt;
-  return bytes;
-}
 
 std::string NoCodePageRoom(const std::string& Option, const std::string& Name) {
   return Option + ": " + Quoted(Name) + " holds a character that the names of a SEQ file (Windows-1252) cannot hold";
@@ -132,38 +123,53 @@ void Save(TSeqAnimation& Anim, const TConvertOptions& Options, const TSkeleton& 
 
 }  // namespace
 
-void ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit) {
+// Text that is no UTF-8 is taken as it is: bytes of the code page already.
+std::optional<std::string> StoredName(const std::string& Name) {
+  if (!IsValidUtf8(Name)) return Name;
+  std::string bytes;
+  if (!Utf8ToCodePage(Name, bytes)) return std::nullopt;
+  return bytes;
+}
+
+std::vector<std::string> ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit) {
   switch (Edit.Kind) {
+    case EEditKind::SetKey:
+    case EEditKind::DeleteKey:
+    case EEditKind::InsertKey:
+    case EEditKind::MoveKeys:
+    case EEditKind::MirrorPose:
+    case EEditKind::ReduceKeys:
+      return ApplyKeyEdit(Anim, Edit);
     case EEditKind::InvertQuatXZ:
       Anim.InvertQuatXZ();
-      return;
+      return {};
     case EEditKind::Rename: {
       // Messages quote the names as they were given.
       const std::string newName = TrimBlanks(Edit.NewName);
       const std::optional<std::string> from = StoredName(Edit.Name), to = StoredName(newName);
       if (!from || Anim.JointIndex(*from) < 0) throw ESeqError("--rename: no joint is named " + Quoted(Edit.Name));
       if (!to) throw ESeqError(NoCodePageRoom("--rename", newName));
-      if (Anim.RenameJoint(*from, *to)) return;
+      if (Anim.RenameJoint(*from, *to)) return {};
       throw ESeqError("--rename: a joint named " + Quoted(newName) + " exists already");
     }
     case EEditKind::Delete: {
       const std::optional<std::string> name = StoredName(Edit.Name);
       if (!name || !Anim.DeleteJoint(*name)) throw ESeqError("--delete: no joint is named " + Quoted(Edit.Name));
-      return;
+      return {};
     }
     case EEditKind::Root: {
       const std::string root = TrimBlanks(Edit.Name);
       const std::optional<std::string> stored = StoredName(root);
       if (!stored) throw ESeqError(NoCodePageRoom("--root", root));
       Anim.RootName = *stored;
-      return;
+      return {};
     }
     case EEditKind::Rescale:
       Anim.Rescale(Edit.X, Edit.Y, Edit.Z);
-      return;
+      return {};
     case EEditKind::SetFirstFrame:
       if (!Anim.SetFirstFrame()) throw ESeqError("--set-first-frame: the animation has no frames");
-      return;
+      return {};
     default:
       break;
   }
@@ -176,9 +182,10 @@ void ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit) {
     case EEditKind::KnitLoop: edit = std::make_unique<TKnitLoopEdit>(Edit.Count); break;
     case EEditKind::Unflip: edit = std::make_unique<TUnflipEdit>(); break;
     case EEditKind::DropUntagged: edit = std::make_unique<TDropUntaggedEdit>(Edit.Count); break;
-    default: return;
+    default: return {};
   }
   if (!edit->Apply(Anim)) throw ESeqError(Edit.Option + ": " + edit->Refusal());
+  return {};
 }
 
 int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& Err, bool ShowProgress) {
@@ -214,7 +221,8 @@ int RunConvert(const TConvertOptions& Options, std::ostream& Out, std::ostream& 
     try {
       TSeqAnimation anim;
       for (const std::string& note : Load(anim, Options, skeleton, input)) lines.Note(note);
-      for (const TEdit& edit : Options.Edits) ApplyEdit(anim, edit);
+      for (const TEdit& edit : Options.Edits)
+        for (const std::string& note : ApplyEdit(anim, edit)) lines.Note(note);
       Save(anim, Options, skeleton, input, output.Path);
     } catch (const std::exception& e) {
       lines.Fail(e.what());

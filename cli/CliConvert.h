@@ -38,7 +38,13 @@ enum class EEditKind {
   Retime,
   KnitLoop,
   Unflip,
-  DropUntagged
+  DropUntagged,
+  SetKey,
+  DeleteKey,
+  InsertKey,
+  MoveKeys,
+  MirrorPose,
+  ReduceKeys
 };
 
 // One edit option as given on the command line.
@@ -50,6 +56,13 @@ struct TEdit {
   int32_t First = 0, Last = 0;  // Crop
   double Speed = 1, Rate = 0;   // Retime: --speed F is (F, 0), --fps N is (1, N)
   int32_t Count = 0;            // KnitLoop: frames; DropUntagged: tags (30 or 42)
+  // The key edits (CliKeyEdits.h): the joint (Name; "all" for every joint of InsertKey), the frame
+  // (First), the rotation of SetKey, the range (First to Last) and Delta of MoveKeys, the side
+  // MirrorPose copies (Right: the right side onto the left), the tolerances of ReduceKeys.
+  TQuaternion Rotation;
+  int32_t Delta = 0;
+  bool Right = false;
+  double Degrees = 0, Metres = 0.001;
   // The option's name, for messages.
   std::string Option;
 };
@@ -90,8 +103,13 @@ struct TConvertOptions {
   int Jobs = 1;
 };
 
-// Applies one edit; raises ESeqError with the reason when the animation refuses it.
-void ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit);
+// A name given on the command line (UTF-8) as the animation stores its names, in Windows-1252;
+// nothing for a character that the code page cannot hold, which no joint's name has.
+std::optional<std::string> StoredName(const std::string& Name);
+
+// Applies one edit and gives what it has to say about the file (the key reduction's counts);
+// raises ESeqError with the reason when the animation refuses it.
+std::vector<std::string> ApplyEdit(TSeqAnimation& Anim, const TEdit& Edit);
 
 // Converts every input; a failed file is reported on Err as "FILE: message" and the others go on.
 // A BVH, glTF or FBX input is imported (by its file name's extension); what the import made of it

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/EditScope.h"
 #include "model/SeqAnimation.h"
 
 namespace kalivor {
@@ -28,6 +29,9 @@ class TSeqEdit {
   // After a successful Apply: whether any byte of the animation differs from before (a rename to
   // the same spelling or an inversion without samples changes nothing).
   virtual bool Changed() const = 0;
+  // After a successful Apply: what it changed, which its Revert changes back (everything, unless
+  // the edit knows better).
+  virtual TEditScope Scope() const { return TEditScope::Everything(); }
 };
 
 // InvertQuatXZ: its own inverse.

@@ -327,6 +327,26 @@ void TJointTimeline::SplitFrames(const std::vector<int32_t>& Taken, TJointTimeli
   kept.Finish(*this);
 }
 
+void TJointTimeline::ReplaceSamples(const TJointTimeline& Sets, const std::vector<int32_t>& Removals) {
+  TTimelineBuilder result;
+  result.Reserve(static_cast<size_t>(Size) + static_cast<size_t>(Sets.Count()));
+  int k = 0, s = 0;
+  size_t r = 0;
+  while (k < Size || s < Sets.Count()) {
+    const int32_t own = k < Size ? FramePosition(k) : INT32_MAX;
+    const int32_t set = s < Sets.Count() ? Sets.FramePosition(s) : INT32_MAX;
+    if (set <= own) {
+      result.Add(set, Sets, s++);
+      if (set == own) ++k;
+      continue;
+    }
+    while (r < Removals.size() && Removals[r] < own) ++r;
+    if (r == Removals.size() || Removals[r] != own) result.Add(own, *this, k);
+    ++k;
+  }
+  result.Finish(*this);
+}
+
 void TJointTimeline::MergeFrames(const std::vector<int32_t>& Inserted, const TJointTimeline& Piece) {
   const size_t total = static_cast<size_t>(Size) + static_cast<size_t>(Piece.Count());
   // Where each sample of the result comes from (k of this timeline, or -1 - k of Piece), and its

@@ -89,6 +89,9 @@ class TJointTimeline {
   void ShiftFrames(int At, int Delta);
   // Drops the sample in frame Frame, if any, and moves the later ones one frame back.
   void RemoveFrame(int Frame);
+  // The samples of Sets (at their frame positions, listed-last bits included) replace or join the
+  // samples in their frames, and the samples in the frames at Removals (ascending) go; one pass.
+  void ReplaceSamples(const TJointTimeline& Sets, const std::vector<int32_t>& Removals);
   // Negates the x and z components of every rotation (exact in either precision).
   void NegateRotationsXZ();
   // The samples in the frames at Taken (ascending positions) move to Out (replaced), each into the

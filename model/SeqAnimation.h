@@ -17,6 +17,7 @@
 
 #include "geometry/Quaternion.h"
 #include "model/JointTimeline.h"
+#include "model/SampleRewrite.h"
 #include "model/SeqRecords.h"
 
 namespace kalivor {
@@ -173,6 +174,24 @@ class TSeqAnimation {
   bool RemoveSample(int Frame, int Joint);
   // Samples of all joints together.
   int64_t SampleCount() const;
+
+  // For the key edits (motion/KeyWrites.h).
+  // Whether the frame at position Frame lists its samples without a key after the others, as the
+  // frames of a binary file do: there a joint without a key holds the binary reader's filler (the
+  // identity without key flags).
+  bool ListsUnkeyedLast(int Frame) const { return FrameStates[static_cast<size_t>(Frame)].Tail; }
+  // Makes the writes of Rewrite to the samples of Joint (frames in range) and gives Rewrite the
+  // writes that undo them exactly: the values, key flags and listed-last bits the samples had, and
+  // for the samples it removed from frames with an order of their own, their places and spellings
+  // there. A sample added to a frame in the plain order takes its joint's place; to a frame with an
+  // order of its own, the place that Rewrite gives, or the last. Time in the writes, plus one pass
+  // over the joint's samples when more than a few samples are added or removed.
+  void RewriteSamples(int Joint, TSampleRewrite& Rewrite);
+  // Adds the frames numbered Numbers (ascending, none of them present), each with a filler sample of
+  // every joint (the identity without key flags, listed last: a binary file's frame as its reader
+  // makes it) when Fillers is set, or without samples. Frames after the last cost time in the
+  // samples added; frames among the others one pass over all samples (PutFrames).
+  void AddFrames(const std::vector<int32_t>& Numbers, bool Fillers);
   // The sample of the joint named Name (any letter case) in the frame numbered n, if any.
   std::optional<TSeqJoint> FindFrameJoint(int32_t n, std::string_view Name) const;
   // Building: the frame numbered n and the definition named Name are added when missing, then the

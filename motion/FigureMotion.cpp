@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "motion/KeyIndexBuilder.h"
+#include "model/SeqAnimation.h"
+#include "motion/KeyIndexUpdate.h"
 
 namespace kalivor {
 
@@ -11,6 +13,12 @@ TFigureMotion::TFigureMotion() : Bones(DefaultSkeleton()), Drawn(Bones, {}) {}
 void TFigureMotion::Rebuild(const TSeqAnimation& Anim) {
   Index = BuildKeyIndex(Anim);
   Drawn = TFigure(Bones, Index.JointNames());
+}
+
+void TFigureMotion::Update(const TSeqAnimation& Anim, const TEditScope& Scope) {
+  const bool rebind = Scope.Whole || Index.JointCount() != Anim.JointCount();
+  UpdateKeyIndex(Index, Anim, Scope);
+  if (rebind) Drawn = TFigure(Bones, Index.JointNames());
 }
 
 void TFigureMotion::SetSkeleton(TSkeleton Skeleton) {

@@ -3,6 +3,7 @@
 // What a view needs to pose an animation: a skeleton, the animation's key index and the figure
 // that binds the two. Built once per animation (and again after each edit or a new skeleton).
 
+#include "model/EditScope.h"
 #include "motion/Figure.h"
 #include "motion/KeyIndex.h"
 #include "motion/PoseEvaluator.h"
@@ -19,6 +20,9 @@ class TFigureMotion {
 
   // Reads Anim's keys and binds its joints to the skeleton.
   void Rebuild(const TSeqAnimation& Anim);
+  // After an edit of Anim whose scope is Scope: the key index brought up to date in the parts the
+  // edit changed (KeyIndexUpdate.h), the figure bound again only when the joints may have changed.
+  void Update(const TSeqAnimation& Anim, const TEditScope& Scope);
   // Replaces the skeleton and binds the same animation's joints to it.
   void SetSkeleton(TSkeleton Skeleton);
 

@@ -95,6 +95,7 @@ class TKeyIndex {
   TRotationTrack& FigureRotation() { return Rotation; }
   void AddFrame(int32_t Frame) { Frames.push_back(Frame); }
   void ReserveFrames(size_t Count) { Frames.reserve(Count); }
+  void ClearFrames() { Frames.clear(); }
 
  private:
   std::vector<std::string> Names;

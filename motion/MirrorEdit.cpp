@@ -42,6 +42,10 @@ std::string MirroredJointName(const std::string& Name) {
   return partner;
 }
 
+TQuaternion MirroredJointRotation(const TQuaternion& q) { return {q.x, Mirrored(q.y), Mirrored(q.z), q.w}; }
+
+TVec3 MirroredJointLocation(const TVec3& v) { return {Mirrored(v.x), v.y, v.z}; }
+
 bool TMirrorEdit::Apply(TSeqAnimation& Anim) {
   Reason.clear();
   Differs = false;
@@ -73,8 +77,8 @@ bool TMirrorEdit::Apply(TSeqAnimation& Anim) {
       TSeqJoint s = samples.Sample(k);
       const TQuaternion q = s.Rotation;
       const TVec3 l = s.Location;
-      s.Rotation = {q.x, Mirrored(q.y), Mirrored(q.z), q.w};
-      s.Location = {Mirrored(l.x), l.y, l.z};
+      s.Rotation = MirroredJointRotation(q);
+      s.Location = MirroredJointLocation(l);
       if (q.y == 0 && q.z == 0 && l.x == 0) continue;
       Anim.SetSample(samples.FramePosition(k), j, s);
       Differs = true;

@@ -64,6 +64,11 @@ class TReverseEdit final : public TTimelineEdit {
 // head, obj, names that are no tag).
 std::string MirroredJointName(const std::string& Name);
 
+// A joint's rotation and location reflected across the figure's left-right plane, as TMirrorEdit
+// reflects them: (x, y, z, w) -> (x, -y, -z, w) and x -> -x, a zero keeping its sign.
+TQuaternion MirroredJointRotation(const TQuaternion& q);
+TVec3 MirroredJointLocation(const TVec3& v);
+
 // Mirrors the animation across the figure's left-right plane (x -> -x): every joint with a partner
 // among the tags takes its partner's name (both swap when both are there), samples spelt otherwise
 // in a frame too; joint rotations (x, y, z, w) -> (x, -y, -z, w), joint locations x -> -x, the

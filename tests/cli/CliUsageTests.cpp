@@ -26,7 +26,8 @@ TEST(CliUsage, HelpIsAvailableForTheToolAndEveryCommand) {
   for (const char* option : {"--to", "--out-dir", "--force", "--stretch", "--walking", "--tags", "--add-end-groups",
                              "--invert-xz", "--rename", "--delete", "--root", "--rescale", "--set-first-frame",
                              "--crop", "--reverse", "--mirror", "--fps", "--speed", "--knit-loop", "--unflip",
-                             "--drop-untagged", "--jobs"})
+                             "--drop-untagged", "--jobs", "--set-key", "--delete-key", "--insert-key", "--move-keys",
+                             "--mirror-pose", "--reduce-keys", "--reduce-location"})
     EXPECT_NE(convertHelp.find(option), std::string::npos) << option;
   const std::string checkHelp = RunCli({"check", "--help"}).Out;
   for (const char* option : {"--json", "--fail-on", "--jobs"}) EXPECT_NE(checkHelp.find(option), std::string::npos) << option;

@@ -52,14 +52,17 @@ TShellExample ExampleBlock(const std::string& Markdown, const std::string& Marke
   return {};
 }
 
-TEST(Readme, BatchExampleRunsAsShownOnAFreshClone) {
-  const TShellExample example = ExampleBlock(ReadText(ExampleFile("../README.md")), "--out-dir out");
-  ASSERT_FALSE(example.Commands.empty()) << "no example with --out-dir out in the README";
+// Runs the commands of the block that contains Marker in a folder that holds only Files (of the
+// examples folder, at the same places under examples/), and expects the output shown.
+void ExpectRunsAsShown(const std::string& Marker, const std::vector<std::string>& Files) {
+  const TShellExample example = ExampleBlock(ReadText(ExampleFile("../README.md")), Marker);
+  ASSERT_FALSE(example.Commands.empty()) << "no example with " << Marker << " in the README";
   TTempDir clone;
-  fs::create_directory(clone.File("examples"));
-  for (const fs::directory_entry& entry : fs::directory_iterator(ExampleFile("")))
-    if (entry.path().extension() == ".seq") fs::copy_file(entry.path(), clone.File("examples/" + entry.path().filename().string()));
-
+  for (const std::string& name : Files) {
+    const fs::path copy = clone.File("examples/" + name);
+    fs::create_directories(copy.parent_path());
+    fs::copy_file(ExampleFile(name), copy);
+  }
   std::string script = "export PATH=\"" + fs::path(CliExecutable()).parent_path().string() + ":$PATH\"\n";
   for (const std::string& command : example.Commands) script += command + "\n";
   WriteText(clone.File("example.sh"), script);
@@ -68,22 +71,24 @@ TEST(Readme, BatchExampleRunsAsShownOnAFreshClone) {
   EXPECT_EQ(ReadText(clone.File("output.txt")), example.Output) << script;
 }
 
+// The batch conversion of every example, as a fresh clone has them.
+TEST(Readme, BatchExampleRunsAsShownOnAFreshClone) {
+  std::vector<std::string> examples;
+  for (const fs::directory_entry& entry : fs::directory_iterator(ExampleFile("")))
+    if (entry.path().extension() == ".seq") examples.push_back(entry.path().filename().string());
+  ExpectRunsAsShown("--out-dir out", examples);
+}
+
 // The check section: the damaged example's findings, the conversion that mends most of them, and
 // the exit codes, as shown.
 TEST(Readme, CheckExampleRunsAsShownOnAFreshClone) {
-  const std::string marker = "kalivor-cli check examples/damaged/wave-damaged.seq";
-  const TShellExample example = ExampleBlock(ReadText(ExampleFile("../README.md")), marker);
-  ASSERT_FALSE(example.Commands.empty()) << "no example with " << marker << " in the README";
-  TTempDir clone;
-  fs::create_directories(clone.File("examples/damaged"));
-  fs::copy_file(ExampleFile("damaged/wave-damaged.seq"), clone.File("examples/damaged/wave-damaged.seq"));
+  ExpectRunsAsShown("kalivor-cli check examples/damaged/wave-damaged.seq", {"damaged/wave-damaged.seq"});
+}
 
-  std::string script = "export PATH=\"" + fs::path(CliExecutable()).parent_path().string() + ":$PATH\"\n";
-  for (const std::string& command : example.Commands) script += command + "\n";
-  WriteText(clone.File("example.sh"), script);
-  const std::string run = "cd \"" + clone.Path().string() + "\" && bash example.sh > output.txt 2>&1";
-  ASSERT_EQ(std::system(run.c_str()), 0) << script;
-  EXPECT_EQ(ReadText(clone.File("output.txt")), example.Output) << script;
+// The key edits' section: the edits, the reduction's notes and an unknown joint, as shown.
+TEST(Readme, KeyEditExampleRunsAsShownOnAFreshClone) {
+  ExpectRunsAsShown("kalivor-cli convert examples/wave-binary.seq --to binary -o wave-keyed.seq",
+                    {"wave-binary.seq", "walk-text.seq"});
 }
 
 // The glTF section: the exports of the examples, their names in a folder, the Khronos validator's

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <new>
 #include <set>
@@ -17,6 +18,8 @@
 
 #include "model/EditInverses.h"
 #include "model/SeqAnimation.h"
+#include "motion/KeyEdits.h"
+#include "motion/KeyReduction.h"
 #include "motion/TimelineEdits.h"
 #include "support/AllocationCounter.h"
 #include "support/AnimDump.h"
@@ -103,6 +106,102 @@ const TEditCase kTimelineEdits[] = {
     {"DropUntagged42", [](const TSeqAnimation&) { return std::make_unique<TDropUntaggedEdit>(42); }},
 };
 
+// The key edits (motion/KeyEdits.h, motion/KeyReduction.h), each where the animation has frames.
+int32_t MiddleFrame(const TSeqAnimation& a) { return a.FrameNumber(a.FrameCount() / 2); }
+bool FramesFromTheStart(const TSeqAnimation& a) {
+  return a.FrameCount() > 0 && a.LastFrameNumber() < std::numeric_limits<int32_t>::max() / 2;
+}
+
+const TEditCase kKeyEdits[] = {
+    {"SetRotationKeyAfterTheLastFrame",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a) || a.JointCount() == 0) return nullptr;
+       return std::make_unique<TSetRotationKeysEdit>(0, a.LastFrameNumber() + 3, TQuaternion{0.1, 0.2, 0.3, 0.9});
+     }},
+    {"SetRotationKeyOfTheLastJointAtTheMiddleFrame",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a) || a.JointCount() == 0) return nullptr;
+       return std::make_unique<TSetRotationKeysEdit>(a.JointCount() - 1, MiddleFrame(a), QuatFromEulerZXYDegrees(10, 20, 30));
+     }},
+    {"SetFigureKeysAtTheFirstFrame",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a)) return nullptr;
+       return std::make_unique<TSetFigureKeysEdit>(a.FirstFrameNumber(), TVec3{0.5, 1.25, -2}, TQuaternion{0, 1, 0, 1});
+     }},
+    {"InsertPoseKeysOfEveryJointAndTheFigure",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a)) return nullptr;
+       return std::make_unique<TInsertPoseKeysEdit>(MiddleFrame(a) + 1, std::vector<int32_t>{}, true);
+     }},
+    {"DeleteTheFirstJointsKeys",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (a.JointCount() == 0) return nullptr;
+       return std::make_unique<TDeleteKeysEdit>(TKeySelection{JointSpan(0, INT32_MIN, INT32_MAX)});
+     }},
+    {"DeleteEveryKeyOfTheMiddleFrame",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a)) return nullptr;
+       return std::make_unique<TDeleteKeysEdit>(EveryChannel(a, MiddleFrame(a), MiddleFrame(a)));
+     }},
+    {"MoveEveryKeyLater",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a)) return nullptr;
+       return std::make_unique<TMoveKeysEdit>(EveryChannel(a, INT32_MIN, INT32_MAX), 3);
+     }},
+    {"MoveTheLastJointsKeysLater",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a) || a.JointCount() == 0) return nullptr;
+       return std::make_unique<TMoveKeysEdit>(TKeySelection{JointSpan(a.JointCount() - 1, INT32_MIN, INT32_MAX)}, 2);
+     }},
+    {"MoveTheSecondHalfOntoTheFirst",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a) || a.FrameCount() < 3) return nullptr;
+       const int32_t middle = MiddleFrame(a);
+       return std::make_unique<TMoveKeysEdit>(EveryChannel(a, middle, INT32_MAX),
+                                              a.FrameNumber(a.FrameCount() / 4) - middle);
+     }},
+    {"ScaleEveryKeyByAHalf",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a)) return nullptr;
+       return std::make_unique<TScaleKeysEdit>(EveryChannel(a, INT32_MIN, INT32_MAX), a.FirstFrameNumber(), 0.5);
+     }},
+    {"PasteTheFirstHalfAtTheMiddle",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a)) return nullptr;
+       TKeyClip clip = CopyKeys(a, EveryChannel(a, a.FirstFrameNumber(), MiddleFrame(a)));
+       if (clip.empty()) return nullptr;
+       return std::make_unique<TPasteKeysEdit>(std::move(clip), MiddleFrame(a));
+     }},
+    {"DuplicateTheFirstJointsKeys",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a) || a.JointCount() == 0) return nullptr;
+       return std::make_unique<TDuplicateKeysEdit>(TKeySelection{JointSpan(0, INT32_MIN, INT32_MAX)}, 1);
+     }},
+    {"ResetEveryJointToRest",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a)) return nullptr;
+       return std::make_unique<TResetToRestEdit>(MiddleFrame(a), std::vector<int32_t>{});
+     }},
+    {"MirrorTheRightPose",
+     [](const TSeqAnimation& a) -> std::unique_ptr<TSeqEdit> {
+       if (!FramesFromTheStart(a)) return nullptr;
+       return std::make_unique<TMirrorPoseEdit>(MiddleFrame(a), EPoseSide::Right);
+     }},
+    {"ReduceKeysWithinADegree",
+     [](const TSeqAnimation&) {
+       TKeyReductionOptions options;
+       options.Degrees = 1;
+       return std::make_unique<TReduceKeysEdit>(options);
+     }},
+    {"ReduceKeysExactly",
+     [](const TSeqAnimation&) {
+       TKeyReductionOptions options;
+       options.Degrees = 0;
+       options.Metres = 0;
+       return std::make_unique<TReduceKeysEdit>(options);
+     }},
+};
+
 // What a save produces: the bytes, or the error's message.
 std::string BinarySave(TSeqAnimation& Anim) {
   struct TSink : TByteSink {
@@ -147,6 +246,7 @@ TEST(SeqEditInverses, UndoRestoresEveryBitAndRedoRepeatsTheEdit) {
   std::vector<const TEditCase*> edits;
   for (const TEditCase& c : kEdits) edits.push_back(&c);
   for (const TEditCase& c : kTimelineEdits) edits.push_back(&c);
+  for (const TEditCase& c : kKeyEdits) edits.push_back(&c);
   int applied = 0;
   for (const std::string& file : files) {
     for (const TEditCase* which : edits) {
@@ -314,6 +414,7 @@ TEST(SeqEditInverses, KeptMemoryIsTheInverseNotACopy) {
     const char* Name;
     std::function<std::unique_ptr<TSeqEdit>()> Make;
     size_t BytesPerFrame;  // at most, beyond a constant; 0: nothing grows with the frames
+    size_t Constant = 512;  // at most, on the small take
   };
   const TMemoryCase cases[] = {
       {"InvertQuatXZ", [] { return std::make_unique<TInvertQuatXZEdit>(); }, 0},
@@ -330,6 +431,23 @@ TEST(SeqEditInverses, KeptMemoryIsTheInverseNotACopy) {
       {"Mirror", [] { return std::make_unique<TMirrorEdit>(); }, 0},
       {"Unflip", [] { return std::make_unique<TUnflipEdit>(); }, 0},
       {"RetimeAtTheSameSpeed", [] { return std::make_unique<TRetimeEdit>(1, 0); }, 0},
+      // Key edits of a few keys keep those keys (a sample of about a hundred bytes each, with the
+      // plan), whatever the length of the take.
+      {"SetOneRotationKey", [] { return std::make_unique<TSetRotationKeysEdit>(3, 200, TQuaternion{0, 0.6, 0, 0.8}); }, 0,
+       2048},
+      {"DeleteOneKey", [] { return std::make_unique<TDeleteKeysEdit>(TKeySelection{JointSpan(3, 200, 200)}); }, 0, 2048},
+      {"MoveOneKeyOntoAnother", [] { return std::make_unique<TMoveKeysEdit>(TKeySelection{JointSpan(3, 200, 200)}, 5); },
+       0, 2048},
+      {"InsertAPoseKeyOfEveryJointAfterTheEnd",
+       [] { return std::make_unique<TInsertPoseKeysEdit>(2000, std::vector<int32_t>{}); }, 0, 8 * 1024},
+      {"MoveEveryFrameWhole",
+       [] {
+         TKeySelection all;
+         for (int32_t c = 0; c < 9; ++c) all.push_back({TKeyChannel::OfFigure(c), INT32_MIN, INT32_MAX});
+         for (int32_t j = 0; j < 8; ++j) all.push_back(JointSpan(j, INT32_MIN, INT32_MAX));
+         return std::make_unique<TMoveKeysEdit>(all, 3);
+       },
+       0, 2048},
   };
   constexpr int kJoints = 8;
   for (const TMemoryCase& c : cases) {
@@ -337,7 +455,7 @@ TEST(SeqEditInverses, KeptMemoryIsTheInverseNotACopy) {
     const size_t large = HeldAfterApply(1600, kJoints, c.Make);
     EXPECT_LE(large, 1200 * c.BytesPerFrame + small) << c.Name;
     EXPECT_GE(large, 1200 * c.BytesPerFrame + small - small / 2) << c.Name;
-    EXPECT_LE(small, 400 * c.BytesPerFrame + 512) << c.Name;
+    EXPECT_LE(small, 400 * c.BytesPerFrame + c.Constant) << c.Name;
   }
   // Against the animation: a delete keeps one joint's share, nowhere near a copy.
   const size_t before = gLiveBytes;
