@@ -170,7 +170,8 @@ TEditFn Both(TEditFn First, TEditFn Second) {
 class CliKeyEdits : public ::testing::Test {
  protected:
   void SetUp() override {
-    fs::copy_file(ExampleFile("wave-binary.seq"), Dir.File("wave.seq"));
+    // A wave of the arm alone, keyed at some frames (tests/data), and the example walk.
+    fs::copy_file(TestDataFile("arm-wave.seq"), Dir.File("wave.seq"));
     fs::copy_file(ExampleFile("walk-text.seq"), Dir.File("walk.seq"));
     fs::create_directory(Dir.File("out"));
     fs::create_directory(Dir.File("expected"));

@@ -49,6 +49,8 @@ class CliRender : public ::testing::Test {
   TCliRun Run(const std::vector<std::string>& Args) { return RunCli(Args, Dir.Path().string()); }
   TTempDir Dir;
   const std::string Wave = ExampleFile("wave-binary.seq");
+  // A wave of the arm alone whose right shoulder turns about z only (tests/data).
+  const std::string ArmWave = TestDataFile("arm-wave.seq");
 };
 
 TEST_F(CliRender, OnePoseIsAReadablePngWithTheFigureInsideAndRightSideRed) {
@@ -325,10 +327,10 @@ TEST_F(CliRender, CurvesTakeALanePerJointAndChannelUnlessGivenASize) {
 }
 
 TEST_F(CliRender, CurvesShowTheJointsValuesWhereTheyLie) {
-  // The right shoulder of the wave turns about z alone: x = y = 0 always, z and w move (w from 0.42
+  // The right shoulder of the arm wave turns about z alone: x = y = 0 always, z and w move (w from 0.42
   // to 0.5). A lane per channel from the top, each framing its own values: the red x and the green
   // y are flat lines, the blue z and the grey w fill their lanes.
-  const TCliRun run = Run({"render", Wave, "-o", "shoulder.png", "--curves", "rtshoulder"});
+  const TCliRun run = Run({"render", ArmWave, "-o", "shoulder.png", "--curves", "rtshoulder"});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   QImage image;
   ASSERT_TRUE(image.load(QString::fromStdString(Dir.File("shoulder.png")), "PNG"));
@@ -355,7 +357,7 @@ TEST_F(CliRender, CurvesShowTheJointsValuesWhereTheyLie) {
   for (const TRange& range : {TRange{"1:61", false}, TRange{"20:40", false}, TRange{"100:200", true}}) {
     SCOPED_TRACE(range.Frames);
     const TCliRun ranged =
-        Run({"render", Wave, "-o", "range.png", "--force", "--curves", "rtshoulder", "--frames", range.Frames});
+        Run({"render", ArmWave, "-o", "range.png", "--force", "--curves", "rtshoulder", "--frames", range.Frames});
     ASSERT_EQ(ranged.ExitCode, 0) << ranged.Err;
     QImage shown;
     ASSERT_TRUE(shown.load(QString::fromStdString(Dir.File("range.png")), "PNG"));
