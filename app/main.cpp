@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
                                QObject::disconnect(*picked);
                                PickItem(window.ListBox2, arguments, "--select-frame");
                                PickItem(window.ListBox1, arguments, "--select-joint");
-                               if (arguments.indexOf("--play") >= 1) window.PlaybackClock->Play();
+                               if (arguments.indexOf("--play") >= 1) window.Document->Playback()->Play();
                              });
   return QApplication::exec();
 }

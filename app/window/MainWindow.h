@@ -82,11 +82,10 @@ class TMainWindow : public QMainWindow {
   QSplitter* Splitter;
   // Today's window content, at its designed places.
   QWidget* Inspector;
-  // The preview and its transport bar, with the clock that plays the document's playhead.
+  // The preview and its transport bar.
   QWidget* pnlPreview;
   TSkeletonView* SkeletonView;
   TTransportBar* TransportBar;
-  TPlaybackClock* PlaybackClock;
   // The joints that the skeleton does not know, in the status bar.
   QLabel* lblUnplaced;
   // The curves and the dope sheet, docked under the preview (View > Curves).

@@ -26,6 +26,7 @@
 #include "app/document/AnimationDocument.h"
 #include "app/document/DocumentMotion.h"
 #include "app/preview/JointSelection.h"
+#include "app/preview/PlaybackClock.h"
 #include "app/preview/Playhead.h"
 #include "app/preview/SkeletonView.h"
 #include "app/preview/TransportBar.h"
@@ -53,10 +54,9 @@ void TMainWindow::CreatePreview() {
   auto* column = new QVBoxLayout(pnlPreview);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  PlaybackClock = new TPlaybackClock(*Document->Playhead(), this);
   SkeletonView = new TSkeletonView(*Document->Playhead(), *Document->JointSelection(), pnlPreview);
   SkeletonView->setObjectName("SkeletonView");
-  TransportBar = new TTransportBar(*Document->Playhead(), *Document->JointSelection(), *PlaybackClock, pnlPreview);
+  TransportBar = new TTransportBar(*Document->Playhead(), *Document->JointSelection(), *Document->Playback(), pnlPreview);
   TransportBar->setObjectName("TransportBar");
   column->addWidget(SkeletonView, 1);
   column->addWidget(TransportBar);
@@ -78,9 +78,8 @@ void TMainWindow::CreatePreview() {
   Motion = new TDocumentMotion(*Document, this);
   connect(Motion, &TDocumentMotion::Rebuilt, this, &TMainWindow::MotionRebuilt);
   MotionRebuilt();
-  connect(Document, &TAnimationDocument::AnimationReset, PlaybackClock, &TPlaybackClock::Pause);
   connect(Document->Playhead(), &TPlayhead::TimeChanged, this, &TMainWindow::PlayheadMoved);
-  connect(PlaybackClock, &TPlaybackClock::PlayingChanged, this, &TMainWindow::PlayheadMoved);
+  connect(Document, &TAnimationDocument::PlayingChanged, this, &TMainWindow::PlayheadMoved);
   CreateCurves();
 }
 
@@ -108,7 +107,7 @@ void TMainWindow::CreateViewMenu() {
   mnuPlayPause->setObjectName("mnuPlayPause");
   mnuPlayPause->setShortcut(QKeySequence(Qt::Key_Space));
   connect(mnuPlayPause, &QAction::triggered, this, [this] {
-    if (!Motion->Motion().Keys().FrameNumbers().empty()) PlaybackClock->TogglePlay();
+    if (!Motion->Motion().Keys().FrameNumbers().empty()) Document->Playback()->TogglePlay();
   });
   N7 = separator("N7");
   mnuMirrorZ = toggle("mnuMirrorZ", "&Mirror Z", false);
@@ -131,7 +130,7 @@ void TMainWindow::CreateViewMenu() {
 
 void TMainWindow::SetPlaybackTimeSource(TNanosecondClock Source) {
   PlaybackNow = Source;
-  PlaybackClock->SetTimeSource(std::move(Source));
+  Document->Playback()->SetTimeSource(std::move(Source));
   LastListFollow = std::numeric_limits<int64_t>::min() / 2;
 }
 
@@ -143,7 +142,7 @@ void TMainWindow::PlayheadMoved() {
 // brought up to date only when kListFollowNanoseconds have passed on the playback's clock since
 // they last were (PlayheadMoved catches up on a later tick, and at the latest when playback stops).
 bool TMainWindow::ListMayFollow() {
-  if (!PlaybackClock->IsPlaying()) {
+  if (!Document->IsPlaying()) {
     ListBehind = false;
     return true;
   }
@@ -229,7 +228,7 @@ void TMainWindow::ShowPreview(bool Shown) {
       Preview.WindowSize = size();
       Preview.InspectorWidth = Inspector->width();
     }
-    PlaybackClock->Pause();
+    Document->Playback()->Pause();
     dckCurves->hide();
     pnlPreview->hide();
     Inspector->setFixedSize(kInspectorWidth, kInspectorHeight);

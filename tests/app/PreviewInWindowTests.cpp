@@ -23,6 +23,7 @@
 #include "app/document/AnimationDocument.h"
 #include "app/document/DocumentMotion.h"
 #include "app/preview/JointSelection.h"
+#include "app/preview/PlaybackClock.h"
 #include "app/preview/Playhead.h"
 #include "app/preview/SkeletonView.h"
 #include "app/preview/TransportBar.h"
@@ -98,7 +99,7 @@ class TPreviewWindow : public TViewerTest {
   // The fake clock moves on by Nanoseconds and the playback's timer ticks.
   void Advance(int64_t Nanoseconds) {
     Now += Nanoseconds;
-    Window->PlaybackClock->Tick();
+    Window->Document->Playback()->Tick();
   }
   double Time() const { return Window->Document->Playhead()->Time(); }
   // Where the figure's joint Name is drawn in the preview now.
@@ -121,14 +122,14 @@ TEST_F(TPreviewWindow, SpacePlaysAndTheFrameListFollowsWithoutHoldingThePlayback
   TMainWindow& w = StartWithFakeClock();
   Activate();
   QTest::keyClick(w.ListBox2, Qt::Key_Space);
-  EXPECT_FALSE(w.PlaybackClock->IsPlaying()) << "nothing to play without an animation";
+  EXPECT_FALSE(w.Document->Playback()->IsPlaying()) << "nothing to play without an animation";
 
   OpenFile(WriteStepsBinary(Dir.File("steps.seq"), 90));
   w.ListBox2->setFocus();
   QSignalSpy listMoves(w.ListBox2, &QListWidget::currentRowChanged);
   QSignalSpy frameMoves(w.Document, &TAnimationDocument::CurrentFrameChanged);
   QTest::keyClick(w.ListBox2, Qt::Key_Space);
-  ASSERT_TRUE(w.PlaybackClock->IsPlaying());
+  ASSERT_TRUE(w.Document->Playback()->IsPlaying());
 
   // One second of ticks at 60 a second: 30 frames played, every one of them the document's
   // current frame, while the list follows at most ten times a second.
@@ -148,7 +149,7 @@ TEST_F(TPreviewWindow, SpacePlaysAndTheFrameListFollowsWithoutHoldingThePlayback
 
   // Paused, the list and the inspector show the current frame at once.
   QTest::keyClick(w.ListBox2, Qt::Key_Space);
-  EXPECT_FALSE(w.PlaybackClock->IsPlaying());
+  EXPECT_FALSE(w.Document->Playback()->IsPlaying());
   EXPECT_EQ(SelectedRow(w.ListBox2), 30);
   EXPECT_EQ(w.Label10->Caption(), "31");
   EXPECT_EQ(w.TransportBar->lblFrame->text(), "31 / 90");
@@ -283,7 +284,7 @@ TEST_F(TPreviewWindow, PreviewOffGivesBackTheFixedWindowOfOld) {
   // Without the preview there is nothing to play.
   Activate();
   QTest::keyClick(w.ListBox2, Qt::Key_Space);
-  EXPECT_FALSE(w.PlaybackClock->IsPlaying());
+  EXPECT_FALSE(w.Document->Playback()->IsPlaying());
 
   w.mnuPreview->trigger();
   EXPECT_TRUE(w.pnlPreview->isVisible());
