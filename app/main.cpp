@@ -8,6 +8,7 @@
 #include "app/document/AnimationDocument.h"
 #include "app/preview/PlaybackClock.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowSettings.h"
 #include "model/AtomicFile.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "app/document/AnimationDocument.h"
 #include "app/document/DocumentMotion.h"
 #include "app/preview/SkeletonView.h"
+#include "app/window/FileNames.h"
 #include "app/window/MainWindow.h"
 #include "motion/BvhExport.h"
 #include "motion/BvhImport.h"
@@ -29,13 +30,13 @@ void TMainWindow::mnuExportBVHClick() {
   dialog.Title = "Export BVH";
   dialog.Filter = kBvhMotionFilter;
   dialog.DefaultExt = "bvh";
-  dialog.InitialDir = SaveDir;
+  dialog.InitialDir = Settings.SaveDir;
   const QFileInfo document(Document->FileName());
   dialog.FileName = Document->FileName().isEmpty() ? QString() : document.completeBaseName() + ".bvh";
   const bool chosen = Dialogs.ExecuteFileDialog(dialog);
   dialog.Filter.clear();
   if (!chosen) return;
-  SaveDir = FolderOf(dialog.FileName);
+  Settings.SaveDir = FolderOf(dialog.FileName);
   const QString name = QFileInfo(dialog.FileName).fileName();
   try {
     const TBusyCursor busy(Dialogs);

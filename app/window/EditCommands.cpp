@@ -18,6 +18,7 @@
 #include "app/document/AnimationDocument.h"
 #include "app/recent/RecentFiles.h"
 #include "app/widgets/NumberFormat.h"
+#include "app/window/FileNames.h"
 #include "app/window/MainWindow.h"
 #include "model/CodePage.h"
 #include "model/EditInverses.h"
@@ -62,7 +63,7 @@ bool TMainWindow::EncodeTypedName(const QString& Name, std::string& Bytes) {
 
 bool TMainWindow::SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t Bytes,
                                 const std::function<bool(const std::string&)>& Write) {
-  SaveDir = FolderOf(Path);
+  Settings.SaveDir = FolderOf(Path);
   const QString name = QFileInfo(Path).fileName();
   const bool busy = Bytes > LongOperationBytes;
   if (busy) {
@@ -91,7 +92,7 @@ bool TMainWindow::SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t By
 
 bool TMainWindow::SaveBinaryCommand() {
   TFileDialog& dialog = FileDialogs->SaveDialog;
-  PrepareSaveDialog(dialog, "Save Lifeforms binary SEQ", SaveDir, Document->FileName());
+  PrepareSaveDialog(dialog, "Save Lifeforms binary SEQ", Settings.SaveDir, Document->FileName());
   bool saved = false;
   if (Dialogs.ExecuteFileDialog(dialog)) {
     saved = SaveToChosenFile(dialog.FileName, 1, SampleEstimate(Document->Anim()) * kBinaryBytesPerSample,
@@ -109,7 +110,7 @@ bool TMainWindow::SaveBinaryCommand() {
 
 bool TMainWindow::SaveTextCommand() {
   TFileDialog& dialog = FileDialogs->SaveDialog;
-  PrepareSaveDialog(dialog, "Save Tarvel TEXT SEQ", SaveDir, Document->FileName());
+  PrepareSaveDialog(dialog, "Save Tarvel TEXT SEQ", Settings.SaveDir, Document->FileName());
   bool saved = false;
   if (Dialogs.ShowModal(*StretchingDialog) == QDialog::Accepted && Dialogs.ExecuteFileDialog(dialog)) {
     const int32_t tagLimit = StretchingDialog->TagLimit();
@@ -178,15 +179,15 @@ void TMainWindow::mnuChangeRootClick() {
 }
 
 void TMainWindow::mnuRescaledistancesClick() {
-  RescaleDialog->edX->setText(QString::fromStdString(FormatFloat15(ScaleX)));
-  RescaleDialog->edY->setText(QString::fromStdString(FormatFloat15(ScaleY)));
-  RescaleDialog->edZ->setText(QString::fromStdString(FormatFloat15(ScaleZ)));
+  RescaleDialog->edX->setText(QString::fromStdString(FormatFloat15(Settings.ScaleX)));
+  RescaleDialog->edY->setText(QString::fromStdString(FormatFloat15(Settings.ScaleY)));
+  RescaleDialog->edZ->setText(QString::fromStdString(FormatFloat15(Settings.ScaleZ)));
   if (Dialogs.ShowModal(*RescaleDialog) != QDialog::Accepted) return;
   try {
-    ScaleX = ReadFactor(RescaleDialog->edX);
-    ScaleY = ReadFactor(RescaleDialog->edY);
-    ScaleZ = ReadFactor(RescaleDialog->edZ);
-    Document->Run(std::make_unique<TRescaleEdit>(ScaleX, ScaleY, ScaleZ), "Rescale distances",
+    Settings.ScaleX = ReadFactor(RescaleDialog->edX);
+    Settings.ScaleY = ReadFactor(RescaleDialog->edY);
+    Settings.ScaleZ = ReadFactor(RescaleDialog->edZ);
+    Document->Run(std::make_unique<TRescaleEdit>(Settings.ScaleX, Settings.ScaleY, Settings.ScaleZ), "Rescale distances",
                   TAnimationDocument::kValuesChanged);
   } catch (const std::exception& e) {
     Dialogs.ShowMessage(ErrorText(e), TMessageKind::Warning);

@@ -5,6 +5,8 @@
 
 #include "app/window/MainWindow.h"
 
+#include "app/window/FileNames.h"
+
 #include <QAction>
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -30,7 +32,6 @@
 #include <QWindow>
 
 #include <algorithm>
-#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -54,7 +55,6 @@ constexpr int kClientWidth = TMainWindow::kInspectorWidth;
 constexpr int kClientHeight = TMainWindow::kInspectorHeight;
 // The lists end this far above the bottom of the inspector.
 constexpr int kListBottomMargin = kClientHeight - 16 - 401;
-const char* const kSection = "Settings";
 
 TCaptionLabel* MakeLabel(QWidget* Parent, const char* Name, bool AutoSize, const QFont& Font) {
   auto* label = new TCaptionLabel(Parent, AutoSize);
@@ -104,12 +104,6 @@ QListWidget* MakeList(QWidget* Parent, const char* Name, int Left, int Width) {
 constexpr int kSummaryTextWidth = 177 - 2 * 16;
 
 }  // namespace
-
-QString SettingsPathFor(const QString& ExecutablePath) {
-  std::filesystem::path path(ExecutablePath.toStdU16String());
-  path.replace_extension(".ini");
-  return QString::fromStdU16String(path.u16string());
-}
 
 TMainWindow::TMainWindow(TDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent)
     : QMainWindow(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -306,13 +300,9 @@ void TMainWindow::FormCreate() {
   // main() puts LC_NUMERIC back to "C" after Qt has set it from the environment.
   SeqTypeRight = lblSEQType->x() + lblSEQType->width();
 
-  const std::string defaultDir = FileSystemName(QFileInfo(IniFileName).absolutePath() + "/");
   const TIniFile ini(FileSystemName(IniFileName));
-  OpenDir = QFile::decodeName(QByteArray::fromStdString(ini.ReadString(kSection, "OpenDir", defaultDir)));
-  SaveDir = QFile::decodeName(QByteArray::fromStdString(ini.ReadString(kSection, "SaveDir", defaultDir)));
-  ScaleX = ini.ReadFloat(kSection, "ScaleX", 1);
-  ScaleY = ini.ReadFloat(kSection, "ScaleY", 1);
-  ScaleZ = ini.ReadFloat(kSection, "ScaleZ", 1);
+  // On a first run the dialogs start in the program's folder.
+  Settings.Read(ini, QFileInfo(IniFileName).absolutePath() + "/");
   RecentFiles = std::make_unique<TRecentFiles>();
   RecentFiles->Read(ini);
   UpdateRecentMenu();
@@ -339,11 +329,7 @@ void TMainWindow::FormCreate() {
 
 void TMainWindow::FormDestroy() {
   TIniFile ini(FileSystemName(IniFileName));
-  ini.WriteString(kSection, "OpenDir", FileSystemName(OpenDir));
-  ini.WriteString(kSection, "SaveDir", FileSystemName(SaveDir));
-  ini.WriteFloat(kSection, "ScaleX", ScaleX);
-  ini.WriteFloat(kSection, "ScaleY", ScaleY);
-  ini.WriteFloat(kSection, "ScaleZ", ScaleZ);
+  Settings.Write(ini);
   RecentFiles->Write(ini);
   WritePreviewSettings(ini);
   try {
@@ -462,9 +448,5 @@ int TMainWindow::SelectedIndex(const QListWidget* List) {
   const QList<QListWidgetItem*> selected = List->selectedItems();
   return selected.isEmpty() ? -1 : List->row(selected.first());
 }
-
-QString TMainWindow::FolderOf(const QString& Path) { return QFileInfo(Path).absolutePath(); }
-
-std::string TMainWindow::FileSystemName(const QString& Path) { return QFile::encodeName(Path).toStdString(); }
 
 }  // namespace kalivor

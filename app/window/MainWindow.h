@@ -24,6 +24,7 @@
 #include "app/dialogs/Dialogs.h"
 #include "app/preview/PlaybackClock.h"
 #include "app/preview/PreviewSettings.h"
+#include "app/window/WindowSettings.h"
 
 class QAction;
 class QCloseEvent;
@@ -55,10 +56,6 @@ class TDialogs;
 class TCaptionGroupBox;
 class TIniFile;
 class TCaptionLabel;
-
-// The settings file of an executable: its full path with the extension replaced by ".ini", or with
-// ".ini" appended when the file name has none.
-QString SettingsPathFor(const QString& ExecutablePath);
 
 class TMainWindow : public QMainWindow {
   Q_OBJECT
@@ -300,11 +297,6 @@ class TMainWindow : public QMainWindow {
   void ClearList(QListWidget* List);
   static int SelectedIndex(const QListWidget* List);
 
-  // The folder in which a dialog starts after Path was chosen: no trailing separator except at
-  // the root.
-  static QString FolderOf(const QString& Path);
-  // A path as the file system functions of the model take it.
-  static std::string FileSystemName(const QString& Path);
   // Remembers the folder of Path, writes the file through Write (which gets the file system's name
   // and answers whether it wrote), reports a failure with the error's own message, and takes the
   // file's name when it was written.
@@ -325,11 +317,8 @@ class TMainWindow : public QMainWindow {
   bool StartupOpenWaited = false;
   bool StartupOpenDone = false;
   QString IniFileName;
-  QString OpenDir;
-  QString SaveDir;
-  double ScaleX = 1;
-  double ScaleY = 1;
-  double ScaleZ = 1;
+  // The dialogs' folders and the rescale factors, kept in the settings file.
+  TWindowSettings Settings;
 
   // Whether the window is laid out with the preview.
   bool PreviewOn = true;

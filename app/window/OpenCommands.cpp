@@ -19,6 +19,7 @@
 #include "app/widgets/CaptionGroupBox.h"
 #include "app/widgets/CaptionLabel.h"
 #include "app/widgets/FormFonts.h"
+#include "app/window/FileNames.h"
 #include "app/window/MainWindow.h"
 #include "model/CodePage.h"
 #include "model/PlainText.h"
@@ -48,10 +49,10 @@ QString ShortenedPath(const QString& Path) {
 void TMainWindow::mnuOpenClick() {
   TFileDialog& dialog = FileDialogs->OpenDialog;
   dialog.Filter = kOpenAnimationFilter;
-  dialog.InitialDir = OpenDir;
+  dialog.InitialDir = Settings.OpenDir;
   dialog.FileName = Document->FileName();
   if (Dialogs.ExecuteFileDialog(dialog)) {
-    OpenDir = FolderOf(dialog.FileName);
+    Settings.OpenDir = FolderOf(dialog.FileName);
     LoadSeqFile(dialog.FileName);
   }
   dialog.Filter.clear();
@@ -129,7 +130,7 @@ void TMainWindow::LoadSeqFile(const QString& FileName) {
               ? QString("Correcting %1 Frame offset from %2 to %3...").arg(kind).arg(first).arg(target)
               : QString("Keeping %1 Frame offset %2: the frames do not fit when moved to %3").arg(kind).arg(first).arg(target));
     }
-    OpenDir = FolderOf(FileName);
+    Settings.OpenDir = FolderOf(FileName);
     RecentFiles->Add(info.absoluteFilePath());
     UpdateRecentMenu();
   }

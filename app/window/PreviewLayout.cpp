@@ -31,6 +31,7 @@
 #include "app/preview/SkeletonView.h"
 #include "app/preview/TransportBar.h"
 #include "app/settings/IniFile.h"
+#include "app/window/FileNames.h"
 #include "app/window/MainWindow.h"
 #include "motion/SkeletonFile.h"
 
@@ -188,7 +189,7 @@ void TMainWindow::ConventionsChanged() {
 void TMainWindow::mnuPreviewClick() { ShowPreview(mnuPreview->isChecked()); }
 
 void TMainWindow::mnuLoadSkeletonClick() {
-  SkeletonDialog.InitialDir = Preview.SkeletonFile.isEmpty() ? OpenDir : FolderOf(Preview.SkeletonFile);
+  SkeletonDialog.InitialDir = Preview.SkeletonFile.isEmpty() ? Settings.OpenDir : FolderOf(Preview.SkeletonFile);
   SkeletonDialog.FileName = Preview.SkeletonFile.isEmpty() ? QString() : QFileInfo(Preview.SkeletonFile).fileName();
   if (Dialogs.ExecuteFileDialog(SkeletonDialog)) LoadSkeleton(SkeletonDialog.FileName);
   mnuBuiltInSkeleton->setChecked(Preview.SkeletonFile.isEmpty());
