@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "app/curves/CurvesPanel.h"
+#include "app/window/Inspector.h"
 #include "app/window/MainWindow.h"
 
 namespace kalivor {
@@ -32,7 +33,7 @@ void TMainWindow::CreateCurves() {
   dckCurves->setWidget(CurvesPanel);
   addDockWidget(Qt::BottomDockWidgetArea, dckCurves);
   dckCurves->hide();
-  CurvesPanel->WatchJointList(ListBox1);
+  CurvesPanel->WatchJointList(Inspector->ListBox1);
 }
 
 void TMainWindow::mnuCurvesClick() { ShowCurves(mnuCurves->isChecked()); }
@@ -48,7 +49,7 @@ void TMainWindow::ShowCurves(bool Shown) {
   // Room for the curves under the inspector and the preview.
   const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
   QSize wanted = size();
-  wanted.setHeight(std::max(wanted.height(), kInspectorHeight + chrome + kCurvesHeight + 40));
+  wanted.setHeight(std::max(wanted.height(), TInspector::kDesignedHeight + chrome + kCurvesHeight + 40));
   if (const QScreen* desktop = screen()) wanted = wanted.boundedTo(desktop->availableGeometry().size());
   resize(wanted.expandedTo(minimumSizeHint()));
   resizeDocks({dckCurves}, {kCurvesHeight}, Qt::Vertical);

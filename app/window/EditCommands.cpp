@@ -20,6 +20,7 @@
 #include "app/widgets/NumberFormat.h"
 #include "app/window/FileNames.h"
 #include "app/window/MainWindow.h"
+#include "app/window/SelectedJoint.h"
 #include "model/CodePage.h"
 #include "model/EditInverses.h"
 #include "model/SeqAnimation.h"
@@ -103,8 +104,6 @@ bool TMainWindow::SaveBinaryCommand() {
                                return false;
                              });
   }
-  UpdateSummary();
-  UpdateJointPane();
   return saved;
 }
 
@@ -122,8 +121,6 @@ bool TMainWindow::SaveTextCommand() {
                                return true;
                              });
   }
-  UpdateSummary();
-  UpdateJointPane();
   return saved;
 }
 
@@ -144,8 +141,8 @@ void TMainWindow::mnuInvertQuatXZClick() {
 
 void TMainWindow::mnuRenameJointClick() {
   std::string oldBytes;
-  if (!SelectedJointName(oldBytes)) return;
-  const QString current = SelectedJointText();
+  if (!SelectedJointName(*Document, oldBytes)) return;
+  const QString current = SelectedJointText(*Document);
   const QString newName =
       Trimmed(Dialogs.InputBox("Rename Joint", "Input the new name of joint " + current, current));
   std::string newBytes;
@@ -156,15 +153,15 @@ void TMainWindow::mnuRenameJointClick() {
 }
 
 void TMainWindow::mnuDeleteJointClick() {
-  if (!Dialogs.ConfirmYesNo("Delete joint " + SelectedJointText() + " ?")) return;
+  if (!Dialogs.ConfirmYesNo("Delete joint " + SelectedJointText(*Document) + " ?")) return;
   std::string name;
-  if (!SelectedJointName(name)) return;
+  if (!SelectedJointName(*Document, name)) return;
   const TBusyCursor busy(Dialogs);
   const int position = Document->SelectedJoint();
   // Afterwards the joint that followed is selected, or the new last one; after an undo the
   // restored joint.
   const int after = std::min(position, Document->Anim().JointCount() - 2);
-  Document->Run(std::make_unique<TDeleteJointEdit>(name), "Delete Joint " + Quoted(SelectedJointText()),
+  Document->Run(std::make_unique<TDeleteJointEdit>(name), "Delete Joint " + Quoted(SelectedJointText(*Document)),
                 TAnimationDocument::kJointsChanged | TAnimationDocument::kValuesChanged |
                     TAnimationDocument::kSummaryChanged,
                 after, position);
@@ -198,7 +195,6 @@ void TMainWindow::mnuSetFirstFrameClick() {
   if (Document->Run(std::make_unique<TSetFirstFrameEdit>(), "Set First Frame",
                     TAnimationDocument::kValuesChanged | TAnimationDocument::kSummaryChanged))
     Dialogs.ShowMessage("First frame positioning set!");
-  UpdateJointPane();
 }
 
 }  // namespace kalivor

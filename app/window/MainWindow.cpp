@@ -6,6 +6,7 @@
 #include "app/window/MainWindow.h"
 
 #include "app/window/FileNames.h"
+#include "app/window/Inspector.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -42,68 +43,10 @@
 #include "app/document/AnimationDocument.h"
 #include "app/recent/RecentFiles.h"
 #include "app/settings/IniFile.h"
-#include "app/widgets/CaptionGroupBox.h"
-#include "app/widgets/CaptionLabel.h"
 #include "app/widgets/FormFonts.h"
 #include "model/SeqAnimation.h"
 
 namespace kalivor {
-
-namespace {
-
-constexpr int kClientWidth = TMainWindow::kInspectorWidth;
-constexpr int kClientHeight = TMainWindow::kInspectorHeight;
-// The lists end this far above the bottom of the inspector.
-constexpr int kListBottomMargin = kClientHeight - 16 - 401;
-
-TCaptionLabel* MakeLabel(QWidget* Parent, const char* Name, bool AutoSize, const QFont& Font) {
-  auto* label = new TCaptionLabel(Parent, AutoSize);
-  label->setObjectName(Name);
-  label->setFont(Font);
-  return label;
-}
-
-// A fixed-size value label in the fixed-pitch font.
-TCaptionLabel* MakeValueLabel(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  TCaptionLabel* label = MakeLabel(Parent, Name, false, ValueFont());
-  label->setGeometry(Left, Top, Width, Height);
-  return label;
-}
-
-// A "key" marker: bold red, sized to its text.
-TCaptionLabel* MakeKeyMarker(QWidget* Parent, const char* Name, int Left, int Top) {
-  TCaptionLabel* label = MakeLabel(Parent, Name, true, SizedFont(10, true));
-  label->move(Left, Top);
-  label->SetFontStyle(true, Qt::red);
-  label->SetCaption("key");
-  return label;
-}
-
-TCaptionGroupBox* MakeGroupBox(QWidget* Parent, const char* Name, int Left, int Top, int Width, int Height) {
-  auto* box = new TCaptionGroupBox(Parent);
-  box->setObjectName(Name);
-  box->setGeometry(Left, Top, Width, Height);
-  return box;
-}
-
-QListWidget* MakeList(QWidget* Parent, const char* Name, int Left, int Width) {
-  auto* list = new QListWidget(Parent);
-  list->setObjectName(Name);
-  list->setGeometry(Left, 16, Width, 401);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setUniformItemSizes(true);
-  // The list that has the keyboard focus shows it by its frame; both frames take the same room.
-  list->setStyleSheet(
-      "QListWidget { border: 1px solid palette(mid); padding: 1px; }"
-      "QListWidget:focus { border: 2px solid palette(highlight); padding: 0px; }");
-  return list;
-}
-
-// Everything the summary's name labels may take: the group box less their left margin and the same
-// on the right.
-constexpr int kSummaryTextWidth = 177 - 2 * 16;
-
-}  // namespace
 
 TMainWindow::TMainWindow(TDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent)
     : QMainWindow(Parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -145,80 +88,10 @@ void TMainWindow::CreateControls() {
   setAcceptDrops(true);
 
   // The inspector is today's window content: every control at its designed place; only the lists
-  // grow when the inspector does (see LayoutInspector).
-  auto* client = new QWidget(Splitter);
-  Inspector = client;
-  client->setObjectName("Inspector");
-  client->setMinimumSize(kClientWidth, kClientHeight);
-  client->setFont(FormFont());
-  Splitter->addWidget(client);
+  // grow when the inspector does.
+  Inspector = new TInspector(*Document, Splitter);
+  Splitter->addWidget(Inspector);
   Splitter->setStretchFactor(0, 0);
-
-  GroupBox3 = MakeGroupBox(client, "GroupBox3", 16, 8, 177, 169);
-  const std::pair<TCaptionLabel**, const char*> summary[] = {{&Label5, "Label5"}, {&Label6, "Label6"}, {&Label1, "Label1"},
-                                                        {&Label2, "Label2"}, {&Label3, "Label3"}, {&Label4, "Label4"}};
-  int top = 24;
-  for (const auto& [label, name] : summary) {
-    *label = MakeLabel(GroupBox3, name, true, FormFont());
-    (*label)->move(16, top);
-    (*label)->SetMaximumTextWidth(kSummaryTextWidth);
-    top += 24;
-  }
-
-  Label16 = MakeLabel(client, "Label16", true, SizedFont(12, true));
-  Label16->move(208, 8);
-  Label16->SetCaption("Frame:  ");
-  Label10 = MakeLabel(client, "Label10", true, SizedFont(12, true));
-  Label10->move(288, 8);
-  lblSEQType = MakeLabel(client, "lblSEQType", true, SizedFont(12, true));
-  lblSEQType->SetCaption("         ");
-  lblSEQType->setGeometry(424, 8, 46, 20);
-
-  GroupBox2 = MakeGroupBox(client, "GroupBox2", 16, 184, 217, 241);
-  GroupBox2->setTitle("Frame information");
-  Label15 = MakeKeyMarker(GroupBox2, "Label15", 176, 13);
-  Label7 = MakeValueLabel(GroupBox2, "Label7", 16, 32, 185, 81);
-  Label8 = MakeValueLabel(GroupBox2, "Label8", 16, 136, 185, 97);
-
-  GroupBox1 = MakeGroupBox(client, "GroupBox1", 256, 40, 217, 385);
-  GroupBox1->setFont(SizedFont(12, true));
-  Label14 = MakeKeyMarker(GroupBox1, "Label14", 176, 16);
-  Label12 = MakeValueLabel(GroupBox1, "Label12", 16, 32, 185, 97);
-  Label19 = MakeValueLabel(GroupBox1, "Label19", 16, 128, 185, 97);
-  Panel1 = new QFrame(GroupBox1);
-  Panel1->setObjectName("Panel1");
-  Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
-  Panel1->setLineWidth(1);
-  Panel1->setGeometry(16, 248, 185, 9);
-  Label13 = MakeKeyMarker(GroupBox1, "Label13", 176, 264);
-  Label11 = MakeValueLabel(GroupBox1, "Label11", 16, 280, 185, 97);
-
-  Label17 = new QLabel("Frames:", client);
-  Label17->setObjectName("Label17");
-  Label17->move(488, 0);
-  ListBox2 = MakeList(client, "ListBox2", 488, 65);
-  Label18 = new QLabel("Joints:", client);
-  Label18->setObjectName("Label18");
-  Label18->move(560, 0);
-  ListBox1 = MakeList(client, "ListBox1", 560, 121);
-  setTabOrder(ListBox1, ListBox2);
-  ListBox1->setFocus();
-  PlaceKeyMarkers();
-  // The lists follow the inspector's size.
-  client->installEventFilter(this);
-
-  // Qt reports no difference between a selection the user makes and one set from code: the
-  // handlers run only while no code is setting the selection.
-  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
-    if (SelectionGuardDepth == 0) ListBox1Click();
-  });
-  connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
-    if (SelectionGuardDepth == 0) ListBox2Click();
-  });
-  // A click on the frame already chosen puts the playhead back on it when it stood between frames.
-  connect(ListBox2, &QListWidget::itemClicked, this, [this](QListWidgetItem* Item) {
-    if (SelectionGuardDepth == 0 && Item->isSelected()) Document->SetCurrentFrame(ListBox2->row(Item));
-  });
 }
 
 void TMainWindow::CreateMenus() {
@@ -298,8 +171,6 @@ void TMainWindow::CreateMenus() {
 void TMainWindow::FormCreate() {
   // Numbers are formatted and parsed without the C library's locale (see app/widgets/NumberFormat.h), and
   // main() puts LC_NUMERIC back to "C" after Qt has set it from the environment.
-  SeqTypeRight = lblSEQType->x() + lblSEQType->width();
-
   const TIniFile ini(FileSystemName(IniFileName));
   // On a first run the dialogs start in the program's folder.
   Settings.Read(ini, QFileInfo(IniFileName).absolutePath() + "/");
@@ -309,19 +180,16 @@ void TMainWindow::FormCreate() {
   ReadPreviewSettings(ini);
 
   Document->Anim().OnIncompleteEndGroups = [this](bool& Add) { AskAddEndGroups(Add); };
-  connect(Document, &TAnimationDocument::AnimationReset, this, &TMainWindow::AnimationReset);
-  connect(Document, &TAnimationDocument::AnimationChanged, this, &TMainWindow::AnimationChanged);
-  connect(Document, &TAnimationDocument::SelectedJointChanged, this, &TMainWindow::ShowSelectedJoint);
-  connect(Document, &TAnimationDocument::CurrentFrameChanged, this, &TMainWindow::ShowCurrentFrame);
+  connect(Document, &TAnimationDocument::AnimationReset, this, &TMainWindow::UpdateMenus);
+  connect(Document, &TAnimationDocument::AnimationChanged, this, &TMainWindow::UpdateMenus);
   connect(Document, &TAnimationDocument::FileChanged, this, [this] {
     UpdateTitle();
-    UpdateSummary();
+    UpdateMenus();
   });
   connect(Document, &TAnimationDocument::ModifiedChanged, this, &TMainWindow::UpdateTitle);
 
   UpdateTitle();
-  UpdateSummary();
-  UpdateJointPane();
+  UpdateMenus();
 
   if (!Arguments.isEmpty() && QFileInfo(Arguments.first()).isFile())
     QMetaObject::invokeMethod(this, &TMainWindow::WMUserOpen, Qt::QueuedConnection);
@@ -372,7 +240,6 @@ bool TMainWindow::eventFilter(QObject* Watched, QEvent* Event) {
       }
     });
   }
-  if (Watched == Inspector && Event->type() == QEvent::Resize) LayoutInspector();
   if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
     windowHandle()->removeEventFilter(this);
     QMetaObject::invokeMethod(this, &TMainWindow::WMUserOpen, Qt::QueuedConnection);
@@ -413,40 +280,6 @@ void TMainWindow::dropEvent(QDropEvent* Event) {
   if (!data->hasUrls() || data->urls().isEmpty() || !data->urls().first().isLocalFile()) return;
   Event->acceptProposedAction();
   LoadSeqFile(data->urls().first().toLocalFile());
-}
-
-void TMainWindow::PlaceKeyMarkers() {
-  // The group boxes' titles stand above their frame line: the markers go below it.
-  const std::pair<TCaptionGroupBox*, TCaptionLabel*> markers[] = {{static_cast<TCaptionGroupBox*>(GroupBox2), Label15},
-                                                        {GroupBox1, Label14}};
-  for (const auto& [box, marker] : markers) {
-    const int below = box->FrameTop() + 2;
-    if (marker->y() < below) marker->move(marker->x(), below);
-  }
-}
-
-void TMainWindow::LayoutInspector() {
-  // Everything keeps its designed place; the lists reach down to the designed margin above the
-  // inspector's bottom, and the joint list takes any width beyond the designed one.
-  const int listHeight = std::max(401, Inspector->height() - 16 - kListBottomMargin);
-  const int extraWidth = std::max(0, Inspector->width() - kClientWidth);
-  ListBox2->resize(ListBox2->width(), listHeight);
-  ListBox1->resize(121 + extraWidth, listHeight);
-}
-
-void TMainWindow::SelectRow(QListWidget* List, int Row) {
-  const TSelectionGuard guard(*this);
-  List->setCurrentRow(Row, QItemSelectionModel::ClearAndSelect);
-}
-
-void TMainWindow::ClearList(QListWidget* List) {
-  const TSelectionGuard guard(*this);
-  List->clear();
-}
-
-int TMainWindow::SelectedIndex(const QListWidget* List) {
-  const QList<QListWidgetItem*> selected = List->selectedItems();
-  return selected.isEmpty() ? -1 : List->row(selected.first());
 }
 
 }  // namespace kalivor

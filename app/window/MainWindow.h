@@ -46,6 +46,7 @@ class TCheckPanel;
 class TCurvesPanel;
 class TFileDialogs;
 class TDocumentMotion;
+class TInspector;
 class TSkeletonView;
 class TTimelineCommands;
 class TTransportBar;
@@ -53,18 +54,12 @@ class TRecentFiles;
 class TRescaleDialog;
 class TStretchingDialog;
 class TDialogs;
-class TCaptionGroupBox;
 class TIniFile;
-class TCaptionLabel;
 
 class TMainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // The inspector's designed size: the whole client area of the window without the preview.
-  static constexpr int kInspectorWidth = 698;
-  static constexpr int kInspectorHeight = 448;
-
   // Dialogs shows everything modal; IniFileName is the settings file; Arguments are the command
   // line without the program's name (the first names a file to open once the event loop runs).
   TMainWindow(TDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent = nullptr);
@@ -77,8 +72,8 @@ class TMainWindow : public QMainWindow {
 
   // The inspector and the preview side by side.
   QSplitter* Splitter;
-  // Today's window content, at its designed places.
-  QWidget* Inspector;
+  // Today's window content, at its designed places: the panes and the lists.
+  TInspector* Inspector;
   // The preview and its transport bar.
   QWidget* pnlPreview;
   TSkeletonView* SkeletonView;
@@ -89,36 +84,6 @@ class TMainWindow : public QMainWindow {
   QDockWidget* dckCurves;
   TCurvesPanel* CurvesPanel;
 
-  // Summary pane.
-  TCaptionGroupBox* GroupBox3;
-  TCaptionLabel* Label5;
-  TCaptionLabel* Label6;
-  TCaptionLabel* Label1;
-  TCaptionLabel* Label2;
-  TCaptionLabel* Label3;
-  TCaptionLabel* Label4;
-  TCaptionLabel* lblSEQType;
-  // Frame number.
-  TCaptionLabel* Label16;
-  TCaptionLabel* Label10;
-  // Frame information.
-  QGroupBox* GroupBox2;
-  TCaptionLabel* Label15;
-  TCaptionLabel* Label7;
-  TCaptionLabel* Label8;
-  // Joint pane.
-  TCaptionGroupBox* GroupBox1;
-  TCaptionLabel* Label14;
-  TCaptionLabel* Label12;
-  TCaptionLabel* Label19;
-  QFrame* Panel1;
-  TCaptionLabel* Label13;
-  TCaptionLabel* Label11;
-  // Lists.
-  QLabel* Label17;
-  QListWidget* ListBox2;
-  QLabel* Label18;
-  QListWidget* ListBox1;
   // Menus.
   QMenu* mnuFile;
   QAction* mnuOpen;
@@ -172,8 +137,6 @@ class TMainWindow : public QMainWindow {
   // Loads FileName (a full path) into the animation and shows it; nothing happens when there is no
   // such file, or when the user keeps unsaved changes rather than lose them.
   void LoadSeqFile(const QString& FileName);
-  void UpdateSummary();
-  void UpdateJointPane();
 
   // Menu commands.
   void mnuOpenClick();
@@ -198,15 +161,8 @@ class TMainWindow : public QMainWindow {
   // Tools > Check Animation: shows the check panel.
   void mnuCheckAnimationClick();
 
-  // While the animation plays the frame list and the inspector follow the playhead at most this
-  // often, so that they never slow the playback down.
-  static constexpr int64_t kListFollowNanoseconds = 100'000'000;
-  // The time source of the playback and of the lists following it (a fake one in tests).
+  // The time source of the playback and of the inspector following it (a fake one in tests).
   void SetPlaybackTimeSource(TNanosecondClock Source);
-
-  // The user picked an item of the joint list or of the frame list.
-  void ListBox1Click();
-  void ListBox2Click();
 
   // The start-up open request, queued by the constructor.
   void WMUserOpen();
@@ -243,18 +199,8 @@ class TMainWindow : public QMainWindow {
   // The views of the document.
   void UpdateTitle();
   void UpdateRecentMenu();
-  void FillJointList();
-  void FillFrameList();
-  void ShowSelectedJoint();
-  void ShowCurrentFrame();
-  void AnimationReset();
-  void AnimationChanged(int Changes);
-  // The joint pane's caption for the selected joint.
-  QString SelectedJointText() const;
-  // The selected joint's name as stored in the animation; false when none is selected.
-  bool SelectedJointName(std::string& Name) const;
-  // Places the key markers below their group box's frame line.
-  void PlaceKeyMarkers();
+  // The saves, the export and the edits are enabled while an animation is loaded.
+  void UpdateMenus();
 
   // The preview.
   // Shows or hides the preview; without it the window has its fixed size of old.
@@ -264,8 +210,6 @@ class TMainWindow : public QMainWindow {
   void ShowCurves(bool Shown);
   // Lays the window out again at once.
   void RelayOut();
-  // The lists take the inspector's height and the joint list its extra width.
-  void LayoutInspector();
   // The window's size with the preview when the settings do not give one: within the screen,
   // unless the window's least size is larger.
   QSize DefaultPreviewWindowSize() const;
@@ -275,27 +219,8 @@ class TMainWindow : public QMainWindow {
   // Binds the animation to the skeleton of the file at Path; a message box names the file and the
   // fault when it cannot be read (the skeleton then stays).
   bool LoadSkeleton(const QString& Path);
-  // The playhead moved: the frame list catches up when it was left behind during playback.
-  void PlayheadMoved();
-  // Whether the frame list and the inspector may show the current frame now (see PreviewLayout.cpp).
-  bool ListMayFollow();
   void ReadPreviewSettings(const TIniFile& Ini);
   void WritePreviewSettings(TIniFile& Ini);
-
-  // While one exists, selection changes come from code and run no "user picked" handler.
-  class TSelectionGuard {
-   public:
-    explicit TSelectionGuard(TMainWindow& Window) : Owner(Window) { ++Owner.SelectionGuardDepth; }
-    ~TSelectionGuard() { --Owner.SelectionGuardDepth; }
-    TSelectionGuard(const TSelectionGuard&) = delete;
-    TSelectionGuard& operator=(const TSelectionGuard&) = delete;
-
-   private:
-    TMainWindow& Owner;
-  };
-  void SelectRow(QListWidget* List, int Row);
-  void ClearList(QListWidget* List);
-  static int SelectedIndex(const QListWidget* List);
 
   // Remembers the folder of Path, writes the file through Write (which gets the file system's name
   // and answers whether it wrote), reports a failure with the error's own message, and takes the
@@ -308,10 +233,8 @@ class TMainWindow : public QMainWindow {
 
   TDialogs& Dialogs;
   QStringList Arguments;
-  int SelectionGuardDepth = 0;
   bool Centred = false;
 
-  int SeqTypeRight = 0;
   std::unique_ptr<TRecentFiles> RecentFiles;
   // The start-up open waits once for the window to be on screen, so that it paints first.
   bool StartupOpenWaited = false;
@@ -327,10 +250,6 @@ class TMainWindow : public QMainWindow {
   // What the settings would hold for a window used as it came.
   TPreviewSettings PreviewDefaults;
   TFileDialog SkeletonDialog;
-  TNanosecondClock PlaybackNow;
-  // When the frame list last followed the playback, and whether it is behind the playhead.
-  int64_t LastListFollow = 0;
-  bool ListBehind = false;
 };
 
 }  // namespace kalivor

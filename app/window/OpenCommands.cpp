@@ -30,8 +30,6 @@ namespace kalivor {
 
 namespace {
 
-QString NameText(const std::string& Bytes) { return QString::fromStdString(CodePageToUtf8(Bytes)); }
-
 // How long the start-up open waits for the window to be on screen.
 constexpr int kStartupExposeWaitMs = 2000;
 
@@ -56,7 +54,6 @@ void TMainWindow::mnuOpenClick() {
     LoadSeqFile(dialog.FileName);
   }
   dialog.Filter.clear();
-  UpdateJointPane();
 }
 
 void TMainWindow::OpenRecentFile(const QString& Path) {
@@ -152,6 +149,14 @@ void TMainWindow::UpdateTitle() {
   setWindowModified(Document->IsModified());
 }
 
+void TMainWindow::UpdateMenus() {
+  const bool loaded = Document->Anim().IsLoaded();
+  mnuSaveBinarySEQ->setEnabled(loaded);
+  mnuSaveTextSEQ->setEnabled(loaded);
+  mnuExportBVH->setEnabled(loaded);
+  mnuEdit->menuAction()->setEnabled(loaded);
+}
+
 void TMainWindow::UpdateRecentMenu() {
   mnuOpenRecent->clear();
   const QStringList& paths = RecentFiles->Paths();
@@ -163,106 +168,6 @@ void TMainWindow::UpdateRecentMenu() {
     connect(entry, &QAction::triggered, this, [this, path] { OpenRecentFile(path); });
   }
   mnuOpenRecent->setEnabled(!paths.isEmpty());
-}
-
-void TMainWindow::FillJointList() {
-  ClearList(ListBox1);
-  const TSeqAnimation& anim = Document->Anim();
-  const TSelectionGuard guard(*this);
-  for (int i = 0; i < anim.JointCount(); ++i) {
-    const QString name = NameText(anim.JointName(i));
-    ListBox1->addItem(name);
-    ListBox1->item(i)->setToolTip(name);
-  }
-}
-
-// The rows go in with one insertion: a long file's frames one at a time took seconds.
-void TMainWindow::FillFrameList() {
-  ClearList(ListBox2);
-  const TSeqAnimation& anim = Document->Anim();
-  const TSelectionGuard guard(*this);
-  QStringList numbers;
-  numbers.reserve(anim.FrameCount());
-  for (int i = 0; i < anim.FrameCount(); ++i) numbers.append(QString::number(anim.FrameNumber(i)));
-  ListBox2->addItems(numbers);
-}
-
-void TMainWindow::ShowSelectedJoint() {
-  const int joint = Document->SelectedJoint();
-  if (joint >= 0)
-    SelectRow(ListBox1, joint);
-  else if (SelectedIndex(ListBox1) >= 0) {
-    const TSelectionGuard guard(*this);
-    ListBox1->clearSelection();
-  }
-  UpdateJointPane();
-}
-
-void TMainWindow::ShowCurrentFrame() {
-  if (!ListMayFollow()) return;
-  const int frame = Document->CurrentFrame();
-  if (frame >= 0)
-    SelectRow(ListBox2, frame);
-  else if (SelectedIndex(ListBox2) >= 0) {
-    const TSelectionGuard guard(*this);
-    ListBox2->clearSelection();
-  }
-  UpdateJointPane();
-}
-
-void TMainWindow::AnimationReset() {
-  FillJointList();
-  FillFrameList();
-  if (Document->SelectedJoint() >= 0) SelectRow(ListBox1, Document->SelectedJoint());
-  if (Document->CurrentFrame() >= 0) SelectRow(ListBox2, Document->CurrentFrame());
-  UpdateSummary();
-  UpdateJointPane();
-}
-
-void TMainWindow::AnimationChanged(int Changes) {
-  if (Changes & TAnimationDocument::kJointsChanged) {
-    FillJointList();
-    if (Document->SelectedJoint() >= 0) SelectRow(ListBox1, Document->SelectedJoint());
-  }
-  if (Changes & TAnimationDocument::kFramesChanged) {
-    FillFrameList();
-    if (Document->CurrentFrame() >= 0) SelectRow(ListBox2, Document->CurrentFrame());
-  }
-  UpdateSummary();
-  UpdateJointPane();
-}
-
-void TMainWindow::UpdateSummary() {
-  const TSeqAnimation& anim = Document->Anim();
-  const bool loaded = anim.IsLoaded();
-  if (loaded) {
-    GroupBox3->SetCaption("File:  " + Document->FileName());
-    Label5->SetCaption("Model:  " + NameText(anim.ModelName));
-    Label6->SetCaption("Root:  " + NameText(anim.RootName));
-    Label1->SetCaption("Header:  " + QString::fromStdString(HexText(anim.HeaderText())));
-    Label2->SetCaption("Total Joints:  " + QString::number(anim.JointCount()));
-    Label3->SetCaption("Total Frames:  " + QString::number(anim.LastFrameNumber()));
-    Label4->SetCaption("Key Frames:  " + QString::number(anim.FrameCount()));
-    // The kind of the file last opened or saved.
-    const uint8_t kind = Document->FileKind();
-    lblSEQType->SetCaption(kind == 1 ? "BINARY" : kind == 2 ? "TEXT" : "");
-  } else {
-    GroupBox3->SetCaption("File:  <none>");
-    Label5->SetCaption("Model: <none>");
-    Label6->SetCaption("Root:  <none>");
-    Label1->SetCaption("Header:  <none>");
-    Label2->SetCaption("Total Joints:  <none>");
-    Label3->SetCaption("Total Frames:  <none>");
-    Label4->SetCaption("Key Frames:  <none>");
-    lblSEQType->SetCaption("");
-  }
-  mnuSaveBinarySEQ->setEnabled(loaded);
-  mnuSaveTextSEQ->setEnabled(loaded);
-  mnuExportBVH->setEnabled(loaded);
-  mnuEdit->menuAction()->setEnabled(loaded);
-
-  // The kind label sizes itself to its text and stays right-aligned on its designed right edge.
-  lblSEQType->move(SeqTypeRight - lblSEQType->width(), lblSEQType->y());
 }
 
 }  // namespace kalivor

@@ -32,6 +32,7 @@
 #include "app/preview/TransportBar.h"
 #include "app/settings/IniFile.h"
 #include "app/window/FileNames.h"
+#include "app/window/Inspector.h"
 #include "app/window/MainWindow.h"
 #include "motion/SkeletonFile.h"
 
@@ -79,8 +80,6 @@ void TMainWindow::CreatePreview() {
   Motion = new TDocumentMotion(*Document, this);
   connect(Motion, &TDocumentMotion::Rebuilt, this, &TMainWindow::MotionRebuilt);
   MotionRebuilt();
-  connect(Document->Playhead(), &TPlayhead::TimeChanged, this, &TMainWindow::PlayheadMoved);
-  connect(Document, &TAnimationDocument::PlayingChanged, this, &TMainWindow::PlayheadMoved);
   CreateCurves();
 }
 
@@ -130,31 +129,8 @@ void TMainWindow::CreateViewMenu() {
 }
 
 void TMainWindow::SetPlaybackTimeSource(TNanosecondClock Source) {
-  PlaybackNow = Source;
+  Inspector->SetTimeSource(Source);
   Document->Playback()->SetTimeSource(std::move(Source));
-  LastListFollow = std::numeric_limits<int64_t>::min() / 2;
-}
-
-void TMainWindow::PlayheadMoved() {
-  if (ListBehind) ShowCurrentFrame();
-}
-
-// Called for every move of the current frame; during playback the list and the inspector are
-// brought up to date only when kListFollowNanoseconds have passed on the playback's clock since
-// they last were (PlayheadMoved catches up on a later tick, and at the latest when playback stops).
-bool TMainWindow::ListMayFollow() {
-  if (!Document->IsPlaying()) {
-    ListBehind = false;
-    return true;
-  }
-  const int64_t now = PlaybackNow();
-  if (now - LastListFollow < kListFollowNanoseconds) {
-    ListBehind = true;
-    return false;
-  }
-  LastListFollow = now;
-  ListBehind = false;
-  return true;
 }
 
 void TMainWindow::MotionRebuilt() {
@@ -217,7 +193,7 @@ bool TMainWindow::LoadSkeleton(const QString& Path) {
 
 QSize TMainWindow::DefaultPreviewWindowSize() const {
   const int chrome = menuBar()->sizeHint().height() + statusBar()->sizeHint().height();
-  QSize wanted(kInspectorWidth + Splitter->handleWidth() + kDefaultPreviewWidth, kDefaultClientHeight + chrome);
+  QSize wanted(TInspector::kDesignedWidth + Splitter->handleWidth() + kDefaultPreviewWidth, kDefaultClientHeight + chrome);
   if (const QScreen* desktop = screen()) wanted = wanted.boundedTo(desktop->availableGeometry().size());
   return wanted.expandedTo(minimumSizeHint());
 }
@@ -232,13 +208,13 @@ void TMainWindow::ShowPreview(bool Shown) {
     Document->Playback()->Pause();
     dckCurves->hide();
     pnlPreview->hide();
-    Inspector->setFixedSize(kInspectorWidth, kInspectorHeight);
+    Inspector->setFixedSize(TInspector::kDesignedWidth, TInspector::kDesignedHeight);
     // The window of old: it cannot be resized and keeps the size of the inspector, the menu bar
     // and the status bar.
     layout()->setSizeConstraint(QLayout::SetFixedSize);
   } else {
-    Inspector->setMinimumSize(kInspectorWidth, kInspectorHeight);
-    Inspector->setMaximumSize(kInspectorWidth + kInspectorExtraWidth, QWIDGETSIZE_MAX);
+    Inspector->setMinimumSize(TInspector::kDesignedWidth, TInspector::kDesignedHeight);
+    Inspector->setMaximumSize(TInspector::kDesignedWidth + kInspectorExtraWidth, QWIDGETSIZE_MAX);
     pnlPreview->show();
     layout()->setSizeConstraint(QLayout::SetDefaultConstraint);
     setMinimumSize(0, 0);
@@ -256,8 +232,8 @@ void TMainWindow::ShowPreview(bool Shown) {
     resize(wanted.expandedTo(minimumSizeHint()));
     RelayOut();
     const int inspector =
-        std::clamp(Preview.InspectorWidth > 0 ? Preview.InspectorWidth : kInspectorWidth, kInspectorWidth,
-                   kInspectorWidth + kInspectorExtraWidth);
+        std::clamp(Preview.InspectorWidth > 0 ? Preview.InspectorWidth : TInspector::kDesignedWidth, TInspector::kDesignedWidth,
+                   TInspector::kDesignedWidth + kInspectorExtraWidth);
     Splitter->setSizes({inspector, std::max(1, Splitter->width() - Splitter->handleWidth() - inspector)});
     ShowCurves(Curves.Visible);
   }
@@ -276,7 +252,7 @@ void TMainWindow::RelayOut() {
 void TMainWindow::ReadPreviewSettings(const TIniFile& Ini) {
   PreviewDefaults = TPreviewSettings();
   PreviewDefaults.WindowSize = DefaultPreviewWindowSize();
-  PreviewDefaults.InspectorWidth = kInspectorWidth;
+  PreviewDefaults.InspectorWidth = TInspector::kDesignedWidth;
   Preview.Read(Ini);
   Curves.Read(Ini);
   CurvesPanel->SetChannels(Curves.Channels);

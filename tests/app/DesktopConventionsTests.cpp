@@ -59,7 +59,7 @@ TEST_F(TDesktop, OpenRecentListsTheLastEightFilesNewestFirstAcrossRuns) {
   TMainWindow& again = Start();
   EXPECT_EQ(RecentEntries(again), expected);
   again.mnuOpenRecent->actions()[2]->trigger();
-  EXPECT_EQ(again.GroupBox3->title(), "File:  wave7.seq");
+  EXPECT_EQ(again.Inspector->Summary->GroupBox3->title(), "File:  wave7.seq");
   EXPECT_EQ(RecentEntries(again).first(), paths[7]);
 }
 
@@ -80,7 +80,7 @@ TEST_F(TDesktop, AMissingRecentFileIsRemovedWithAMessage) {
                                            ": the file no longer exists; it was removed from the recent files."}));
   EXPECT_EQ(Dialogs.MessageKinds, std::vector<TMessageKind>{TMessageKind::Warning});
   EXPECT_EQ(RecentEntries(w), QStringList({QString::fromStdString(kept)}));
-  EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  <none>");
   Stop();
   EXPECT_NE(ReadIni().find("[Recent Files]\nFile1=" + kept + "\nFile2=\n"), std::string::npos) << ReadIni();
 }
@@ -100,9 +100,9 @@ TEST_F(TDesktop, NamesWithAnAmpersandAreShownAsTheyStand) {
   ASSERT_TRUE(anim.SaveBinary(file));
   OpenFile(file);
 
-  EXPECT_EQ(ShownText(w.GroupBox3->title()), "File:  walk&run.seq");
-  EXPECT_EQ(ShownText(w.GroupBox1->title()), "Joint:  a&b");
-  EXPECT_EQ(w.Label5->text(), "Model:  m&m");
+  EXPECT_EQ(ShownText(w.Inspector->Summary->GroupBox3->title()), "File:  walk&run.seq");
+  EXPECT_EQ(ShownText(w.Inspector->JointPane->GroupBox1->title()), "Joint:  a&b");
+  EXPECT_EQ(w.Inspector->Summary->Label5->text(), "Model:  m&m");
   EXPECT_EQ(w.windowHandle()->title(), "Kalivor 2.2 - walk&run.seq");
   EXPECT_EQ(ShownText(w.mnuOpenRecent->actions().first()->text()), "1 " + QString::fromStdString(file));
 
@@ -110,7 +110,7 @@ TEST_F(TDesktop, NamesWithAnAmpersandAreShownAsTheyStand) {
   w.mnuRenameJoint->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "input: Rename Joint | Input the new name of joint a&b | a&b");
   EXPECT_EQ(ShownText(w.mnuUndo->text()), "Undo Rename Joint \"a&b\"");
-  EXPECT_EQ(ShownText(w.GroupBox1->title()), "Joint:  c&d");
+  EXPECT_EQ(ShownText(w.Inspector->JointPane->GroupBox1->title()), "Joint:  c&d");
   // The input box as it is shown: its prompt's label keeps the "&".
   const std::unique_ptr<QInputDialog> box = NewInputBox("Rename Joint", "Input the new name of joint a&b", "a&b");
   const QList<QLabel*> labels = box->findChildren<QLabel*>();
@@ -130,7 +130,7 @@ TEST_F(TDesktop, EscapeAfterAltFGivesTheArrowKeysBackToTheList) {
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  w.ListBox2->setFocus();
+  w.Inspector->ListBox2->setFocus();
   QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
   ASSERT_TRUE(w.mnuFile->isVisible());
   QTest::keyClick(w.mnuFile, Qt::Key_Escape);
@@ -139,9 +139,9 @@ TEST_F(TDesktop, EscapeAfterAltFGivesTheArrowKeysBackToTheList) {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_FALSE(w.mnuFile->isVisible());
   EXPECT_FALSE(w.menuBar()->hasFocus());
-  ASSERT_EQ(w.focusWidget(), w.ListBox2);
+  ASSERT_EQ(w.focusWidget(), w.Inspector->ListBox2);
   QTest::keyClick(w.focusWidget(), Qt::Key_Down);
-  EXPECT_EQ(w.Label10->Caption(), "4") << "the arrow key moved in the frame list";
+  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "4") << "the arrow key moved in the frame list";
 }
 
 // The colour of the middle of a list's left border, as the list paints itself.
@@ -155,17 +155,17 @@ TEST_F(TDesktop, TheListWithTheKeyboardFocusShowsIt) {
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  const QColor highlight = w.ListBox1->palette().color(QPalette::Active, QPalette::Highlight);
-  w.ListBox1->setFocus();
-  EXPECT_EQ(LeftBorder(w.ListBox1), highlight);
-  EXPECT_NE(LeftBorder(w.ListBox2), highlight);
-  w.ListBox2->setFocus();
-  EXPECT_NE(LeftBorder(w.ListBox1), highlight);
-  EXPECT_EQ(LeftBorder(w.ListBox2), highlight);
+  const QColor highlight = w.Inspector->ListBox1->palette().color(QPalette::Active, QPalette::Highlight);
+  w.Inspector->ListBox1->setFocus();
+  EXPECT_EQ(LeftBorder(w.Inspector->ListBox1), highlight);
+  EXPECT_NE(LeftBorder(w.Inspector->ListBox2), highlight);
+  w.Inspector->ListBox2->setFocus();
+  EXPECT_NE(LeftBorder(w.Inspector->ListBox1), highlight);
+  EXPECT_EQ(LeftBorder(w.Inspector->ListBox2), highlight);
   // Both frames take the same room: the items do not move when the focus does.
-  const QRect itemWithFocus = w.ListBox2->visualItemRect(w.ListBox2->item(0));
-  w.ListBox1->setFocus();
-  EXPECT_EQ(w.ListBox2->visualItemRect(w.ListBox2->item(0)), itemWithFocus);
+  const QRect itemWithFocus = w.Inspector->ListBox2->visualItemRect(w.Inspector->ListBox2->item(0));
+  w.Inspector->ListBox1->setFocus();
+  EXPECT_EQ(w.Inspector->ListBox2->visualItemRect(w.Inspector->ListBox2->item(0)), itemWithFocus);
 }
 
 TEST_F(TDesktop, LongLoadsAndSavesShowTheBusyCursorAndAStatusMessage) {
@@ -197,10 +197,10 @@ TEST_F(TDesktop, TheStartUpOpenLoadsOnlyOnceTheWindowIsOnScreen) {
   w.LongOperationBytes = 1;
   bool exposedWhileLoading = false;
   Dialogs.WhenBusy = [&] { exposedWhileLoading = w.windowHandle()->isExposed(); };
-  for (int i = 0; i < 10 && w.ListBox2->count() == 0; ++i) QCoreApplication::processEvents();
+  for (int i = 0; i < 10 && w.Inspector->ListBox2->count() == 0; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Dialogs.BusyCalls, 1);
   EXPECT_TRUE(exposedWhileLoading);
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
 }
 
 }  // namespace

@@ -16,16 +16,16 @@ using TEditCommands = TViewerTest;
 TEST_F(TEditCommands, InvertFlipsXAndZOfEverySampleAndCountsThem) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.ListBox2, 1);
-  ClickRow(w.ListBox1, 1);
+  ClickRow(w.Inspector->ListBox2, 1);
+  ClickRow(w.Inspector->ListBox1, 1);
   w.mnuInvertQuatXZ->trigger();
   // Three frames times three joints, keys or not.
   EXPECT_EQ(Dialogs.Messages, QStringList({"Inverted the sign of the X and Z components of 9 quaternions."}));
-  EXPECT_EQ(w.Label12->Caption(),
+  EXPECT_EQ(w.Inspector->JointPane->Label12->Caption(),
             "Quaternion:\rx = 0.50000000\ry = 0.50000000\rz = -0.50000000\rw = 0.50000000\rmodulus = 1.00000000");
   EXPECT_EQ(Dialogs.BusyCalls, 1);
   // The figure's own rotation is not a joint sample.
-  EXPECT_EQ(w.Label8->Caption().left(12), "Quaternion:\r");
+  EXPECT_EQ(w.Inspector->FramePane->Label8->Caption().left(12), "Quaternion:\r");
 }
 
 TEST_F(TEditCommands, InvertWithoutSamplesReportsZero) {
@@ -39,29 +39,29 @@ TEST_F(TEditCommands, InvertWithoutSamplesReportsZero) {
 TEST_F(TEditCommands, RenameJointTrimsTheAnswerAndKeepsTheSelection) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.ListBox1, 1);
+  ClickRow(w.Inspector->ListBox1, 1);
   Dialogs.PlanInput("  skull \t");
   w.mnuRenameJoint->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "input: Rename Joint | Input the new name of joint head | head");
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "skull", "neck"}));
-  EXPECT_EQ(SelectedRow(w.ListBox1), 1);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  skull");
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "skull", "neck"}));
+  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1);
+  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  skull");
 
   // Cancel gives back the current name: a rename to itself, which changes nothing.
   Dialogs.PlanInput(std::nullopt);
   w.mnuRenameJoint->trigger();
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "skull", "neck"}));
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "skull", "neck"}));
   // Another letter case of the same name is a rename too.
   Dialogs.PlanInput("SKULL");
   w.mnuRenameJoint->trigger();
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "SKULL", "neck"}));
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "SKULL", "neck"}));
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 
 TEST_F(TEditCommands, RenameJointRefusesTakenAndUnstorableNames) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.ListBox1, 1);
+  ClickRow(w.Inspector->ListBox1, 1);
   Dialogs.PlanInput("Neck");
   w.mnuRenameJoint->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"Name exists or joint not found..."}));
@@ -70,22 +70,22 @@ TEST_F(TEditCommands, RenameJointRefusesTakenAndUnstorableNames) {
   w.mnuRenameJoint->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 2);
   EXPECT_TRUE(Dialogs.Messages[1].contains("cannot store")) << Dialogs.Messages[1].toStdString();
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  head");
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  head");
 
   // A Windows-1252 character is stored.
   Dialogs.PlanInput(QString::fromUtf8("t\xC3\xAAte"));
   w.mnuRenameJoint->trigger();
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", QString::fromUtf8("t\xC3\xAAte"), "neck"}));
-  EXPECT_NE(w.Label12->Caption(), "") << "the renamed joint's samples are found under the shown name";
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", QString::fromUtf8("t\xC3\xAAte"), "neck"}));
+  EXPECT_NE(w.Inspector->JointPane->Label12->Caption(), "") << "the renamed joint's samples are found under the shown name";
   EXPECT_EQ(Dialogs.Messages.size(), 2);
 }
 
 TEST_F(TEditCommands, RenameJointWithoutSelectionDoesNothing) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  w.ListBox1->clearSelection();
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  <none>");
+  w.Inspector->ListBox1->clearSelection();
+  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  <none>");
   Dialogs.Shown.clear();
   w.mnuRenameJoint->trigger();
   EXPECT_TRUE(Dialogs.Shown.isEmpty()) << Dialogs.Shown.join("; ").toStdString();
@@ -94,34 +94,34 @@ TEST_F(TEditCommands, RenameJointWithoutSelectionDoesNothing) {
 TEST_F(TEditCommands, DeleteJointSelectsTheFollowingOrTheNewLastJoint) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.ListBox1, 1);
+  ClickRow(w.Inspector->ListBox1, 1);
 
   Dialogs.PlanConfirm(false);
   w.mnuDeleteJoint->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "yes/no: Delete joint head ?");
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
   EXPECT_EQ(Dialogs.BusyCalls, 0);
 
   Dialogs.PlanConfirm(true);
   w.mnuDeleteJoint->trigger();
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "neck"}));
-  EXPECT_EQ(SelectedRow(w.ListBox1), 1);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  neck");
-  EXPECT_EQ(w.Label2->Caption(), "Total Joints:  2");
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "neck"}));
+  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1);
+  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  neck");
+  EXPECT_EQ(w.Inspector->Summary->Label2->Caption(), "Total Joints:  2");
   EXPECT_EQ(Dialogs.BusyCalls, 1);
 
   Dialogs.PlanConfirm(true);
   w.mnuDeleteJoint->trigger();
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis"}));
-  EXPECT_EQ(SelectedRow(w.ListBox1), 0);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  pelvis");
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis"}));
+  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 0);
+  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  pelvis");
 
   Dialogs.PlanConfirm(true);
   w.mnuDeleteJoint->trigger();
-  EXPECT_EQ(w.ListBox1->count(), 0);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  <none>");
+  EXPECT_EQ(w.Inspector->ListBox1->count(), 0);
+  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  <none>");
   EXPECT_EQ(JointLabels(), QStringList({"", "", "", "", ""}));
-  EXPECT_EQ(w.Label2->Caption(), "Total Joints:  0");
+  EXPECT_EQ(w.Inspector->Summary->Label2->Caption(), "Total Joints:  0");
 
   // "<none>" names no joint: nothing happens and nothing is said.
   Dialogs.PlanConfirm(true);
@@ -136,17 +136,17 @@ TEST_F(TEditCommands, RenameRootJointChangesOnlyTheSummary) {
   Dialogs.PlanInput("  hips ");
   w.mnuChangeRoot->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "input: Rename Root Joint | Input the name of the root joint | pelvis");
-  EXPECT_EQ(w.Label6->Caption(), "Root:  hips");
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(w.Inspector->Summary->Label6->Caption(), "Root:  hips");
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
 
   Dialogs.PlanInput(QString::fromUtf8("\xE2\x86\x92"));
   w.mnuChangeRoot->trigger();
   EXPECT_EQ(Dialogs.Messages.size(), 1);
-  EXPECT_EQ(w.Label6->Caption(), "Root:  hips");
+  EXPECT_EQ(w.Inspector->Summary->Label6->Caption(), "Root:  hips");
 
   Dialogs.PlanInput("");
   w.mnuChangeRoot->trigger();
-  EXPECT_EQ(w.Label6->Caption(), "Root:  ");
+  EXPECT_EQ(w.Inspector->Summary->Label6->Caption(), "Root:  ");
 }
 
 TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
@@ -158,7 +158,7 @@ TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
     w.RescaleDialog->Button1->click();
   });
   w.mnuRescaledistances->trigger();
-  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
+  EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
 
   // The next use offers the factors last accepted; cancel changes nothing.
   QStringList offered;
@@ -169,7 +169,7 @@ TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
   });
   w.mnuRescaledistances->trigger();
   EXPECT_EQ(offered, QStringList({"10", "10", "10"}));
-  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
+  EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
   Stop();
   EXPECT_NE(ReadIni().find("ScaleX=10\nScaleY=10\nScaleZ=10\n"), std::string::npos) << ReadIni();
 }
@@ -177,7 +177,7 @@ TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
 TEST_F(TEditCommands, RescaleRefusesATextThatIsNoNumberAfterStoringTheFactorsBeforeIt) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  const QString before = w.Label7->Caption();
+  const QString before = w.Inspector->FramePane->Label7->Caption();
   Dialogs.PlanModal([&](QDialog&) {
     w.RescaleDialog->edX->setText(" 2 ");
     w.RescaleDialog->edY->setText(" abc ");
@@ -186,7 +186,7 @@ TEST_F(TEditCommands, RescaleRefusesATextThatIsNoNumberAfterStoringTheFactorsBef
   });
   w.mnuRescaledistances->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"'abc' is not a valid floating point value"}));
-  EXPECT_EQ(w.Label7->Caption(), before);
+  EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), before);
 
   for (const char* bad : {"inf", "nan", "0x10", "1,5"}) {
     Dialogs.PlanModal([&](QDialog&) {
@@ -196,7 +196,7 @@ TEST_F(TEditCommands, RescaleRefusesATextThatIsNoNumberAfterStoringTheFactorsBef
     w.mnuRescaledistances->trigger();
     EXPECT_EQ(Dialogs.Messages.last(), QString("'%1' is not a valid floating point value").arg(bad));
   }
-  EXPECT_EQ(w.Label7->Caption(), before);
+  EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), before);
 
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
@@ -214,7 +214,7 @@ TEST_F(TEditCommands, SetFirstFrameSaysSoOnlyWhenThereIsAFrame) {
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
 
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.ListBox2, 2);
+  ClickRow(w.Inspector->ListBox2, 2);
   w.mnuSetFirstFrame->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"First frame positioning set!"}));
 }

@@ -57,7 +57,7 @@ TEST_F(TSaveCommands, SaveBinaryWritesTheFileAndRemembersNameAndFolder) {
   EXPECT_EQ(shown.InitialDir, QString::fromStdString(DirText() + "/"));
   EXPECT_EQ(shown.FileName, "wave.seq");
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
-  EXPECT_EQ(w.GroupBox3->title(), "File:  copy.seq");
+  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  copy.seq");
 
   TSeqAnimation saved;
   ASSERT_TRUE(saved.LoadFromFile(target));
@@ -79,7 +79,7 @@ TEST_F(TSaveCommands, CancelledSaveBinaryWritesNothingAndStillRefreshes) {
   Dialogs.PlanFile(std::nullopt);
   w.mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"wave.seq"});
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
   Dialogs.PlanFile(std::nullopt);
   w.mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(DirText() + "/"));
@@ -115,7 +115,7 @@ TEST_F(TSaveCommands, SaveBinaryWithoutFramesSaysThereIsNothingToSave) {
   w.mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"There is nothing to save: the animation has no frames."}));
   EXPECT_FALSE(std::filesystem::exists(Dir.File("out/none.seq")));
-  EXPECT_EQ(w.GroupBox3->title(), "File:  empty.seq");
+  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  empty.seq");
   Dialogs.PlanFile(std::nullopt);
   w.mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(Dir.File("out")));
@@ -130,14 +130,14 @@ TEST_F(TSaveCommands, FailedSavesAreReportedWithTheErrorsMessage) {
   w.mnuSaveBinarySEQ->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].contains(QString::fromStdString(target))) << Dialogs.Messages[0].toStdString();
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
 
   Dialogs.PlanModal(AcceptStretching("1", false, 1));
   Dialogs.PlanFile(QString::fromStdString(target));
   w.mnuSaveTextSEQ->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 2);
   EXPECT_FALSE(Dialogs.Messages[1].isEmpty());
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
 
   // The folder is remembered all the same.
   Dialogs.PlanFile(std::nullopt);
@@ -167,9 +167,9 @@ TEST_F(TSaveCommands, SaveTextAsksForTheFactorFirstAndWritesACopy) {
   w.mnuSaveTextSEQ->trigger();
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
   EXPECT_EQ(ReadText(Dir.File("slow.seq")).substr(0, 37), "AWSQ Version=1 Limbs=2 Duration=200\r\n");
-  EXPECT_EQ(w.GroupBox3->title(), "File:  slow.seq");
+  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  slow.seq");
   // The animation shown is unchanged.
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"0", "50", "100"}));
+  EXPECT_EQ(Items(w.Inspector->ListBox2), QStringList({"0", "50", "100"}));
 }
 
 TEST_F(TSaveCommands, TagRangeAndWalkingReachTheWriter) {

@@ -97,8 +97,8 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
     Activate();
     OpenFile(WriteUnsetStart(Dir.File("start.seq")));
     const std::string before = Dump();
-    const QStringList joints = Items(Window->ListBox1);
-    const QString summary = Window->Label6->Caption() + Window->Label2->Caption();
+    const QStringList joints = Items(Window->Inspector->ListBox1);
+    const QString summary = Window->Inspector->Summary->Label6->Caption() + Window->Inspector->Summary->Label2->Caption();
     EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - start.seq");
     EXPECT_FALSE(Window->mnuUndo->isEnabled());
 
@@ -111,8 +111,8 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
 
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(Items(Window->ListBox1), joints);
-    EXPECT_EQ(Window->Label6->Caption() + Window->Label2->Caption(), summary);
+    EXPECT_EQ(Items(Window->Inspector->ListBox1), joints);
+    EXPECT_EQ(Window->Inspector->Summary->Label6->Caption() + Window->Inspector->Summary->Label2->Caption(), summary);
     EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - start.seq");
     EXPECT_EQ(Window->mnuRedo->text(), "&Redo" + c.UndoText.mid(5));
 
@@ -131,22 +131,22 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
 TEST_F(TUndoInTheWindow, UndoOfADeleteBringsTheJointBackSelected) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.ListBox2, 1);
-  ClickRow(w.ListBox1, 1);
+  ClickRow(w.Inspector->ListBox2, 1);
+  ClickRow(w.Inspector->ListBox1, 1);
   const QStringList labels = JointLabels();
   Dialogs.PlanConfirm(true);
   w.mnuDeleteJoint->trigger();
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "neck"}));
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  neck");
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "neck"}));
+  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  neck");
   w.mnuUndo->trigger();
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
-  EXPECT_EQ(SelectedRow(w.ListBox1), 1);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  head");
-  EXPECT_EQ(w.Label2->Caption(), "Total Joints:  3");
+  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1);
+  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  head");
+  EXPECT_EQ(w.Inspector->Summary->Label2->Caption(), "Total Joints:  3");
   EXPECT_EQ(JointLabels(), labels);
-  EXPECT_EQ(w.Label10->Caption(), "4") << "the frame stays";
+  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "4") << "the frame stays";
   w.mnuRedo->trigger();
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  neck");
+  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  neck");
 }
 
 TEST_F(TUndoInTheWindow, EditsThatChangeNothingAddNoStep) {
@@ -190,9 +190,9 @@ TEST_F(TUndoInTheWindow, SummaryShowsTheKindAndNameOfWhatWasSaved) {
   Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("as-text.seq")));
   w.mnuSaveTextSEQ->trigger();
-  EXPECT_EQ(w.GroupBox3->title(), "File:  as-text.seq");
-  EXPECT_EQ(w.lblSEQType->Caption(), "TEXT");
-  EXPECT_EQ(w.lblSEQType->x() + w.lblSEQType->width(), 470);
+  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  as-text.seq");
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "TEXT");
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->x() + w.Inspector->Summary->lblSEQType->width(), 470);
 }
 
 // How the next file is asked for: the Open command, a drop, or exiting.
@@ -253,7 +253,7 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
       EXPECT_EQ(w.isVisible(), !c.Proceeds);
       EXPECT_FALSE(Dialogs.Shown.contains("ok/cancel: Do you wish to exit?"));
     } else {
-      EXPECT_EQ(w.GroupBox3->title(), c.Proceeds ? "File:  walk.seq" : "File:  wave.seq");
+      EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), c.Proceeds ? "File:  walk.seq" : "File:  wave.seq");
     }
     if (!c.Proceeds) {
       EXPECT_EQ(Dump(), edited) << "Cancel keeps everything";

@@ -107,21 +107,21 @@ void TViewerTest::ClickRow(QListWidget* List, int Row) {
 }
 
 QStringList TViewerTest::JointLabels() const {
-  return {Window->Label12->Caption(), Window->Label14->Caption(), Window->Label19->Caption(),
-          Window->Label13->Caption(), Window->Label11->Caption()};
+  return {Window->Inspector->JointPane->Label12->Caption(), Window->Inspector->JointPane->Label14->Caption(), Window->Inspector->JointPane->Label19->Caption(),
+          Window->Inspector->JointPane->Label13->Caption(), Window->Inspector->JointPane->Label11->Caption()};
 }
 
 void TViewerTest::ExpectNothingShown(const QString& JointCaption) const {
   const TMainWindow& w = *Window;
-  EXPECT_EQ(w.ListBox1->count(), 0);
-  EXPECT_EQ(w.ListBox2->count(), 0);
+  EXPECT_EQ(w.Inspector->ListBox1->count(), 0);
+  EXPECT_EQ(w.Inspector->ListBox2->count(), 0);
   EXPECT_TRUE(w.mnuOpen->isEnabled());
   EXPECT_FALSE(w.mnuSaveBinarySEQ->isEnabled());
   EXPECT_FALSE(w.mnuSaveTextSEQ->isEnabled());
   EXPECT_FALSE(w.mnuEdit->menuAction()->isEnabled());
-  EXPECT_EQ(w.GroupBox1->title(), JointCaption);
-  EXPECT_EQ(w.Label10->Caption(), "0");
-  for (const TCaptionLabel* label : {w.Label7, w.Label8, w.Label15, w.Label12, w.Label14, w.Label19, w.Label13, w.Label11})
+  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), JointCaption);
+  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "0");
+  for (const TCaptionLabel* label : {w.Inspector->FramePane->Label7, w.Inspector->FramePane->Label8, w.Inspector->FramePane->Label15, w.Inspector->JointPane->Label12, w.Inspector->JointPane->Label14, w.Inspector->JointPane->Label19, w.Inspector->JointPane->Label13, w.Inspector->JointPane->Label11})
     EXPECT_EQ(label->Caption(), "") << label->objectName().toStdString();
 }
 
