@@ -1,5 +1,4 @@
-// The BVH bridge of the File menu: Export BVH..., and the import of a .bvh file that the open
-// command or a drop names.
+#include "app/window/BvhCommands.h"
 
 #include <QFileInfo>
 #include <QStatusBar>
@@ -11,6 +10,7 @@
 #include "app/document/AnimationDocument.h"
 #include "app/document/DocumentMotion.h"
 #include "app/preview/SkeletonView.h"
+#include "app/window/FileCommands.h"
 #include "app/window/FileNames.h"
 #include "app/window/MainWindow.h"
 #include "motion/BvhExport.h"
@@ -26,7 +26,7 @@ constexpr int kStatusMs = 10000;
 }  // namespace
 
 void TMainWindow::mnuExportBVHClick() {
-  TFileDialog& dialog = FileDialogs->SaveDialog;
+  TFileDialog& dialog = Files->FileDialogs->SaveDialog;
   dialog.Title = "Export BVH";
   dialog.Filter = kBvhMotionFilter;
   dialog.DefaultExt = "bvh";
@@ -51,9 +51,8 @@ void TMainWindow::mnuExportBVHClick() {
   statusBar()->showMessage("Exported " + name, kStatusMs);
 }
 
-QString TMainWindow::ImportBvhFile(const std::string& FileName) {
-  const TBvhImportReport report =
-      LoadBvhAnimation(FileName, Motion->Motion().Skeleton(), TBvhImportOptions(), Document->Anim());
+QString ImportBvhFile(const std::string& FileName, const TSkeleton& Skeleton, TSeqAnimation& Anim) {
+  const TBvhImportReport report = LoadBvhAnimation(FileName, Skeleton, TBvhImportOptions(), Anim);
   QString text = QString("Imported BVH: %1 names, %2, %3 frames at %4 per second")
                      .arg(BvhNamesText(report.Names), BvhUnitText(report.Unit))
                      .arg(report.FramesRead)

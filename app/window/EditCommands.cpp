@@ -1,5 +1,4 @@
-// The save commands of the File menu and the commands of the Edit menu. Every edit runs as one
-// step of the document's undo stack.
+// The commands of the Edit menu. Every edit runs as one step of the document's undo stack.
 
 #include <QCheckBox>
 #include <QFileInfo>
@@ -35,22 +34,6 @@ QString Trimmed(const QString& Text) { return QString::fromStdString(TrimBlanks(
 
 double ReadFactor(const QLineEdit* Edit) { return StrToFloat(TrimBlanks(Edit->text().toStdString())); }
 
-void PrepareSaveDialog(TFileDialog& Dialog, const QString& Title, const QString& SaveDir, const QString& FileName) {
-  Dialog.Title = Title;
-  Dialog.Filter = kSeqAnimationFilter;
-  Dialog.DefaultExt = "seq";
-  Dialog.InitialDir = SaveDir;
-  Dialog.FileName = FileName;
-}
-
-// Rough sizes of a save, to decide whether it shows that it is busy: bytes per joint sample.
-constexpr int64_t kBinaryBytesPerSample = 20;
-constexpr int64_t kTextBytesPerSample = 70;
-
-int64_t SampleEstimate(const TSeqAnimation& Anim) {
-  return static_cast<int64_t>(Anim.FrameCount()) * std::max(1, Anim.JointCount());
-}
-
 QString Quoted(const QString& Name) { return "\"" + Name + "\""; }
 
 }  // namespace
@@ -61,72 +44,6 @@ bool TMainWindow::EncodeTypedName(const QString& Name, std::string& Bytes) {
                       TMessageKind::Warning);
   return false;
 }
-
-bool TMainWindow::SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t Bytes,
-                                const std::function<bool(const std::string&)>& Write) {
-  Settings.SaveDir = FolderOf(Path);
-  const QString name = QFileInfo(Path).fileName();
-  const bool busy = Bytes > LongOperationBytes;
-  if (busy) {
-    statusBar()->showMessage("Saving " + name + "...");
-    statusBar()->repaint();
-    Dialogs.BeginBusy();
-  }
-  bool ok = false;
-  QString error;
-  try {
-    ok = Write(FileSystemName(Path));
-  } catch (const std::exception& e) {
-    error = ErrorText(e);
-  }
-  if (busy) Dialogs.EndBusy();
-  statusBar()->clearMessage();
-  if (!error.isEmpty()) Dialogs.ShowMessage(name + ": " + error, TMessageKind::Error);
-  if (ok) {
-    const QString path = QFileInfo(Path).absoluteFilePath();
-    Document->Saved(path, Kind);
-    RecentFiles->Add(path);
-    UpdateRecentMenu();
-  }
-  return ok;
-}
-
-bool TMainWindow::SaveBinaryCommand() {
-  TFileDialog& dialog = FileDialogs->SaveDialog;
-  PrepareSaveDialog(dialog, "Save Lifeforms binary SEQ", Settings.SaveDir, Document->FileName());
-  bool saved = false;
-  if (Dialogs.ExecuteFileDialog(dialog)) {
-    saved = SaveToChosenFile(dialog.FileName, 1, SampleEstimate(Document->Anim()) * kBinaryBytesPerSample,
-                             [this](const std::string& Path) {
-                               if (Document->Anim().SaveBinary(Path)) return true;
-                               Dialogs.ShowMessage("There is nothing to save: the animation has no frames.",
-                                                   TMessageKind::Warning);
-                               return false;
-                             });
-  }
-  return saved;
-}
-
-bool TMainWindow::SaveTextCommand() {
-  TFileDialog& dialog = FileDialogs->SaveDialog;
-  PrepareSaveDialog(dialog, "Save Tarvel TEXT SEQ", Settings.SaveDir, Document->FileName());
-  bool saved = false;
-  if (Dialogs.ShowModal(*StretchingDialog) == QDialog::Accepted && Dialogs.ExecuteFileDialog(dialog)) {
-    const int32_t tagLimit = StretchingDialog->TagLimit();
-    saved = SaveToChosenFile(dialog.FileName, 2, SampleEstimate(Document->Anim()) * kTextBytesPerSample,
-                             [this, tagLimit](const std::string& Path) {
-                               const double stretch = StretchingDialog->ReadStretchingFactor();
-                               Document->Anim().SaveText(StretchingDialog->IsWalking->isChecked(), tagLimit, stretch,
-                                                         Path);
-                               return true;
-                             });
-  }
-  return saved;
-}
-
-void TMainWindow::mnuSaveBinarySEQClick() { SaveBinaryCommand(); }
-
-void TMainWindow::mnuSaveTextSEQClick() { SaveTextCommand(); }
 
 void TMainWindow::mnuInvertQuatXZClick() {
   int32_t count = 0;

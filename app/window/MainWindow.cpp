@@ -5,8 +5,10 @@
 
 #include "app/window/MainWindow.h"
 
+#include "app/window/FileCommands.h"
 #include "app/window/FileNames.h"
 #include "app/window/Inspector.h"
+#include "app/window/StartupOpen.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -37,11 +39,8 @@
 #include <utility>
 
 #include "app/dialogs/Dialogs.h"
-#include "app/dialogs/FileDialogs.h"
 #include "app/dialogs/RescaleDialog.h"
-#include "app/dialogs/StretchingDialog.h"
 #include "app/document/AnimationDocument.h"
-#include "app/recent/RecentFiles.h"
 #include "app/settings/IniFile.h"
 #include "app/widgets/FormFonts.h"
 #include "model/SeqAnimation.h"
@@ -62,9 +61,7 @@ TMainWindow::TMainWindow(TDialogs& Dialogs, QString IniFileName, QStringList Arg
   CreateMenus();
   FormCreate();
   // The other forms exist before the event loop runs, so the start-up open finds them.
-  FileDialogs = new TFileDialogs(this);
   RescaleDialog = new TRescaleDialog(this);
-  StretchingDialog = new TStretchingDialog(Dialogs, this);
 }
 
 TMainWindow::~TMainWindow() {
@@ -111,14 +108,7 @@ void TMainWindow::CreateMenus() {
 
   mnuFile = menuBar()->addMenu("&File");
   mnuFile->setObjectName("mnuFile");
-  mnuOpen = action(mnuFile, "mnuOpen", "&Open SEQ", &TMainWindow::mnuOpenClick, {QKeySequence(Qt::CTRL | Qt::Key_O)});
-  mnuOpenRecent = mnuFile->addMenu("Open &Recent");
-  mnuOpenRecent->setObjectName("mnuOpenRecent");
-  N4 = separator(mnuFile, "N4");
-  mnuSaveBinarySEQ = action(mnuFile, "mnuSaveBinarySEQ", "Save &Binary SEQ", &TMainWindow::mnuSaveBinarySEQClick,
-                            {QKeySequence(Qt::CTRL | Qt::Key_S)});
-  mnuSaveTextSEQ = action(mnuFile, "mnuSaveTextSEQ", "Save &Text SEQ", &TMainWindow::mnuSaveTextSEQClick,
-                          {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+  Files = new TFileCommands(*Document, *Motion, Dialogs, Settings, *mnuFile, *statusBar(), *this);
   mnuExportBVH = action(mnuFile, "mnuExportBVH", "&Export BVH...", &TMainWindow::mnuExportBVHClick);
   N1 = separator(mnuFile, "N1");
   mnuExit = action(mnuFile, "mnuExit", "E&xit", &TMainWindow::mnuExitClick, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
@@ -174,12 +164,9 @@ void TMainWindow::FormCreate() {
   const TIniFile ini(FileSystemName(IniFileName));
   // On a first run the dialogs start in the program's folder.
   Settings.Read(ini, QFileInfo(IniFileName).absolutePath() + "/");
-  RecentFiles = std::make_unique<TRecentFiles>();
-  RecentFiles->Read(ini);
-  UpdateRecentMenu();
+  Files->ReadSettings(ini);
   ReadPreviewSettings(ini);
 
-  Document->Anim().OnIncompleteEndGroups = [this](bool& Add) { AskAddEndGroups(Add); };
   connect(Document, &TAnimationDocument::AnimationReset, this, &TMainWindow::UpdateMenus);
   connect(Document, &TAnimationDocument::AnimationChanged, this, &TMainWindow::UpdateMenus);
   connect(Document, &TAnimationDocument::FileChanged, this, [this] {
@@ -192,13 +179,13 @@ void TMainWindow::FormCreate() {
   UpdateMenus();
 
   if (!Arguments.isEmpty() && QFileInfo(Arguments.first()).isFile())
-    QMetaObject::invokeMethod(this, &TMainWindow::WMUserOpen, Qt::QueuedConnection);
+    new TStartupOpen(*this, [this, path = Arguments.first()] { Files->LoadSeqFile(path); });
 }
 
 void TMainWindow::FormDestroy() {
   TIniFile ini(FileSystemName(IniFileName));
   Settings.Write(ini);
-  RecentFiles->Write(ini);
+  Files->WriteSettings(ini);
   WritePreviewSettings(ini);
   try {
     ini.UpdateFile();
@@ -210,21 +197,8 @@ void TMainWindow::FormDestroy() {
 
 // With unsaved changes the question about them takes the place of the exit question.
 bool TMainWindow::FormCloseQuery() {
-  if (Document->IsModified()) return MayDiscardChanges("exiting");
+  if (Document->IsModified()) return Files->Guard.MayDiscardChanges("exiting");
   return Dialogs.ConfirmOkCancel("Do you wish to exit?");
-}
-
-bool TMainWindow::MayDiscardChanges(const QString& Before) {
-  if (!Document->IsModified()) return true;
-  const QString name = Document->FileName().isEmpty() ? QString("The animation") : Document->FileName();
-  switch (Dialogs.AskSaveChanges(name + " has unsaved changes. Save them before " + Before + "?")) {
-    case TSaveChoice::Save:
-      return Document->FileKind() == 2 ? SaveTextCommand() : SaveBinaryCommand();
-    case TSaveChoice::Discard:
-      return true;
-    default:
-      return false;
-  }
 }
 
 bool TMainWindow::eventFilter(QObject* Watched, QEvent* Event) {
@@ -240,10 +214,6 @@ bool TMainWindow::eventFilter(QObject* Watched, QEvent* Event) {
       }
     });
   }
-  if (Watched == windowHandle() && Event->type() == QEvent::Expose && windowHandle()->isExposed()) {
-    windowHandle()->removeEventFilter(this);
-    QMetaObject::invokeMethod(this, &TMainWindow::WMUserOpen, Qt::QueuedConnection);
-  }
   return QMainWindow::eventFilter(Watched, Event);
 }
 
@@ -256,10 +226,6 @@ void TMainWindow::closeEvent(QCloseEvent* Event) {
 
 void TMainWindow::mnuExitClick() { close(); }
 
-void TMainWindow::AskAddEndGroups(bool& Add) {
-  Add = Dialogs.ConfirmYesNo("The end groups are incomplete: do you wish to add them?");
-}
-
 void TMainWindow::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
   if (Centred) return;
@@ -271,15 +237,32 @@ void TMainWindow::showEvent(QShowEvent* Event) {
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* Event) {
-  const QMimeData* data = Event->mimeData();
-  if (data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) Event->acceptProposedAction();
+  if (!TFileCommands::DroppedFile(*Event->mimeData()).isEmpty()) Event->acceptProposedAction();
 }
 
 void TMainWindow::dropEvent(QDropEvent* Event) {
-  const QMimeData* data = Event->mimeData();
-  if (!data->hasUrls() || data->urls().isEmpty() || !data->urls().first().isLocalFile()) return;
+  const QString file = TFileCommands::DroppedFile(*Event->mimeData());
+  if (file.isEmpty()) return;
   Event->acceptProposedAction();
-  LoadSeqFile(data->urls().first().toLocalFile());
+  Files->LoadSeqFile(file);
+}
+
+void TMainWindow::UpdateTitle() {
+  QString title = "Kalivor 2.2";
+  if (!Document->FileName().isEmpty()) {
+    // "[*]" is where Qt shows the modified marker; a "[*]" in the name itself is doubled to show.
+    QString name = Document->FileName();
+    name.replace("[*]", "[*][*]");
+    title += " - " + name + "[*]";
+  }
+  setWindowTitle(title);
+  setWindowModified(Document->IsModified());
+}
+
+void TMainWindow::UpdateMenus() {
+  const bool loaded = Document->Anim().IsLoaded();
+  mnuExportBVH->setEnabled(loaded);
+  mnuEdit->menuAction()->setEnabled(loaded);
 }
 
 }  // namespace kalivor

@@ -44,15 +44,13 @@ namespace kalivor {
 class TAnimationDocument;
 class TCheckPanel;
 class TCurvesPanel;
-class TFileDialogs;
+class TFileCommands;
 class TDocumentMotion;
 class TInspector;
 class TSkeletonView;
 class TTimelineCommands;
 class TTransportBar;
-class TRecentFiles;
 class TRescaleDialog;
-class TStretchingDialog;
 class TDialogs;
 class TIniFile;
 
@@ -86,11 +84,6 @@ class TMainWindow : public QMainWindow {
 
   // Menus.
   QMenu* mnuFile;
-  QAction* mnuOpen;
-  QMenu* mnuOpenRecent;
-  QAction* N4;
-  QAction* mnuSaveBinarySEQ;
-  QAction* mnuSaveTextSEQ;
   QAction* mnuExportBVH;
   QAction* N1;
   QAction* mnuExit;
@@ -126,25 +119,12 @@ class TMainWindow : public QMainWindow {
   // Made when first opened.
   TCheckPanel* CheckPanel = nullptr;
   // The other forms, created after the window and living as long as it.
-  TFileDialogs* FileDialogs = nullptr;
   TRescaleDialog* RescaleDialog = nullptr;
-  TStretchingDialog* StretchingDialog = nullptr;
-
-  // Loads and saves of more bytes than this (estimated for a save) show the busy cursor and a
-  // status-bar message while they run.
-  int64_t LongOperationBytes = 2'000'000;
-
-  // Loads FileName (a full path) into the animation and shows it; nothing happens when there is no
-  // such file, or when the user keeps unsaved changes rather than lose them.
-  void LoadSeqFile(const QString& FileName);
+  // The commands on SEQ files: open, save, the recent files, the question about unsaved changes.
+  TFileCommands* Files;
 
   // Menu commands.
-  void mnuOpenClick();
-  // File > Open Recent: the file at Path, or a message and its removal from the list when it is gone.
-  void OpenRecentFile(const QString& Path);
   void mnuExitClick();
-  void mnuSaveBinarySEQClick();
-  void mnuSaveTextSEQClick();
   // File > Export BVH...: the animation as the preview poses it (its skeleton and conventions), at
   // 30 frames per second.
   void mnuExportBVHClick();
@@ -164,9 +144,6 @@ class TMainWindow : public QMainWindow {
   // The time source of the playback and of the inspector following it (a fake one in tests).
   void SetPlaybackTimeSource(TNanosecondClock Source);
 
-  // The start-up open request, queued by the constructor.
-  void WMUserOpen();
-
  protected:
   void closeEvent(QCloseEvent* Event) override;
   void showEvent(QShowEvent* Event) override;
@@ -182,24 +159,11 @@ class TMainWindow : public QMainWindow {
   void FormCreate();
   void FormDestroy();
   bool FormCloseQuery();
-  void AskAddEndGroups(bool& Add);
   bool eventFilter(QObject* Watched, QEvent* Event) override;
-
-  // The save commands; true when the file was written.
-  bool SaveBinaryCommand();
-  bool SaveTextCommand();
-  // Imports the BVH file FileName (a file system name) into the animation; what the import did,
-  // for the status bar. Raises like the readers.
-  QString ImportBvhFile(const std::string& FileName);
-  // True when the animation may be replaced or the window closed: nothing unsaved, or the user
-  // saved it (in the kind of its file, with the dialogs) or chose to discard it. Before names what
-  // is about to happen ("opening another file", "exiting").
-  bool MayDiscardChanges(const QString& Before);
 
   // The views of the document.
   void UpdateTitle();
-  void UpdateRecentMenu();
-  // The saves, the export and the edits are enabled while an animation is loaded.
+  // The export and the edits are enabled while an animation is loaded.
   void UpdateMenus();
 
   // The preview.
@@ -222,11 +186,6 @@ class TMainWindow : public QMainWindow {
   void ReadPreviewSettings(const TIniFile& Ini);
   void WritePreviewSettings(TIniFile& Ini);
 
-  // Remembers the folder of Path, writes the file through Write (which gets the file system's name
-  // and answers whether it wrote), reports a failure with the error's own message, and takes the
-  // file's name when it was written.
-  bool SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t Bytes,
-                        const std::function<bool(const std::string&)>& Write);
   // A name typed by the user in the code page of SEQ files; false (and a message) when it holds a
   // character that the code page cannot store.
   bool EncodeTypedName(const QString& Name, std::string& Bytes);
@@ -235,10 +194,6 @@ class TMainWindow : public QMainWindow {
   QStringList Arguments;
   bool Centred = false;
 
-  std::unique_ptr<TRecentFiles> RecentFiles;
-  // The start-up open waits once for the window to be on screen, so that it paints first.
-  bool StartupOpenWaited = false;
-  bool StartupOpenDone = false;
   QString IniFileName;
   // The dialogs' folders and the rescale factors, kept in the settings file.
   TWindowSettings Settings;

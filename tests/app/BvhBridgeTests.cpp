@@ -96,7 +96,7 @@ TEST_F(TBvhBridge, OpenImportsABvhFile) {
   EXPECT_EQ(w.statusBar()->currentMessage(),
             "Imported BVH: sl names, centimetres, 3 frames at 30 per second; folded into their parents: chest");
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "tpose.seq");
 }
 

@@ -37,13 +37,13 @@ QString ShownText(const QString& Caption) {
 
 QStringList RecentEntries(const TMainWindow& w) {
   QStringList entries;
-  for (const QAction* a : w.mnuOpenRecent->actions()) entries << a->data().toString();
+  for (const QAction* a : w.Files->mnuOpenRecent->actions()) entries << a->data().toString();
   return entries;
 }
 
 TEST_F(TDesktop, OpenRecentListsTheLastEightFilesNewestFirstAcrossRuns) {
   TMainWindow& w = Start();
-  EXPECT_FALSE(w.mnuOpenRecent->isEnabled());
+  EXPECT_FALSE(w.Files->mnuOpenRecent->isEnabled());
   std::vector<QString> paths;
   for (int i = 0; i < 9; ++i) {
     paths.push_back(QString::fromStdString(WriteWaveBinary(Dir.File("wave" + std::to_string(i) + ".seq"))));
@@ -53,12 +53,12 @@ TEST_F(TDesktop, OpenRecentListsTheLastEightFilesNewestFirstAcrossRuns) {
   OpenFile(paths[3].toStdString());
   const QStringList expected = {paths[3], paths[8], paths[7], paths[6], paths[5], paths[4], paths[2], paths[1]};
   EXPECT_EQ(RecentEntries(w), expected);
-  EXPECT_EQ(w.mnuOpenRecent->actions().first()->text(), "&1 " + paths[3]);
+  EXPECT_EQ(w.Files->mnuOpenRecent->actions().first()->text(), "&1 " + paths[3]);
   Stop();
 
   TMainWindow& again = Start();
   EXPECT_EQ(RecentEntries(again), expected);
-  again.mnuOpenRecent->actions()[2]->trigger();
+  again.Files->mnuOpenRecent->actions()[2]->trigger();
   EXPECT_EQ(again.Inspector->Summary->GroupBox3->title(), "File:  wave7.seq");
   EXPECT_EQ(RecentEntries(again).first(), paths[7]);
 }
@@ -75,7 +75,7 @@ TEST_F(TDesktop, AMissingRecentFileIsRemovedWithAMessage) {
 
   std::filesystem::remove(gone);
   TMainWindow& w = Start();
-  w.mnuOpenRecent->actions()[1]->trigger();
+  w.Files->mnuOpenRecent->actions()[1]->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({QString::fromStdString(gone) +
                                            ": the file no longer exists; it was removed from the recent files."}));
   EXPECT_EQ(Dialogs.MessageKinds, std::vector<TMessageKind>{TMessageKind::Warning});
@@ -104,7 +104,7 @@ TEST_F(TDesktop, NamesWithAnAmpersandAreShownAsTheyStand) {
   EXPECT_EQ(ShownText(w.Inspector->JointPane->GroupBox1->title()), "Joint:  a&b");
   EXPECT_EQ(w.Inspector->Summary->Label5->text(), "Model:  m&m");
   EXPECT_EQ(w.windowHandle()->title(), "Kalivor 2.2 - walk&run.seq");
-  EXPECT_EQ(ShownText(w.mnuOpenRecent->actions().first()->text()), "1 " + QString::fromStdString(file));
+  EXPECT_EQ(ShownText(w.Files->mnuOpenRecent->actions().first()->text()), "1 " + QString::fromStdString(file));
 
   Dialogs.PlanInput("c&d");
   w.mnuRenameJoint->trigger();
@@ -171,21 +171,21 @@ TEST_F(TDesktop, TheListWithTheKeyboardFocusShowsIt) {
 TEST_F(TDesktop, LongLoadsAndSavesShowTheBusyCursorAndAStatusMessage) {
   TMainWindow& w = Start();
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
-  w.LongOperationBytes = 1;
+  w.Files->LongOperationBytes = 1;
   QStringList whileBusy;
   Dialogs.WhenBusy = [&] { whileBusy << w.statusBar()->currentMessage(); };
   OpenFile(file);
   Dialogs.PlanFile(QString::fromStdString(Dir.File("copy.seq")));
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("text.seq")));
-  w.mnuSaveTextSEQ->trigger();
+  w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_EQ(whileBusy, QStringList({"Loading wave.seq...", "Saving copy.seq...", "Saving text.seq..."}));
   EXPECT_EQ(w.statusBar()->currentMessage(), "");
   EXPECT_EQ(Dialogs.BusyDepth, 0);
 
   // Below the threshold nothing flickers.
-  w.LongOperationBytes = 1'000'000;
+  w.Files->LongOperationBytes = 1'000'000;
   whileBusy.clear();
   OpenFile(file);
   EXPECT_TRUE(whileBusy.isEmpty());
@@ -194,7 +194,7 @@ TEST_F(TDesktop, LongLoadsAndSavesShowTheBusyCursorAndAStatusMessage) {
 TEST_F(TDesktop, TheStartUpOpenLoadsOnlyOnceTheWindowIsOnScreen) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
   TMainWindow& w = Start({QString::fromStdString(file)});
-  w.LongOperationBytes = 1;
+  w.Files->LongOperationBytes = 1;
   bool exposedWhileLoading = false;
   Dialogs.WhenBusy = [&] { exposedWhileLoading = w.windowHandle()->isExposed(); };
   for (int i = 0; i < 10 && w.Inspector->ListBox2->count() == 0; ++i) QCoreApplication::processEvents();

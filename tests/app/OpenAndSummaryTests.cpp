@@ -42,8 +42,8 @@ TEST_F(TOpenAndSummary, BinaryFileFillsSummaryAndListsWithoutAMessage) {
   EXPECT_EQ(SelectedRow(w.Inspector->ListBox2), 0);
   EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  pelvis");
   EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "1");
-  EXPECT_TRUE(w.mnuSaveBinarySEQ->isEnabled());
-  EXPECT_TRUE(w.mnuSaveTextSEQ->isEnabled());
+  EXPECT_TRUE(w.Files->mnuSaveBinarySEQ->isEnabled());
+  EXPECT_TRUE(w.Files->mnuSaveTextSEQ->isEnabled());
   EXPECT_TRUE(w.mnuEdit->menuAction()->isEnabled());
   // The kind label stays right-aligned on its designed edge.
   EXPECT_EQ(w.Inspector->Summary->lblSEQType->x() + w.Inspector->Summary->lblSEQType->width(), 470);
@@ -54,13 +54,13 @@ TEST_F(TOpenAndSummary, OpenDialogStartsInTheLastFolderWithTheLastName) {
   std::filesystem::create_directory(Dir.Path() / "anims");
   OpenFile(WriteWaveBinary(Dir.File("anims/wave.seq")));
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   const TFileDialog& shown = Dialogs.FileDialogs.back();
   EXPECT_EQ(shown.Kind, TFileDialog::EKind::Open);
   EXPECT_EQ(shown.InitialDir, QString::fromStdString(Dir.File("anims")));
   EXPECT_EQ(shown.FileName, "wave.seq");
   EXPECT_EQ(shown.Filter, "SEQ Animation or BVH Motion (*.seq *.bvh)|*.seq *.bvh");
-  EXPECT_EQ(w.FileDialogs->OpenDialog.Filter, "") << "the filter is cleared after use";
+  EXPECT_EQ(w.Files->FileDialogs->OpenDialog.Filter, "") << "the filter is cleared after use";
   // Cancelled: nothing changed.
   EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
   EXPECT_EQ(Items(w.Inspector->ListBox2), QStringList({"1", "4", "7"}));
@@ -150,7 +150,7 @@ TEST_F(TOpenAndSummary, BadFileAfterAGoodOneEmptiesEverything) {
   ExpectNothingShown("Joint:  <none>");
   // The open dialog then proposes no file name.
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "");
 }
 
@@ -162,7 +162,7 @@ TEST_F(TOpenAndSummary, CancelledOpenStillRedrawsTheJointPane) {
   // The joint pane shows the document's state at once: a failed load selects no joint.
   EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  <none>");
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  <none>");
 }
 
@@ -170,8 +170,8 @@ TEST_F(TOpenAndSummary, MissingFileChangesNothing) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   const QStringList before = SummaryOf(w);
-  w.LoadSeqFile(QString::fromStdString(Dir.File("gone.seq")));
-  w.LoadSeqFile(QString::fromStdString(DirText()));
+  w.Files->LoadSeqFile(QString::fromStdString(Dir.File("gone.seq")));
+  w.Files->LoadSeqFile(QString::fromStdString(DirText()));
   EXPECT_EQ(SummaryOf(w), before);
   EXPECT_EQ(Items(w.Inspector->ListBox2), QStringList({"1", "4", "7"}));
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
@@ -191,7 +191,7 @@ TEST_F(TOpenAndSummary, DroppedFileOpensLikeTheOpenCommand) {
   EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head"}));
 
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(DirText()));
 }
 

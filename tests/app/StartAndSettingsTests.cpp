@@ -63,7 +63,7 @@ TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) 
   const QString home = QString::fromStdString(DirText()) + "/";
 
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, home);
   EXPECT_EQ(Dialogs.FileDialogs.back().Filter, "SEQ Animation or BVH Motion (*.seq *.bvh)|*.seq *.bvh");
   EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "");
@@ -105,12 +105,12 @@ TEST_F(TStartAndSettings, AwkwardFolderNamesAndBadNumbersFromAHandWrittenFile) {
                                          "\"\r\nScaleX=0,5\r\nScaleY=2.5\r\nScaleZ=nan\r\n[Mine]\r\nKeep=this\r\n");
   TMainWindow& w = Start();
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(openDir));
 
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(saveDir));
 
   QStringList offered;
@@ -130,7 +130,7 @@ TEST_F(TStartAndSettings, EmptyFolderKeysStayEmpty) {
   WriteText(IniPath().toStdString(), "[Settings]\nOpenDir=\nSaveDir=\n");
   TMainWindow& w = Start();
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, "");
   Stop();
   EXPECT_EQ(ReadIni(), "[Settings]\nOpenDir=\nSaveDir=\nScaleX=1\nScaleY=1\nScaleZ=1\n");

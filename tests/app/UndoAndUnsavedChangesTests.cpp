@@ -169,7 +169,7 @@ TEST_F(TUndoInTheWindow, SavesMarkTheStackCleanAndOpeningClearsIt) {
   w.mnuChangeRoot->trigger();
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - wave.seq*");
   Dialogs.PlanFile(QString::fromStdString(Dir.File("saved.seq")));
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - saved.seq");
   EXPECT_FALSE(w.isWindowModified());
   // Undo after the save: the animation differs from the file again.
@@ -189,7 +189,7 @@ TEST_F(TUndoInTheWindow, SummaryShowsTheKindAndNameOfWhatWasSaved) {
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("as-text.seq")));
-  w.mnuSaveTextSEQ->trigger();
+  w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  as-text.seq");
   EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "TEXT");
   EXPECT_EQ(w.Inspector->Summary->lblSEQType->x() + w.Inspector->Summary->lblSEQType->width(), 470);
@@ -233,7 +233,7 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
     if (c.Choice == TSaveChoice::Save)
       Dialogs.PlanFile(c.SaveDialogConfirmed ? std::optional<QString>(QString::fromStdString(saved)) : std::nullopt);
     if (c.Way == EWay::Open) {
-      w.mnuOpen->trigger();
+      w.Files->mnuOpen->trigger();
     } else if (c.Way == EWay::Drop) {
       QMimeData data;
       data.setUrls({QUrl::fromLocalFile(QString::fromStdString(walk))});

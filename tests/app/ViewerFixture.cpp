@@ -77,7 +77,7 @@ TMainWindow& TViewerTest::Start(const QStringList& Arguments) {
 
 void TViewerTest::OpenFile(const std::string& Path) {
   Dialogs.PlanFile(QString::fromStdString(Path));
-  Window->mnuOpen->trigger();
+  Window->Files->mnuOpen->trigger();
 }
 
 void TViewerTest::Stop() {
@@ -115,9 +115,9 @@ void TViewerTest::ExpectNothingShown(const QString& JointCaption) const {
   const TMainWindow& w = *Window;
   EXPECT_EQ(w.Inspector->ListBox1->count(), 0);
   EXPECT_EQ(w.Inspector->ListBox2->count(), 0);
-  EXPECT_TRUE(w.mnuOpen->isEnabled());
-  EXPECT_FALSE(w.mnuSaveBinarySEQ->isEnabled());
-  EXPECT_FALSE(w.mnuSaveTextSEQ->isEnabled());
+  EXPECT_TRUE(w.Files->mnuOpen->isEnabled());
+  EXPECT_FALSE(w.Files->mnuSaveBinarySEQ->isEnabled());
+  EXPECT_FALSE(w.Files->mnuSaveTextSEQ->isEnabled());
   EXPECT_FALSE(w.mnuEdit->menuAction()->isEnabled());
   EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), JointCaption);
   EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "0");

@@ -15,6 +15,7 @@
 #include "ScriptedDialogs.h"
 #include "app/widgets/CaptionGroupBox.h"
 #include "app/widgets/CaptionLabel.h"
+#include "app/window/FileCommands.h"
 #include "app/window/Inspector.h"
 #include "app/window/MainWindow.h"
 #include "support/TestSupport.h"
