@@ -5,6 +5,8 @@
 
 #include "app/window/MainWindow.h"
 
+#include "app/window/BvhCommands.h"
+#include "app/window/EditCommands.h"
 #include "app/window/FileCommands.h"
 #include "app/window/FileNames.h"
 #include "app/window/Inspector.h"
@@ -39,7 +41,7 @@
 #include <utility>
 
 #include "app/dialogs/Dialogs.h"
-#include "app/dialogs/RescaleDialog.h"
+#include "app/dialogs/FileDialogs.h"
 #include "app/document/AnimationDocument.h"
 #include "app/settings/IniFile.h"
 #include "app/widgets/FormFonts.h"
@@ -60,8 +62,6 @@ TMainWindow::TMainWindow(TDialogs& Dialogs, QString IniFileName, QStringList Arg
   CreatePreview();
   CreateMenus();
   FormCreate();
-  // The other forms exist before the event loop runs, so the start-up open finds them.
-  RescaleDialog = new TRescaleDialog(this);
 }
 
 TMainWindow::~TMainWindow() {
@@ -109,43 +109,14 @@ void TMainWindow::CreateMenus() {
   mnuFile = menuBar()->addMenu("&File");
   mnuFile->setObjectName("mnuFile");
   Files = new TFileCommands(*Document, *Motion, Dialogs, Settings, *mnuFile, *statusBar(), *this);
-  mnuExportBVH = action(mnuFile, "mnuExportBVH", "&Export BVH...", &TMainWindow::mnuExportBVHClick);
+  Bvh = new TBvhCommands(*Document, *Motion, *SkeletonView, Dialogs, Settings, Files->FileDialogs->SaveDialog, *mnuFile,
+                         *statusBar());
   N1 = separator(mnuFile, "N1");
   mnuExit = action(mnuFile, "mnuExit", "E&xit", &TMainWindow::mnuExitClick, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   mnuEdit = menuBar()->addMenu("&Edit");
   mnuEdit->setObjectName("mnuEdit");
-  QUndoStack* stack = Document->UndoStack();
-  mnuUndo = mnuEdit->addAction("&Undo");
-  mnuUndo->setObjectName("mnuUndo");
-  mnuUndo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
-  mnuUndo->setEnabled(false);
-  connect(mnuUndo, &QAction::triggered, stack, &QUndoStack::undo);
-  connect(stack, &QUndoStack::canUndoChanged, mnuUndo, &QAction::setEnabled);
-  connect(stack, &QUndoStack::undoTextChanged, mnuUndo, [action = mnuUndo](const QString& Text) {
-    action->setText(Text.isEmpty() ? "&Undo" : "&Undo " + LiteralAmpersands(Text));
-  });
-  mnuRedo = mnuEdit->addAction("&Redo");
-  mnuRedo->setObjectName("mnuRedo");
-  mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
-  mnuRedo->setEnabled(false);
-  connect(mnuRedo, &QAction::triggered, stack, &QUndoStack::redo);
-  connect(stack, &QUndoStack::canRedoChanged, mnuRedo, &QAction::setEnabled);
-  connect(stack, &QUndoStack::redoTextChanged, mnuRedo, [action = mnuRedo](const QString& Text) {
-    action->setText(Text.isEmpty() ? "&Redo" : "&Redo " + LiteralAmpersands(Text));
-  });
-  N6 = separator(mnuEdit, "N6");
-  mnuInvertQuatXZ =
-      action(mnuEdit, "mnuInvertQuatXZ", "&Invert Sign of Quat X && Z", &TMainWindow::mnuInvertQuatXZClick);
-  N2 = separator(mnuEdit, "N2");
-  mnuRenameJoint = action(mnuEdit, "mnuRenameJoint", "Re&name Joint", &TMainWindow::mnuRenameJointClick);
-  mnuDeleteJoint = action(mnuEdit, "mnuDeleteJoint", "&Delete Joint", &TMainWindow::mnuDeleteJointClick);
-  mnuChangeRoot = action(mnuEdit, "mnuChangeRoot", "Rename R&oot Joint", &TMainWindow::mnuChangeRootClick);
-  N3 = separator(mnuEdit, "N3");
-  mnuRescaledistances =
-      action(mnuEdit, "mnuRescaledistances", "Re&scale distances", &TMainWindow::mnuRescaledistancesClick);
-  N5 = separator(mnuEdit, "N5");
-  mnuSetFirstFrame = action(mnuEdit, "mnuSetFirstFrame", "Set &First Frame", &TMainWindow::mnuSetFirstFrameClick);
+  Edits = new TEditCommands(*Document, Dialogs, Settings, *mnuEdit, *this);
 
   // Escape in a menu opened from the menu bar leaves the keyboard to the window, not to the bar.
   mnuFile->installEventFilter(this);
@@ -167,16 +138,10 @@ void TMainWindow::FormCreate() {
   Files->ReadSettings(ini);
   ReadPreviewSettings(ini);
 
-  connect(Document, &TAnimationDocument::AnimationReset, this, &TMainWindow::UpdateMenus);
-  connect(Document, &TAnimationDocument::AnimationChanged, this, &TMainWindow::UpdateMenus);
-  connect(Document, &TAnimationDocument::FileChanged, this, [this] {
-    UpdateTitle();
-    UpdateMenus();
-  });
+  connect(Document, &TAnimationDocument::FileChanged, this, &TMainWindow::UpdateTitle);
   connect(Document, &TAnimationDocument::ModifiedChanged, this, &TMainWindow::UpdateTitle);
 
   UpdateTitle();
-  UpdateMenus();
 
   if (!Arguments.isEmpty() && QFileInfo(Arguments.first()).isFile())
     new TStartupOpen(*this, [this, path = Arguments.first()] { Files->LoadSeqFile(path); });
@@ -257,12 +222,6 @@ void TMainWindow::UpdateTitle() {
   }
   setWindowTitle(title);
   setWindowModified(Document->IsModified());
-}
-
-void TMainWindow::UpdateMenus() {
-  const bool loaded = Document->Anim().IsLoaded();
-  mnuExportBVH->setEnabled(loaded);
-  mnuEdit->menuAction()->setEnabled(loaded);
 }
 
 }  // namespace kalivor

@@ -50,7 +50,8 @@ class TInspector;
 class TSkeletonView;
 class TTimelineCommands;
 class TTransportBar;
-class TRescaleDialog;
+class TEditCommands;
+class TBvhCommands;
 class TDialogs;
 class TIniFile;
 
@@ -84,22 +85,9 @@ class TMainWindow : public QMainWindow {
 
   // Menus.
   QMenu* mnuFile;
-  QAction* mnuExportBVH;
   QAction* N1;
   QAction* mnuExit;
   QMenu* mnuEdit;
-  QAction* mnuUndo;
-  QAction* mnuRedo;
-  QAction* N6;
-  QAction* mnuInvertQuatXZ;
-  QAction* N2;
-  QAction* mnuRenameJoint;
-  QAction* mnuDeleteJoint;
-  QAction* mnuChangeRoot;
-  QAction* N3;
-  QAction* mnuRescaledistances;
-  QAction* N5;
-  QAction* mnuSetFirstFrame;
   QMenu* mnuView = nullptr;
   QAction* mnuPreview;
   QAction* mnuCurves;
@@ -118,22 +106,15 @@ class TMainWindow : public QMainWindow {
   TTimelineCommands* TimelineCommands = nullptr;
   // Made when first opened.
   TCheckPanel* CheckPanel = nullptr;
-  // The other forms, created after the window and living as long as it.
-  TRescaleDialog* RescaleDialog = nullptr;
+  // The Edit menu's commands.
+  TEditCommands* Edits;
+  // File > Export BVH...
+  TBvhCommands* Bvh;
   // The commands on SEQ files: open, save, the recent files, the question about unsaved changes.
   TFileCommands* Files;
 
   // Menu commands.
   void mnuExitClick();
-  // File > Export BVH...: the animation as the preview poses it (its skeleton and conventions), at
-  // 30 frames per second.
-  void mnuExportBVHClick();
-  void mnuInvertQuatXZClick();
-  void mnuRenameJointClick();
-  void mnuDeleteJointClick();
-  void mnuChangeRootClick();
-  void mnuRescaledistancesClick();
-  void mnuSetFirstFrameClick();
   void mnuPreviewClick();
   void mnuCurvesClick();
   void mnuLoadSkeletonClick();
@@ -163,8 +144,6 @@ class TMainWindow : public QMainWindow {
 
   // The views of the document.
   void UpdateTitle();
-  // The export and the edits are enabled while an animation is loaded.
-  void UpdateMenus();
 
   // The preview.
   // Shows or hides the preview; without it the window has its fixed size of old.
@@ -185,10 +164,6 @@ class TMainWindow : public QMainWindow {
   bool LoadSkeleton(const QString& Path);
   void ReadPreviewSettings(const TIniFile& Ini);
   void WritePreviewSettings(TIniFile& Ini);
-
-  // A name typed by the user in the code page of SEQ files; false (and a message) when it holds a
-  // character that the code page cannot store.
-  bool EncodeTypedName(const QString& Name, std::string& Bytes);
 
   TDialogs& Dialogs;
   QStringList Arguments;

@@ -33,13 +33,13 @@ std::string LibraryBvh(const std::string& SeqFile, const TPoseConventions& Conve
 
 TEST_F(TBvhBridge, ExportWritesTheAnimationAsThePreviewPosesIt) {
   TMainWindow& w = Start();
-  EXPECT_FALSE(w.mnuExportBVH->isEnabled()) << "nothing to export";
+  EXPECT_FALSE(w.Bvh->mnuExportBVH->isEnabled()) << "nothing to export";
   const std::string wave = WriteWaveBinary(Dir.File("wave.seq"));
   OpenFile(wave);
-  ASSERT_TRUE(w.mnuExportBVH->isEnabled());
+  ASSERT_TRUE(w.Bvh->mnuExportBVH->isEnabled());
   const std::string out = Dir.File("wave out.bvh");
   Dialogs.PlanFile(QString::fromStdString(out));
-  w.mnuExportBVH->trigger();
+  w.Bvh->mnuExportBVH->trigger();
   const TFileDialog& shown = Dialogs.FileDialogs.back();
   EXPECT_EQ(shown.Kind, TFileDialog::EKind::Save);
   EXPECT_EQ(shown.Title, "Export BVH");
@@ -62,7 +62,7 @@ TEST_F(TBvhBridge, ExportTakesThePreviewsToggles) {
   w.mnuNoFigureRotation->trigger();
   const std::string out = Dir.File("turned.bvh");
   Dialogs.PlanFile(QString::fromStdString(out));
-  w.mnuExportBVH->trigger();
+  w.Bvh->mnuExportBVH->trigger();
   EXPECT_EQ(ReadText(out), LibraryBvh(wave, {false, true, true}));
   EXPECT_NE(ReadText(out), LibraryBvh(wave));
 }
@@ -71,12 +71,12 @@ TEST_F(TBvhBridge, ExportThatFailsSaysWhy) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanFile(QString::fromStdString(Dir.File("no such folder/wave.bvh")));
-  w.mnuExportBVH->trigger();
+  w.Bvh->mnuExportBVH->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].startsWith("wave.bvh: Cannot create")) << Dialogs.Messages[0].toStdString();
   EXPECT_EQ(Dialogs.MessageKinds.back(), TMessageKind::Error);
   Dialogs.PlanFile(std::nullopt);
-  w.mnuExportBVH->trigger();
+  w.Bvh->mnuExportBVH->trigger();
   EXPECT_EQ(Dialogs.Messages.size(), 1) << "a cancelled export says nothing";
 }
 

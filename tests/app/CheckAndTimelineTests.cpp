@@ -112,7 +112,7 @@ TEST_F(TToolsInTheWindow, ThePanelFollowsEditsAndTheirUndo) {
   ASSERT_NE(RowOf(panel.lstFindings, "hemisphere-flip"), -1);
   w.TimelineCommands->mnuUnflip->trigger();
   EXPECT_EQ(RowOf(panel.lstFindings, "hemisphere-flip"), -1);
-  w.mnuUndo->trigger();
+  w.Edits->mnuUndo->trigger();
   EXPECT_NE(RowOf(panel.lstFindings, "hemisphere-flip"), -1);
   Dialogs.PlanInput("30");
   w.TimelineCommands->mnuDropUntagged->trigger();
@@ -179,13 +179,13 @@ TEST_F(TToolsInTheWindow, EachTimelineEditIsOneStepThatUndoTakesBack) {
     const std::string after = Dump();
     ASSERT_NE(after, before);
     EXPECT_EQ(w.Document->UndoStack()->count(), 1);
-    EXPECT_EQ(w.mnuUndo->text(), c.UndoText);
+    EXPECT_EQ(w.Edits->mnuUndo->text(), c.UndoText);
     EXPECT_TRUE(w.isWindowModified());
-    w.mnuUndo->trigger();
+    w.Edits->mnuUndo->trigger();
     EXPECT_EQ(Dump(), before);
     EXPECT_EQ(Items(w.Inspector->ListBox2), frames);
     EXPECT_EQ(Items(w.Inspector->ListBox1), joints);
-    w.mnuRedo->trigger();
+    w.Edits->mnuRedo->trigger();
     EXPECT_EQ(Dump(), after);
     Window.reset();
     Dialogs.ExpectAllAnswersUsed();

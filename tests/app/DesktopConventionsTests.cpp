@@ -107,9 +107,9 @@ TEST_F(TDesktop, NamesWithAnAmpersandAreShownAsTheyStand) {
   EXPECT_EQ(ShownText(w.Files->mnuOpenRecent->actions().first()->text()), "1 " + QString::fromStdString(file));
 
   Dialogs.PlanInput("c&d");
-  w.mnuRenameJoint->trigger();
+  w.Edits->mnuRenameJoint->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "input: Rename Joint | Input the new name of joint a&b | a&b");
-  EXPECT_EQ(ShownText(w.mnuUndo->text()), "Undo Rename Joint \"a&b\"");
+  EXPECT_EQ(ShownText(w.Edits->mnuUndo->text()), "Undo Rename Joint \"a&b\"");
   EXPECT_EQ(ShownText(w.Inspector->JointPane->GroupBox1->title()), "Joint:  c&d");
   // The input box as it is shown: its prompt's label keeps the "&".
   const std::unique_ptr<QInputDialog> box = NewInputBox("Rename Joint", "Input the new name of joint a&b", "a&b");

@@ -121,7 +121,7 @@ TEST_F(TInspector, WarningOfABinaryFileWhoseInitialPositionIsNotSet) {
   ClickRow(w.Inspector->ListBox1, 1);
   EXPECT_EQ(w.Inspector->JointPane->Label11->Caption(), kWarning);
 
-  w.mnuSetFirstFrame->trigger();
+  w.Edits->mnuSetFirstFrame->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"First frame positioning set!"}));
   EXPECT_EQ(w.Inspector->JointPane->Label11->Caption(), "");
 

@@ -360,23 +360,23 @@ TEST_F(TPreviewWindow, TheKeyIndexFollowsEveryEditUndoAndRedo) {
     std::function<void(TMainWindow&, TScriptedDialogs&)> Run;
   };
   const TCase cases[] = {
-      {"invert", [](TMainWindow& w, TScriptedDialogs&) { w.mnuInvertQuatXZ->trigger(); }},
+      {"invert", [](TMainWindow& w, TScriptedDialogs&) { w.Edits->mnuInvertQuatXZ->trigger(); }},
       {"rename", [](TMainWindow& w, TScriptedDialogs& d) {
          ClickRow(w.Inspector->ListBox1, 1);
          d.PlanInput("lfeye");
-         w.mnuRenameJoint->trigger();
+         w.Edits->mnuRenameJoint->trigger();
        }},
       {"delete", [](TMainWindow& w, TScriptedDialogs& d) {
          ClickRow(w.Inspector->ListBox1, 2);
          d.PlanConfirm(true);
-         w.mnuDeleteJoint->trigger();
+         w.Edits->mnuDeleteJoint->trigger();
        }},
       {"rescale", [](TMainWindow& w, TScriptedDialogs& d) {
          d.PlanModal([&w](QDialog&) {
-           w.RescaleDialog->edX->setText("3");
-           w.RescaleDialog->Button1->click();
+           w.Edits->RescaleDialog->edX->setText("3");
+           w.Edits->RescaleDialog->Button1->click();
          });
-         w.mnuRescaledistances->trigger();
+         w.Edits->mnuRescaledistances->trigger();
        }},
   };
   for (const TCase& c : cases) {

@@ -109,7 +109,7 @@ TEST_F(TRoughEdges, LongNamesAreElidedWithTheWholeNameAsTooltip) {
   EXPECT_EQ(w.Inspector->ListBox1->item(0)->toolTip(), QString::fromStdString("joint_" + longName));
   // A short name has no tooltip.
   Dialogs.PlanInput("hips");
-  w.mnuChangeRoot->trigger();
+  w.Edits->mnuChangeRoot->trigger();
   EXPECT_EQ(w.Inspector->Summary->Label6->text(), "Root:  hips");
   EXPECT_EQ(w.Inspector->Summary->Label6->toolTip(), "");
 }

@@ -70,10 +70,10 @@ TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) 
 
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
-    offered << w.RescaleDialog->edX->text() << w.RescaleDialog->edY->text() << w.RescaleDialog->edZ->text();
+    offered << w.Edits->RescaleDialog->edX->text() << w.Edits->RescaleDialog->edY->text() << w.Edits->RescaleDialog->edZ->text();
   });
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  w.mnuRescaledistances->trigger();
+  w.Edits->mnuRescaledistances->trigger();
   EXPECT_EQ(offered, QStringList({"1", "1", "1"}));
 
   Stop();
@@ -115,9 +115,9 @@ TEST_F(TStartAndSettings, AwkwardFolderNamesAndBadNumbersFromAHandWrittenFile) {
 
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
-    offered << w.RescaleDialog->edX->text() << w.RescaleDialog->edY->text() << w.RescaleDialog->edZ->text();
+    offered << w.Edits->RescaleDialog->edX->text() << w.Edits->RescaleDialog->edY->text() << w.Edits->RescaleDialog->edZ->text();
   });
-  w.mnuRescaledistances->trigger();
+  w.Edits->mnuRescaledistances->trigger();
   EXPECT_EQ(offered, QStringList({"1", "2.5", "1"}));
 
   Stop();
@@ -173,12 +173,12 @@ TEST_F(TStartAndSettings, CommaLocaleStillShowsAndStoresPoints) {
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), "Location (metres): \rx = 0.50000000 key\ry = -0.50000000 key\rz = 1.50000000 key");
   Dialogs.PlanModal([&](QDialog& d) {
-    w.RescaleDialog->edX->setText("0.5");
-    w.RescaleDialog->edY->setText("1.25");
-    w.RescaleDialog->Button1->click();
+    w.Edits->RescaleDialog->edX->setText("0.5");
+    w.Edits->RescaleDialog->edY->setText("1.25");
+    w.Edits->RescaleDialog->Button1->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
   });
-  w.mnuRescaledistances->trigger();
+  w.Edits->mnuRescaledistances->trigger();
   EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), "Location (metres): \rx = 0.25000000 key\ry = -0.62500000 key\rz = 1.50000000 key");
   Stop();
   QLocale::setDefault(previous);

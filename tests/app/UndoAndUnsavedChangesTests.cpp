@@ -61,33 +61,33 @@ struct TEditCase {
 };
 
 const TEditCase kEdits[] = {
-    {"Invert", "&Undo Invert Sign of Quat X && Z", [](TMainWindow& w, TScriptedDialogs&) { w.mnuInvertQuatXZ->trigger(); }},
+    {"Invert", "&Undo Invert Sign of Quat X && Z", [](TMainWindow& w, TScriptedDialogs&) { w.Edits->mnuInvertQuatXZ->trigger(); }},
     {"Rename", "&Undo Rename Joint \"pelvis\"",
      [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanInput("hips");
-       w.mnuRenameJoint->trigger();
+       w.Edits->mnuRenameJoint->trigger();
      }},
     {"Delete", "&Undo Delete Joint \"pelvis\"",
      [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanConfirm(true);
-       w.mnuDeleteJoint->trigger();
+       w.Edits->mnuDeleteJoint->trigger();
      }},
     {"RenameRoot", "&Undo Rename Root Joint",
      [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanInput("base");
-       w.mnuChangeRoot->trigger();
+       w.Edits->mnuChangeRoot->trigger();
      }},
     {"Rescale", "&Undo Rescale distances",
      [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanModal([&w](QDialog&) {
-         w.RescaleDialog->edX->setText("0");
-         w.RescaleDialog->edY->setText("3.3");
-         w.RescaleDialog->edZ->setText("-1");
-         w.RescaleDialog->Button1->click();
+         w.Edits->RescaleDialog->edX->setText("0");
+         w.Edits->RescaleDialog->edY->setText("3.3");
+         w.Edits->RescaleDialog->edZ->setText("-1");
+         w.Edits->RescaleDialog->Button1->click();
        });
-       w.mnuRescaledistances->trigger();
+       w.Edits->mnuRescaledistances->trigger();
      }},
-    {"SetFirstFrame", "&Undo Set First Frame", [](TMainWindow& w, TScriptedDialogs&) { w.mnuSetFirstFrame->trigger(); }},
+    {"SetFirstFrame", "&Undo Set First Frame", [](TMainWindow& w, TScriptedDialogs&) { w.Edits->mnuSetFirstFrame->trigger(); }},
 };
 
 TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
@@ -100,13 +100,13 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
     const QStringList joints = Items(Window->Inspector->ListBox1);
     const QString summary = Window->Inspector->Summary->Label6->Caption() + Window->Inspector->Summary->Label2->Caption();
     EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - start.seq");
-    EXPECT_FALSE(Window->mnuUndo->isEnabled());
+    EXPECT_FALSE(Window->Edits->mnuUndo->isEnabled());
 
     c.Run(*Window, Dialogs);
     const std::string after = Dump();
     ASSERT_NE(after, before);
     EXPECT_EQ(Window->Document->UndoStack()->count(), 1) << "one user action, one step";
-    EXPECT_EQ(Window->mnuUndo->text(), c.UndoText);
+    EXPECT_EQ(Window->Edits->mnuUndo->text(), c.UndoText);
     EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - start.seq*");
 
     Key(Qt::Key_Z, Qt::ControlModifier);
@@ -114,7 +114,7 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
     EXPECT_EQ(Items(Window->Inspector->ListBox1), joints);
     EXPECT_EQ(Window->Inspector->Summary->Label6->Caption() + Window->Inspector->Summary->Label2->Caption(), summary);
     EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - start.seq");
-    EXPECT_EQ(Window->mnuRedo->text(), "&Redo" + c.UndoText.mid(5));
+    EXPECT_EQ(Window->Edits->mnuRedo->text(), "&Redo" + c.UndoText.mid(5));
 
     Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Dump(), after);
@@ -135,17 +135,17 @@ TEST_F(TUndoInTheWindow, UndoOfADeleteBringsTheJointBackSelected) {
   ClickRow(w.Inspector->ListBox1, 1);
   const QStringList labels = JointLabels();
   Dialogs.PlanConfirm(true);
-  w.mnuDeleteJoint->trigger();
+  w.Edits->mnuDeleteJoint->trigger();
   EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "neck"}));
   EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  neck");
-  w.mnuUndo->trigger();
+  w.Edits->mnuUndo->trigger();
   EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
   EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1);
   EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  head");
   EXPECT_EQ(w.Inspector->Summary->Label2->Caption(), "Total Joints:  3");
   EXPECT_EQ(JointLabels(), labels);
   EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "4") << "the frame stays";
-  w.mnuRedo->trigger();
+  w.Edits->mnuRedo->trigger();
   EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  neck");
 }
 
@@ -153,34 +153,34 @@ TEST_F(TUndoInTheWindow, EditsThatChangeNothingAddNoStep) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanInput(std::nullopt);  // Cancel: a rename to the same name
-  w.mnuRenameJoint->trigger();
-  w.mnuSetFirstFrame->trigger();  // the wave's first frame is set already
+  w.Edits->mnuRenameJoint->trigger();
+  w.Edits->mnuSetFirstFrame->trigger();  // the wave's first frame is set already
   Dialogs.PlanInput(std::nullopt);
-  w.mnuChangeRoot->trigger();
+  w.Edits->mnuChangeRoot->trigger();
   EXPECT_EQ(w.Document->UndoStack()->count(), 0);
   EXPECT_FALSE(w.isWindowModified());
-  EXPECT_FALSE(w.mnuUndo->isEnabled());
+  EXPECT_FALSE(w.Edits->mnuUndo->isEnabled());
 }
 
 TEST_F(TUndoInTheWindow, SavesMarkTheStackCleanAndOpeningClearsIt) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanInput("hips");
-  w.mnuChangeRoot->trigger();
+  w.Edits->mnuChangeRoot->trigger();
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - wave.seq*");
   Dialogs.PlanFile(QString::fromStdString(Dir.File("saved.seq")));
   w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - saved.seq");
   EXPECT_FALSE(w.isWindowModified());
   // Undo after the save: the animation differs from the file again.
-  w.mnuUndo->trigger();
+  w.Edits->mnuUndo->trigger();
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - saved.seq*");
-  w.mnuRedo->trigger();
+  w.Edits->mnuRedo->trigger();
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - saved.seq");
 
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   EXPECT_EQ(w.Document->UndoStack()->count(), 0);
-  EXPECT_FALSE(w.mnuUndo->isEnabled());
+  EXPECT_FALSE(w.Edits->mnuUndo->isEnabled());
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - walk.seq");
 }
 
@@ -224,7 +224,7 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
     TMainWindow& w = Start();
     OpenFile(wave);
     Dialogs.PlanInput("hips");
-    w.mnuChangeRoot->trigger();
+    w.Edits->mnuChangeRoot->trigger();
     const std::string edited = Dump();
 
     // The open dialog comes first, then the question, then (for Save) the save dialog.
@@ -279,7 +279,7 @@ TEST_F(TUndoInTheWindow, SaveForATextFileRunsTheTextSaveWithItsDialogs) {
   TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   Dialogs.PlanInput("hips");
-  w.mnuChangeRoot->trigger();
+  w.Edits->mnuChangeRoot->trigger();
   Dialogs.PlanSaveChoice(TSaveChoice::Save);
   Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("walk-saved.seq")));
@@ -294,8 +294,8 @@ TEST_F(TUndoInTheWindow, WithoutChangesExitAsksTheUsualQuestion) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanInput("hips");
-  w.mnuChangeRoot->trigger();
-  w.mnuUndo->trigger();
+  w.Edits->mnuChangeRoot->trigger();
+  w.Edits->mnuUndo->trigger();
   Dialogs.PlanConfirm(false);
   w.mnuExit->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "ok/cancel: Do you wish to exit?");

@@ -15,6 +15,8 @@
 #include "ScriptedDialogs.h"
 #include "app/widgets/CaptionGroupBox.h"
 #include "app/widgets/CaptionLabel.h"
+#include "app/window/BvhCommands.h"
+#include "app/window/EditCommands.h"
 #include "app/window/FileCommands.h"
 #include "app/window/Inspector.h"
 #include "app/window/MainWindow.h"
