@@ -11,6 +11,7 @@
 #include "app/window/FileNames.h"
 #include "app/window/Inspector.h"
 #include "app/window/StartupOpen.h"
+#include "app/window/ToolsMenu.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -126,7 +127,10 @@ void TMainWindow::CreateMenus() {
   statusBar()->setSizeGripEnabled(false);
 
   CreateViewMenu();
-  CreateToolsMenu();
+  mnuTools = menuBar()->addMenu("&Tools");
+  mnuTools->setObjectName("mnuTools");
+  Tools = new TToolsMenu(*Document, Dialogs, *mnuTools, *this);
+  mnuTools->installEventFilter(this);
 }
 
 void TMainWindow::FormCreate() {

@@ -42,13 +42,12 @@ class QSplitter;
 namespace kalivor {
 
 class TAnimationDocument;
-class TCheckPanel;
 class TCurvesPanel;
 class TFileCommands;
 class TDocumentMotion;
 class TInspector;
 class TSkeletonView;
-class TTimelineCommands;
+class TToolsMenu;
 class TTransportBar;
 class TEditCommands;
 class TBvhCommands;
@@ -101,11 +100,7 @@ class TMainWindow : public QMainWindow {
   QAction* mnuBuiltInSkeleton;
   // Tools: the quality report, then the timeline edits.
   QMenu* mnuTools = nullptr;
-  QAction* mnuCheckAnimation;
-  QAction* N10;
-  TTimelineCommands* TimelineCommands = nullptr;
-  // Made when first opened.
-  TCheckPanel* CheckPanel = nullptr;
+  TToolsMenu* Tools;
   // The Edit menu's commands.
   TEditCommands* Edits;
   // File > Export BVH...
@@ -119,8 +114,6 @@ class TMainWindow : public QMainWindow {
   void mnuCurvesClick();
   void mnuLoadSkeletonClick();
   void mnuBuiltInSkeletonClick();
-  // Tools > Check Animation: shows the check panel.
-  void mnuCheckAnimationClick();
 
   // The time source of the playback and of the inspector following it (a fake one in tests).
   void SetPlaybackTimeSource(TNanosecondClock Source);
@@ -136,7 +129,6 @@ class TMainWindow : public QMainWindow {
   void CreatePreview();
   void CreateMenus();
   void CreateViewMenu();
-  void CreateToolsMenu();
   void FormCreate();
   void FormDestroy();
   bool FormCloseQuery();

@@ -20,6 +20,7 @@
 #include "app/window/FileCommands.h"
 #include "app/window/Inspector.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ToolsMenu.h"
 #include "support/TestSupport.h"
 
 namespace kalivor::test {
