@@ -1,17 +1,19 @@
-// The main window as a whole: its controls and menus, start-up, the settings file, the exit
-// question, the question about unsaved changes and the end-groups question. The panes and the
-// commands are in OpenCommands.cpp, InspectorPanes.cpp and EditCommands.cpp, the preview in
-// PreviewLayout.cpp.
+// The main window as a whole: it builds its controls, menus and the classes of its concerns and
+// wires them; start-up, the settings file, the title and the exit question are its own.
 
 #include "app/window/MainWindow.h"
 
 #include "app/window/BvhCommands.h"
+#include "app/window/CurvesDock.h"
 #include "app/window/EditCommands.h"
+#include "app/window/FigureCommands.h"
 #include "app/window/FileCommands.h"
 #include "app/window/FileNames.h"
 #include "app/window/Inspector.h"
+#include "app/window/PreviewLayout.h"
 #include "app/window/StartupOpen.h"
 #include "app/window/ToolsMenu.h"
+#include "app/window/UnplacedJointsLabel.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -19,6 +21,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QFileInfo>
 #include <QFrame>
@@ -38,12 +41,17 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
 #include "app/dialogs/Dialogs.h"
+#include "app/curves/CurvesPanel.h"
 #include "app/dialogs/FileDialogs.h"
 #include "app/document/AnimationDocument.h"
+#include "app/document/DocumentMotion.h"
+#include "app/preview/SkeletonView.h"
+#include "app/preview/TransportBar.h"
 #include "app/settings/IniFile.h"
 #include "app/widgets/FormFonts.h"
 #include "model/SeqAnimation.h"
@@ -92,6 +100,51 @@ void TMainWindow::CreateControls() {
   Splitter->setStretchFactor(0, 0);
 }
 
+void TMainWindow::CreatePreview() {
+  pnlPreview = new QWidget(Splitter);
+  pnlPreview->setObjectName("pnlPreview");
+  auto* column = new QVBoxLayout(pnlPreview);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  SkeletonView = new TSkeletonView(*Document->Playhead(), *Document->JointSelection(), pnlPreview);
+  SkeletonView->setObjectName("SkeletonView");
+  TransportBar = new TTransportBar(*Document->Playhead(), *Document->JointSelection(), *Document->Playback(), pnlPreview);
+  TransportBar->setObjectName("TransportBar");
+  column->addWidget(SkeletonView, 1);
+  column->addWidget(TransportBar);
+  Splitter->addWidget(pnlPreview);
+  // A wider or narrower window changes the preview; the inspector keeps its width.
+  Splitter->setStretchFactor(1, 1);
+
+  auto elapsed = std::make_shared<QElapsedTimer>();
+  elapsed->start();
+  SetPlaybackTimeSource([elapsed] { return static_cast<int64_t>(elapsed->nsecsElapsed()); });
+
+  lblUnplaced = new TUnplacedJointsLabel(this);
+  statusBar()->addPermanentWidget(lblUnplaced);
+
+  // Built before the window observes the document, so that the motion is new whenever the
+  // window's own handlers of the document's signals run.
+  Motion = new TDocumentMotion(*Document, this);
+  connect(Motion, &TDocumentMotion::Rebuilt, this, &TMainWindow::MotionRebuilt);
+  MotionRebuilt();
+  dckCurves = new TCurvesDock(*Document, *Motion, Inspector->ListBox1, this);
+  addDockWidget(Qt::BottomDockWidgetArea, dckCurves);
+  dckCurves->hide();
+}
+
+void TMainWindow::SetPlaybackTimeSource(TNanosecondClock Source) {
+  Inspector->SetTimeSource(Source);
+  Document->Playback()->SetTimeSource(std::move(Source));
+}
+
+void TMainWindow::MotionRebuilt() {
+  const TFigureMotion& motion = Motion->Motion();
+  SkeletonView->SetMotion(&motion);
+  TransportBar->SetMotion(&motion);
+  lblUnplaced->SetMotion(motion);
+}
+
 void TMainWindow::CreateMenus() {
   const auto action = [this](QMenu* Menu, const char* Name, const QString& Caption, void (TMainWindow::*Handler)(),
                              const QList<QKeySequence>& Keys = {}) {
@@ -101,18 +154,13 @@ void TMainWindow::CreateMenus() {
     connect(a, &QAction::triggered, this, Handler);
     return a;
   };
-  const auto separator = [](QMenu* Menu, const char* Name) {
-    QAction* a = Menu->addSeparator();
-    a->setObjectName(Name);
-    return a;
-  };
 
   mnuFile = menuBar()->addMenu("&File");
   mnuFile->setObjectName("mnuFile");
   Files = new TFileCommands(*Document, *Motion, Dialogs, Settings, *mnuFile, *statusBar(), *this);
   Bvh = new TBvhCommands(*Document, *Motion, *SkeletonView, Dialogs, Settings, Files->FileDialogs->SaveDialog, *mnuFile,
                          *statusBar());
-  N1 = separator(mnuFile, "N1");
+  mnuFile->addSeparator();
   mnuExit = action(mnuFile, "mnuExit", "E&xit", &TMainWindow::mnuExitClick, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 
   mnuEdit = menuBar()->addMenu("&Edit");
@@ -126,7 +174,15 @@ void TMainWindow::CreateMenus() {
   statusBar()->setObjectName("StatusBar");
   statusBar()->setSizeGripEnabled(false);
 
-  CreateViewMenu();
+  mnuView = menuBar()->addMenu("&View");
+  mnuView->setObjectName("mnuView");
+  Layout = new TPreviewLayout(*this, *Splitter, *Inspector, *pnlPreview, *dckCurves, *Document, Preview, Curves,
+                              *mnuView);
+  Figure = new TFigureCommands(*Document, *Motion, *SkeletonView, Dialogs, Settings, Preview, *mnuView);
+  connect(Layout, &TPreviewLayout::PreviewShownChanged, Figure->mnuPlayPause, &QAction::setEnabled);
+  connect(Layout, &TPreviewLayout::PreviewShownChanged, lblUnplaced, &TUnplacedJointsLabel::SetPreviewShown);
+  mnuView->installEventFilter(this);
+
   mnuTools = menuBar()->addMenu("&Tools");
   mnuTools->setObjectName("mnuTools");
   Tools = new TToolsMenu(*Document, Dialogs, *mnuTools, *this);
@@ -197,12 +253,7 @@ void TMainWindow::mnuExitClick() { close(); }
 
 void TMainWindow::showEvent(QShowEvent* Event) {
   QMainWindow::showEvent(Event);
-  if (Centred) return;
-  Centred = true;
-  if (const QScreen* desktop = screen()) {
-    const QRect area = desktop->availableGeometry();
-    move(area.center() - QPoint(frameGeometry().width() / 2, frameGeometry().height() / 2));
-  }
+  Layout->WindowShown();
 }
 
 void TMainWindow::dragEnterEvent(QDragEnterEvent* Event) {
@@ -226,6 +277,24 @@ void TMainWindow::UpdateTitle() {
   }
   setWindowTitle(title);
   setWindowModified(Document->IsModified());
+}
+
+void TMainWindow::ReadPreviewSettings(const TIniFile& Ini) {
+  PreviewDefaults = TPreviewSettings();
+  PreviewDefaults.WindowSize = Layout->DefaultWindowSize();
+  PreviewDefaults.InspectorWidth = TInspector::kDesignedWidth;
+  Preview.Read(Ini);
+  Curves.Read(Ini);
+  dckCurves->Panel->SetChannels(Curves.Channels);
+  Figure->ApplySettings();
+  Layout->ApplySettings();
+}
+
+void TMainWindow::WritePreviewSettings(TIniFile& Ini) {
+  Layout->KeepWindowSize();
+  Preview.Write(Ini, PreviewDefaults);
+  Curves.Channels = dckCurves->Panel->Channels();
+  Curves.Write(Ini);
 }
 
 }  // namespace kalivor

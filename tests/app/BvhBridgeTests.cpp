@@ -58,8 +58,8 @@ TEST_F(TBvhBridge, ExportTakesThePreviewsToggles) {
   TMainWindow& w = Start();
   const std::string wave = WriteWaveBinary(Dir.File("wave.seq"));
   OpenFile(wave);
-  w.mnuTurn->trigger();
-  w.mnuNoFigureRotation->trigger();
+  w.Figure->mnuTurn->trigger();
+  w.Figure->mnuNoFigureRotation->trigger();
   const std::string out = Dir.File("turned.bvh");
   Dialogs.PlanFile(QString::fromStdString(out));
   w.Bvh->mnuExportBVH->trigger();

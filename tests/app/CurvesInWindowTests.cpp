@@ -37,13 +37,13 @@ class TCurvesWindow : public TViewerTest {
   TMainWindow& StartWithWave() {
     TMainWindow& w = Start();
     OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-    w.mnuCurves->trigger();
+    w.Layout->mnuCurves->trigger();
     // The dock's widgets take their sizes once the window has laid them out.
     QApplication::processEvents();
     return w;
   }
   double Time() const { return Window->Document->Playhead()->Time(); }
-  TCurvesPanel& Panel() const { return *Window->CurvesPanel; }
+  TCurvesPanel& Panel() const { return *Window->dckCurves->Panel; }
 
   // A left-button drag through the points Xs at height Y, as the user makes it.
   static void DragThrough(QWidget* Widget, const std::vector<double>& Xs, double Y) {
@@ -68,27 +68,27 @@ class TCurvesWindow : public TViewerTest {
 
 TEST_F(TCurvesWindow, ViewCurvesShowsTheDockOnlyWithThePreview) {
   TMainWindow& w = Start();
-  EXPECT_FALSE(w.mnuCurves->isChecked());
+  EXPECT_FALSE(w.Layout->mnuCurves->isChecked());
   EXPECT_FALSE(w.dckCurves->isVisible()) << "hidden until asked for";
-  EXPECT_TRUE(w.mnuCurves->isEnabled());
+  EXPECT_TRUE(w.Layout->mnuCurves->isEnabled());
 
-  w.mnuCurves->trigger();
-  EXPECT_TRUE(w.mnuCurves->isChecked());
+  w.Layout->mnuCurves->trigger();
+  EXPECT_TRUE(w.Layout->mnuCurves->isChecked());
   EXPECT_TRUE(w.dckCurves->isVisible());
   EXPECT_GT(Panel().CurvesView->height(), 0);
   EXPECT_GT(Panel().DopeSheet->height(), 0);
 
   // Without the preview the window is the fixed one of old: no dock, and no menu item for it.
-  w.mnuPreview->trigger();
+  w.Layout->mnuPreview->trigger();
   EXPECT_FALSE(w.dckCurves->isVisible());
-  EXPECT_FALSE(w.mnuCurves->isEnabled());
-  EXPECT_TRUE(w.mnuCurves->isChecked()) << "the choice is kept for when the preview comes back";
-  w.mnuPreview->trigger();
+  EXPECT_FALSE(w.Layout->mnuCurves->isEnabled());
+  EXPECT_TRUE(w.Layout->mnuCurves->isChecked()) << "the choice is kept for when the preview comes back";
+  w.Layout->mnuPreview->trigger();
   EXPECT_TRUE(w.dckCurves->isVisible());
 
-  w.mnuCurves->trigger();
+  w.Layout->mnuCurves->trigger();
   EXPECT_FALSE(w.dckCurves->isVisible());
-  EXPECT_FALSE(w.mnuCurves->isChecked());
+  EXPECT_FALSE(w.Layout->mnuCurves->isChecked());
 }
 
 TEST_F(TCurvesWindow, ClickAndDragInTheCurvesMoveTheOnePlayhead) {
@@ -302,7 +302,7 @@ TEST_F(TCurvesWindow, TheChannelButtonsChooseTheCurvesAndTheSettingsKeepThemAndT
   EXPECT_NE(ini.find("Channels=" + CurveChannelsText(expected)), std::string::npos) << ini;
 
   TMainWindow& again = Start();
-  EXPECT_TRUE(again.mnuCurves->isChecked());
+  EXPECT_TRUE(again.Layout->mnuCurves->isChecked());
   EXPECT_TRUE(again.dckCurves->isVisible());
   EXPECT_EQ(Panel().Channels(), expected);
   EXPECT_EQ(Panel().CurvesView->Scene().Channels, expected);

@@ -273,8 +273,8 @@ TEST_F(TPreviewWindow, PreviewOffGivesBackTheFixedWindowOfOld) {
   EXPECT_EQ(w.Inspector->ListBox1->y() + w.Inspector->ListBox1->height(), w.Inspector->height() - 31);
   EXPECT_EQ(w.Inspector->ListBox2->height(), w.Inspector->ListBox1->height());
 
-  w.mnuPreview->trigger();
-  EXPECT_FALSE(w.mnuPreview->isChecked());
+  w.Layout->mnuPreview->trigger();
+  EXPECT_FALSE(w.Layout->mnuPreview->isChecked());
   EXPECT_FALSE(w.pnlPreview->isVisible());
   EXPECT_EQ(w.centralWidget()->size(), QSize(698, 448));
   EXPECT_EQ(w.size(), QSize(698, w.menuBar()->height() + 448 + w.statusBar()->height()));
@@ -286,7 +286,7 @@ TEST_F(TPreviewWindow, PreviewOffGivesBackTheFixedWindowOfOld) {
   QTest::keyClick(w.Inspector->ListBox2, Qt::Key_Space);
   EXPECT_FALSE(w.Document->Playback()->IsPlaying());
 
-  w.mnuPreview->trigger();
+  w.Layout->mnuPreview->trigger();
   EXPECT_TRUE(w.pnlPreview->isVisible());
   EXPECT_EQ(w.size(), withPreview);
   EXPECT_LT(w.minimumWidth(), w.maximumWidth());
@@ -315,8 +315,8 @@ TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreview
   w.resize(1400, 760);
   QCoreApplication::processEvents();
   w.Splitter->setSizes({800, w.Splitter->width() - 800});
-  w.mnuMirrorZ->trigger();
-  w.mnuTurn->trigger();
+  w.Figure->mnuMirrorZ->trigger();
+  w.Figure->mnuTurn->trigger();
   EXPECT_TRUE(w.SkeletonView->Conventions().MirrorZ);
   EXPECT_TRUE(w.SkeletonView->Conventions().Turn);
   EXPECT_FALSE(w.SkeletonView->Conventions().NoFigureRotation);
@@ -330,14 +330,14 @@ TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreview
   EXPECT_EQ(again.size(), QSize(1400, 760));
   EXPECT_EQ(again.Inspector->width(), 800);
   EXPECT_EQ(again.Inspector->ListBox1->width(), 121 + 102);
-  EXPECT_TRUE(again.mnuMirrorZ->isChecked());
-  EXPECT_TRUE(again.mnuTurn->isChecked());
-  EXPECT_FALSE(again.mnuNoFigureRotation->isChecked());
+  EXPECT_TRUE(again.Figure->mnuMirrorZ->isChecked());
+  EXPECT_TRUE(again.Figure->mnuTurn->isChecked());
+  EXPECT_FALSE(again.Figure->mnuNoFigureRotation->isChecked());
   EXPECT_TRUE(again.SkeletonView->Conventions().MirrorZ);
   EXPECT_TRUE(again.SkeletonView->Conventions().Turn);
   // Hidden, the preview stays hidden; its window size is kept for when it comes back.
-  again.mnuMirrorZ->trigger();
-  again.mnuPreview->trigger();
+  again.Figure->mnuMirrorZ->trigger();
+  again.Layout->mnuPreview->trigger();
   Stop();
   // Keys already in the file keep their lines; a new one comes at the end of its section.
   EXPECT_NE(ReadIni().find("[Preview]\nMirrorZ=0\nTurn=1\nWindowWidth=1400\nWindowHeight=760\nInspectorWidth=800\n"
@@ -347,10 +347,10 @@ TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreview
 
   TMainWindow& hidden = StartWithFakeClock();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(hidden.mnuPreview->isChecked());
+  EXPECT_FALSE(hidden.Layout->mnuPreview->isChecked());
   EXPECT_FALSE(hidden.pnlPreview->isVisible());
   EXPECT_EQ(hidden.centralWidget()->size(), QSize(698, 448));
-  hidden.mnuPreview->trigger();
+  hidden.Layout->mnuPreview->trigger();
   EXPECT_EQ(hidden.size(), QSize(1400, 760));
 }
 
@@ -424,17 +424,17 @@ TEST_F(TPreviewWindow, UnplacedJointsAreNamedInTheStatusBarUntilTheSkeletonKnows
   // A skeleton with a wing places it; a faulty file is named and changes nothing.
   WriteText(Dir.File("bad.txt"), "pelvis::0,1,0\nhead: nek: 0, 0.1, 0\n");
   Dialogs.PlanFile(QString::fromStdString(Dir.File("bad.txt")));
-  w.mnuLoadSkeleton->trigger();
+  w.Figure->mnuLoadSkeleton->trigger();
   EXPECT_EQ(Dialogs.Messages.last(), "bad.txt: line 2: the parent \"nek\" of \"head\" is not defined on an earlier line");
   EXPECT_EQ(Dialogs.MessageKinds.back(), TMessageKind::Error);
-  EXPECT_TRUE(w.mnuBuiltInSkeleton->isChecked());
+  EXPECT_TRUE(w.Figure->mnuBuiltInSkeleton->isChecked());
   EXPECT_TRUE(w.lblUnplaced->isVisible());
 
   WriteText(Dir.File("winged.txt"), "# with a wing\npelvis::0,1,0\nwing: pelvis: 0.2, 0.3, 0\nhead: pelvis: 0, 0.6, 0\n");
   Dialogs.PlanFile(QString::fromStdString(Dir.File("winged.txt")));
-  w.mnuLoadSkeleton->trigger();
+  w.Figure->mnuLoadSkeleton->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().Title, "Load Skeleton");
-  EXPECT_FALSE(w.mnuBuiltInSkeleton->isChecked());
+  EXPECT_FALSE(w.Figure->mnuBuiltInSkeleton->isChecked());
   EXPECT_FALSE(w.lblUnplaced->isVisible());
   EXPECT_TRUE(w.Motion->Motion().Figure().Joint(w.Motion->Motion().Figure().IndexOf("wing")).Placed);
 
@@ -444,8 +444,8 @@ TEST_F(TPreviewWindow, UnplacedJointsAreNamedInTheStatusBarUntilTheSkeletonKnows
   TMainWindow& again = StartWithFakeClock();
   OpenFile(file);
   EXPECT_FALSE(again.lblUnplaced->isVisible());
-  again.mnuBuiltInSkeleton->trigger();
-  EXPECT_TRUE(again.mnuBuiltInSkeleton->isChecked());
+  again.Figure->mnuBuiltInSkeleton->trigger();
+  EXPECT_TRUE(again.Figure->mnuBuiltInSkeleton->isChecked());
   EXPECT_TRUE(again.lblUnplaced->isVisible());
   EXPECT_EQ(again.lblUnplaced->text(), "Not in the skeleton, drawn at the pelvis: wing");
   Stop();
@@ -457,7 +457,7 @@ TEST_F(TPreviewWindow, ASkeletonFileThatIsGoneAtStartIsNamedAndTheBuiltInOneUsed
   TMainWindow& w = StartWithFakeClock();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].startsWith("gone.txt: ")) << Dialogs.Messages[0].toStdString();
-  EXPECT_TRUE(w.mnuBuiltInSkeleton->isChecked());
+  EXPECT_TRUE(w.Figure->mnuBuiltInSkeleton->isChecked());
   Stop();
   EXPECT_NE(ReadIni().find("[Preview]\nSkeletonFile=\n"), std::string::npos) << ReadIni();
 }

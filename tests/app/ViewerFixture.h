@@ -16,11 +16,15 @@
 #include "app/widgets/CaptionGroupBox.h"
 #include "app/widgets/CaptionLabel.h"
 #include "app/window/BvhCommands.h"
+#include "app/window/CurvesDock.h"
 #include "app/window/EditCommands.h"
+#include "app/window/FigureCommands.h"
 #include "app/window/FileCommands.h"
 #include "app/window/Inspector.h"
 #include "app/window/MainWindow.h"
+#include "app/window/PreviewLayout.h"
 #include "app/window/ToolsMenu.h"
+#include "app/window/UnplacedJointsLabel.h"
 #include "support/TestSupport.h"
 
 namespace kalivor::test {
