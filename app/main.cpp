@@ -41,10 +41,10 @@ int main(int argc, char* argv[]) {
   auto picked = std::make_shared<QMetaObject::Connection>();
   *picked = QObject::connect(window.Document, &kalivor::TAnimationDocument::AnimationReset, &window,
                              [&window, &arguments, picked] {
-                               if (window.Inspector->ListBox2->count() == 0) return;
+                               if (window.Inspector->lstFrames->count() == 0) return;
                                QObject::disconnect(*picked);
-                               PickItem(window.Inspector->ListBox2, arguments, "--select-frame");
-                               PickItem(window.Inspector->ListBox1, arguments, "--select-joint");
+                               PickItem(window.Inspector->lstFrames, arguments, "--select-frame");
+                               PickItem(window.Inspector->lstJoints, arguments, "--select-joint");
                                if (arguments.indexOf("--play") >= 1) window.Document->Playback()->Play();
                              });
   return QApplication::exec();

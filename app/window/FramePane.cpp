@@ -29,38 +29,38 @@ const TSeqFrame* ShownFrame(const TAnimationDocument& Document) {
 }
 
 TFramePane::TFramePane(const TAnimationDocument& Document, QWidget& Inspector) : Document(Document) {
-  Label16 = MakeLabel(&Inspector, "Label16", true, SizedFont(12, true));
-  Label16->move(208, 8);
-  Label16->SetCaption("Frame:  ");
-  Label10 = MakeLabel(&Inspector, "Label10", true, SizedFont(12, true));
-  Label10->move(288, 8);
+  lblFrameCaption = MakeLabel(&Inspector, "lblFrameCaption", true, SizedFont(12, true));
+  lblFrameCaption->move(208, 8);
+  lblFrameCaption->SetCaption("Frame:  ");
+  lblFrameNumber = MakeLabel(&Inspector, "lblFrameNumber", true, SizedFont(12, true));
+  lblFrameNumber->move(288, 8);
 
-  GroupBox2 = MakeGroupBox(&Inspector, "GroupBox2", 16, 184, 217, 241);
-  GroupBox2->setTitle("Frame information");
-  Label15 = MakeKeyMarker(GroupBox2, "Label15", 176, 13);
-  Label7 = MakeValueLabel(GroupBox2, "Label7", 16, 32, 185, 81);
-  Label8 = MakeValueLabel(GroupBox2, "Label8", 16, 136, 185, 97);
+  grpFrame = MakeGroupBox(&Inspector, "grpFrame", 16, 184, 217, 241);
+  grpFrame->setTitle("Frame information");
+  lblFrameKey = MakeKeyMarker(grpFrame, "lblFrameKey", 176, 13);
+  lblLocation = MakeValueLabel(grpFrame, "lblLocation", 16, 32, 185, 81);
+  lblRotation = MakeValueLabel(grpFrame, "lblRotation", 16, 136, 185, 97);
 }
 
-void TFramePane::PlaceKeyMarker() { PlaceBelowFrameLine(*GroupBox2, *Label15); }
+void TFramePane::PlaceKeyMarker() { PlaceBelowFrameLine(*grpFrame, *lblFrameKey); }
 
 void TFramePane::Update() {
-  Label10->SetCaption(QString::number(Document.CurrentFrameNumber()));
+  lblFrameNumber->SetCaption(QString::number(Document.CurrentFrameNumber()));
   const TSeqFrame* frame = ShownFrame(Document);
   if (!frame) {
-    Label7->SetCaption("");
-    Label8->SetCaption("");
-    Label15->SetCaption("");
+    lblLocation->SetCaption("");
+    lblRotation->SetCaption("");
+    lblFrameKey->SetCaption("");
     return;
   }
   const QString& br = kLineBreak;
-  Label15->SetCaption(AnyFigureKey(*frame) ? "key" : "");
-  Label7->SetCaption("Location (metres): " + br + "x = " + ValueText(frame->LocationX) + KeySuffix(frame->HasLocationX) +
+  lblFrameKey->SetCaption(AnyFigureKey(*frame) ? "key" : "");
+  lblLocation->SetCaption("Location (metres): " + br + "x = " + ValueText(frame->LocationX) + KeySuffix(frame->HasLocationX) +
                      br + "y = " + ValueText(frame->LocationY) + KeySuffix(frame->HasLocationY) + br + "z = " +
                      ValueText(frame->LocationZ) + KeySuffix(frame->HasLocationZ));
   const long double w = frame->RotationW, x = frame->RotationX, y = frame->RotationY, z = frame->RotationZ;
   const double modulus = static_cast<double>(std::sqrt(w * w + x * x + y * y + z * z));
-  Label8->SetCaption("Quaternion:" + KeySuffix(frame->HasRotation) + br + "x = " + ValueText(frame->RotationX) + br +
+  lblRotation->SetCaption("Quaternion:" + KeySuffix(frame->HasRotation) + br + "x = " + ValueText(frame->RotationX) + br +
                      "y = " + ValueText(frame->RotationY) + br + "z = " + ValueText(frame->RotationZ) + br + "w = " +
                      ValueText(frame->RotationW) + br + "modulus = " + ValueText(modulus));
 }

@@ -27,12 +27,12 @@ class TFramePane {
   // Moves the key marker below the box's frame line, once the style has laid the box out.
   void PlaceKeyMarker();
 
-  TCaptionLabel* Label16;
-  TCaptionLabel* Label10;
-  TCaptionGroupBox* GroupBox2;
-  TCaptionLabel* Label15;
-  TCaptionLabel* Label7;
-  TCaptionLabel* Label8;
+  TCaptionLabel* lblFrameCaption;
+  TCaptionLabel* lblFrameNumber;
+  TCaptionGroupBox* grpFrame;
+  TCaptionLabel* lblFrameKey;
+  TCaptionLabel* lblLocation;
+  TCaptionLabel* lblRotation;
 
  private:
   const TAnimationDocument& Document;

@@ -52,30 +52,30 @@ TInspector::TInspector(TAnimationDocument& Document, QWidget* Parent) : QWidget(
   FramePane = std::make_unique<TFramePane>(Document, *this);
   JointPane = std::make_unique<TJointPane>(Document, *this);
 
-  Label17 = new QLabel("Frames:", this);
-  Label17->setObjectName("Label17");
-  Label17->move(488, 0);
-  ListBox2 = MakeList(this, "ListBox2", 488, 65);
-  Label18 = new QLabel("Joints:", this);
-  Label18->setObjectName("Label18");
-  Label18->move(560, 0);
-  ListBox1 = MakeList(this, "ListBox1", 560, kJointListWidth);
-  setTabOrder(ListBox1, ListBox2);
-  ListBox1->setFocus();
+  lblFrames = new QLabel("Frames:", this);
+  lblFrames->setObjectName("lblFrames");
+  lblFrames->move(488, 0);
+  lstFrames = MakeList(this, "lstFrames", 488, 65);
+  lblJoints = new QLabel("Joints:", this);
+  lblJoints->setObjectName("lblJoints");
+  lblJoints->move(560, 0);
+  lstJoints = MakeList(this, "lstJoints", 560, kJointListWidth);
+  setTabOrder(lstJoints, lstFrames);
+  lstJoints->setFocus();
   FramePane->PlaceKeyMarker();
   JointPane->PlaceKeyMarker();
 
   // Qt reports no difference between a selection the user makes and one set from code: the
   // handlers run only while no code is setting the selection.
-  connect(ListBox1, &QListWidget::itemSelectionChanged, this, [this] {
-    if (SelectionGuardDepth == 0) ListBox1Click();
+  connect(lstJoints, &QListWidget::itemSelectionChanged, this, [this] {
+    if (SelectionGuardDepth == 0) JointListClicked();
   });
-  connect(ListBox2, &QListWidget::itemSelectionChanged, this, [this] {
-    if (SelectionGuardDepth == 0) ListBox2Click();
+  connect(lstFrames, &QListWidget::itemSelectionChanged, this, [this] {
+    if (SelectionGuardDepth == 0) FrameListClicked();
   });
   // A click on the frame already chosen puts the playhead back on it when it stood between frames.
-  connect(ListBox2, &QListWidget::itemClicked, this, [this](QListWidgetItem* Item) {
-    if (SelectionGuardDepth == 0 && Item->isSelected()) this->Document.SetCurrentFrame(ListBox2->row(Item));
+  connect(lstFrames, &QListWidget::itemClicked, this, [this](QListWidgetItem* Item) {
+    if (SelectionGuardDepth == 0 && Item->isSelected()) this->Document.SetCurrentFrame(lstFrames->row(Item));
   });
 
   auto elapsed = std::make_shared<QElapsedTimer>();
@@ -111,19 +111,19 @@ void TInspector::resizeEvent(QResizeEvent* Event) {
   // inspector's bottom, and the joint list takes any width beyond the designed one.
   const int listHeight = std::max(kListHeight, height() - kListTop - kListBottomMargin);
   const int extraWidth = std::max(0, width() - kDesignedWidth);
-  ListBox2->resize(ListBox2->width(), listHeight);
-  ListBox1->resize(kJointListWidth + extraWidth, listHeight);
+  lstFrames->resize(lstFrames->width(), listHeight);
+  lstJoints->resize(kJointListWidth + extraWidth, listHeight);
 }
 
-void TInspector::ListBox1Click() {
-  const int selected = SelectedIndex(ListBox1);
-  Document.SelectJoint(ListBox1->count() == 0 ? -1 : selected);
+void TInspector::JointListClicked() {
+  const int selected = SelectedIndex(lstJoints);
+  Document.SelectJoint(lstJoints->count() == 0 ? -1 : selected);
   UpdatePanes();
 }
 
-void TInspector::ListBox2Click() {
-  const int selected = SelectedIndex(ListBox2);
-  Document.SetCurrentFrame(ListBox2->count() == 0 ? -1 : selected);
+void TInspector::FrameListClicked() {
+  const int selected = SelectedIndex(lstFrames);
+  Document.SetCurrentFrame(lstFrames->count() == 0 ? -1 : selected);
   UpdatePanes();
 }
 
@@ -133,34 +133,34 @@ void TInspector::UpdatePanes() {
 }
 
 void TInspector::FillJointList() {
-  ClearList(ListBox1);
+  ClearList(lstJoints);
   const TSeqAnimation& anim = Document.Anim();
   const TSelectionGuard guard(*this);
   for (int i = 0; i < anim.JointCount(); ++i) {
     const QString name = NameText(anim.JointName(i));
-    ListBox1->addItem(name);
-    ListBox1->item(i)->setToolTip(name);
+    lstJoints->addItem(name);
+    lstJoints->item(i)->setToolTip(name);
   }
 }
 
 // The rows go in with one insertion: a long file's frames one at a time took seconds.
 void TInspector::FillFrameList() {
-  ClearList(ListBox2);
+  ClearList(lstFrames);
   const TSeqAnimation& anim = Document.Anim();
   const TSelectionGuard guard(*this);
   QStringList numbers;
   numbers.reserve(anim.FrameCount());
   for (int i = 0; i < anim.FrameCount(); ++i) numbers.append(QString::number(anim.FrameNumber(i)));
-  ListBox2->addItems(numbers);
+  lstFrames->addItems(numbers);
 }
 
 void TInspector::ShowSelectedJoint() {
   const int joint = Document.SelectedJoint();
   if (joint >= 0)
-    SelectRow(ListBox1, joint);
-  else if (SelectedIndex(ListBox1) >= 0) {
+    SelectRow(lstJoints, joint);
+  else if (SelectedIndex(lstJoints) >= 0) {
     const TSelectionGuard guard(*this);
-    ListBox1->clearSelection();
+    lstJoints->clearSelection();
   }
   UpdatePanes();
 }
@@ -169,10 +169,10 @@ void TInspector::ShowCurrentFrame() {
   if (!MayFollow()) return;
   const int frame = Document.CurrentFrame();
   if (frame >= 0)
-    SelectRow(ListBox2, frame);
-  else if (SelectedIndex(ListBox2) >= 0) {
+    SelectRow(lstFrames, frame);
+  else if (SelectedIndex(lstFrames) >= 0) {
     const TSelectionGuard guard(*this);
-    ListBox2->clearSelection();
+    lstFrames->clearSelection();
   }
   UpdatePanes();
 }
@@ -180,8 +180,8 @@ void TInspector::ShowCurrentFrame() {
 void TInspector::AnimationReset() {
   FillJointList();
   FillFrameList();
-  if (Document.SelectedJoint() >= 0) SelectRow(ListBox1, Document.SelectedJoint());
-  if (Document.CurrentFrame() >= 0) SelectRow(ListBox2, Document.CurrentFrame());
+  if (Document.SelectedJoint() >= 0) SelectRow(lstJoints, Document.SelectedJoint());
+  if (Document.CurrentFrame() >= 0) SelectRow(lstFrames, Document.CurrentFrame());
   Summary->Update();
   UpdatePanes();
 }
@@ -189,11 +189,11 @@ void TInspector::AnimationReset() {
 void TInspector::AnimationChanged(int Changes) {
   if (Changes & TAnimationDocument::kJointsChanged) {
     FillJointList();
-    if (Document.SelectedJoint() >= 0) SelectRow(ListBox1, Document.SelectedJoint());
+    if (Document.SelectedJoint() >= 0) SelectRow(lstJoints, Document.SelectedJoint());
   }
   if (Changes & TAnimationDocument::kFramesChanged) {
     FillFrameList();
-    if (Document.CurrentFrame() >= 0) SelectRow(ListBox2, Document.CurrentFrame());
+    if (Document.CurrentFrame() >= 0) SelectRow(lstFrames, Document.CurrentFrame());
   }
   Summary->Update();
   UpdatePanes();

@@ -43,16 +43,16 @@ class TInspector : public QWidget {
   void SetTimeSource(TNanosecondClock Source);
 
   // The user picked an item of the joint list or of the frame list.
-  void ListBox1Click();
-  void ListBox2Click();
+  void JointListClicked();
+  void FrameListClicked();
 
   std::unique_ptr<TSummaryPane> Summary;
   std::unique_ptr<TFramePane> FramePane;
   std::unique_ptr<TJointPane> JointPane;
-  QLabel* Label17;
-  QListWidget* ListBox2;
-  QLabel* Label18;
-  QListWidget* ListBox1;
+  QLabel* lblFrames;
+  QListWidget* lstFrames;
+  QLabel* lblJoints;
+  QListWidget* lstJoints;
 
  protected:
   void resizeEvent(QResizeEvent* Event) override;

@@ -21,38 +21,38 @@
 namespace kalivor {
 
 TJointPane::TJointPane(const TAnimationDocument& Document, QWidget& Inspector) : Document(Document) {
-  GroupBox1 = MakeGroupBox(&Inspector, "GroupBox1", 256, 40, 217, 385);
-  GroupBox1->setFont(SizedFont(12, true));
-  Label14 = MakeKeyMarker(GroupBox1, "Label14", 176, 16);
-  Label12 = MakeValueLabel(GroupBox1, "Label12", 16, 32, 185, 97);
-  Label19 = MakeValueLabel(GroupBox1, "Label19", 16, 128, 185, 97);
-  Panel1 = new QFrame(GroupBox1);
-  Panel1->setObjectName("Panel1");
-  Panel1->setFrameStyle(QFrame::Box | QFrame::Plain);
-  Panel1->setLineWidth(1);
-  Panel1->setGeometry(16, 248, 185, 9);
-  Label13 = MakeKeyMarker(GroupBox1, "Label13", 176, 264);
-  Label11 = MakeValueLabel(GroupBox1, "Label11", 16, 280, 185, 97);
+  grpJoint = MakeGroupBox(&Inspector, "grpJoint", 256, 40, 217, 385);
+  grpJoint->setFont(SizedFont(12, true));
+  lblRotationKey = MakeKeyMarker(grpJoint, "lblRotationKey", 176, 16);
+  lblQuaternion = MakeValueLabel(grpJoint, "lblQuaternion", 16, 32, 185, 97);
+  lblAxisAngle = MakeValueLabel(grpJoint, "lblAxisAngle", 16, 128, 185, 97);
+  pnlDivider = new QFrame(grpJoint);
+  pnlDivider->setObjectName("pnlDivider");
+  pnlDivider->setFrameStyle(QFrame::Box | QFrame::Plain);
+  pnlDivider->setLineWidth(1);
+  pnlDivider->setGeometry(16, 248, 185, 9);
+  lblTranslationKey = MakeKeyMarker(grpJoint, "lblTranslationKey", 176, 264);
+  lblTranslation = MakeValueLabel(grpJoint, "lblTranslation", 16, 280, 185, 97);
 }
 
-void TJointPane::PlaceKeyMarker() { PlaceBelowFrameLine(*GroupBox1, *Label14); }
+void TJointPane::PlaceKeyMarker() { PlaceBelowFrameLine(*grpJoint, *lblRotationKey); }
 
 void TJointPane::Update() {
   const TSeqAnimation& anim = Document.Anim();
-  GroupBox1->SetCaption("Joint:  " + SelectedJointText(Document));
+  grpJoint->SetCaption("Joint:  " + SelectedJointText(Document));
 
   std::string name;
   const std::optional<TSeqJoint> sample = ShownFrame(Document) && SelectedJointName(Document, name)
                                               ? anim.FindFrameJoint(Document.CurrentFrameNumber(), name)
                                               : std::nullopt;
   if (!sample) {
-    for (TCaptionLabel* label : {Label12, Label14, Label13, Label11, Label19}) label->SetCaption("");
+    for (TCaptionLabel* label : {lblQuaternion, lblRotationKey, lblTranslationKey, lblTranslation, lblAxisAngle}) label->SetCaption("");
     return;
   }
 
   const QString& br = kLineBreak;
-  Label14->SetCaption(sample->HasRotation ? "key" : "");
-  Label12->SetCaption("Quaternion:" + br + "x = " + ValueText(sample->GetQuatX()) + br + "y = " +
+  lblRotationKey->SetCaption(sample->HasRotation ? "key" : "");
+  lblQuaternion->SetCaption("Quaternion:" + br + "x = " + ValueText(sample->GetQuatX()) + br + "y = " +
                       ValueText(sample->GetQuatY()) + br + "z = " + ValueText(sample->GetQuatZ()) + br + "w = " +
                       ValueText(sample->GetQuatW()) + br + "modulus = " + ValueText(sample->RotationModulus()));
 
@@ -63,21 +63,21 @@ void TJointPane::Update() {
   double ax = 0, ay = 0, az = 0, angle = 0;
   QuatToAxisAngleDegXYZ(q, ax, ay, az, angle);
   angle = WrapDegrees(angle);
-  Label19->SetCaption("= Rotation axis-angle:" + br + "x = " + ValueText(ax) + br + "y = " + ValueText(ay) + br +
+  lblAxisAngle->SetCaption("= Rotation axis-angle:" + br + "x = " + ValueText(ax) + br + "y = " + ValueText(ay) + br +
                       "z = " + ValueText(az) + br + "a = " + DegreesText(angle) + br);
 
   if (anim.FileKind == 2) {
-    Label13->SetCaption(sample->HasLocation ? "key" : "");
-    Label11->SetFontStyle(false, Qt::black);
-    Label11->SetCaption("Translation (metres):" + br + "x = " + ValueText(sample->Location.x) + br + "y = " +
+    lblTranslationKey->SetCaption(sample->HasLocation ? "key" : "");
+    lblTranslation->SetFontStyle(false, Qt::black);
+    lblTranslation->SetCaption("Translation (metres):" + br + "x = " + ValueText(sample->Location.x) + br + "y = " +
                         ValueText(sample->Location.y) + br + "z = " + ValueText(sample->Location.z) + br);
     return;
   }
-  Label13->SetCaption("");
-  Label11->SetCaption("");
+  lblTranslationKey->SetCaption("");
+  lblTranslation->SetCaption("");
   if (anim.InitialPositionUnset()) {
-    Label11->SetFontStyle(true, Qt::red);
-    Label11->SetCaption(
+    lblTranslation->SetFontStyle(true, Qt::red);
+    lblTranslation->SetCaption(
         "Warning:\rthe initial position has not been set. Use menu \"Edit | Set first frame\" to correct this.");
   }
 }

@@ -25,13 +25,13 @@ class TJointPane {
   // Moves the rotation's key marker below the box's frame line, once the style has laid the box out.
   void PlaceKeyMarker();
 
-  TCaptionGroupBox* GroupBox1;
-  TCaptionLabel* Label14;
-  TCaptionLabel* Label12;
-  TCaptionLabel* Label19;
-  QFrame* Panel1;
-  TCaptionLabel* Label13;
-  TCaptionLabel* Label11;
+  TCaptionGroupBox* grpJoint;
+  TCaptionLabel* lblRotationKey;
+  TCaptionLabel* lblQuaternion;
+  TCaptionLabel* lblAxisAngle;
+  QFrame* pnlDivider;
+  TCaptionLabel* lblTranslationKey;
+  TCaptionLabel* lblTranslation;
 
  private:
   const TAnimationDocument& Document;

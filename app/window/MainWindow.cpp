@@ -70,11 +70,11 @@ TMainWindow::TMainWindow(TDialogs& Dialogs, QString IniFileName, QStringList Arg
   CreateControls();
   CreatePreview();
   CreateMenus();
-  FormCreate();
+  ReadSettingsAndStart();
 }
 
 TMainWindow::~TMainWindow() {
-  FormDestroy();
+  WriteSettings();
   // The document goes with the window's children, after this window has stopped being a TMainWindow:
   // nothing it says on the way may reach the window.
   Document->UndoStack()->disconnect();
@@ -128,7 +128,7 @@ void TMainWindow::CreatePreview() {
   Motion = new TDocumentMotion(*Document, this);
   connect(Motion, &TDocumentMotion::Rebuilt, this, &TMainWindow::MotionRebuilt);
   MotionRebuilt();
-  dckCurves = new TCurvesDock(*Document, *Motion, Inspector->ListBox1, this);
+  dckCurves = new TCurvesDock(*Document, *Motion, Inspector->lstJoints, this);
   addDockWidget(Qt::BottomDockWidgetArea, dckCurves);
   dckCurves->hide();
 }
@@ -189,7 +189,7 @@ void TMainWindow::CreateMenus() {
   mnuTools->installEventFilter(this);
 }
 
-void TMainWindow::FormCreate() {
+void TMainWindow::ReadSettingsAndStart() {
   // Numbers are formatted and parsed without the C library's locale (see app/widgets/NumberFormat.h), and
   // main() puts LC_NUMERIC back to "C" after Qt has set it from the environment.
   const TIniFile ini(FileSystemName(IniFileName));
@@ -207,7 +207,7 @@ void TMainWindow::FormCreate() {
     new TStartupOpen(*this, [this, path = Arguments.first()] { Files->LoadSeqFile(path); });
 }
 
-void TMainWindow::FormDestroy() {
+void TMainWindow::WriteSettings() {
   TIniFile ini(FileSystemName(IniFileName));
   Settings.Write(ini);
   Files->WriteSettings(ini);
@@ -221,7 +221,7 @@ void TMainWindow::FormDestroy() {
 }
 
 // With unsaved changes the question about them takes the place of the exit question.
-bool TMainWindow::FormCloseQuery() {
+bool TMainWindow::MayClose() {
   if (Document->IsModified()) return Files->Guard.MayDiscardChanges("exiting");
   return Dialogs.ConfirmOkCancel("Do you wish to exit?");
 }
@@ -243,7 +243,7 @@ bool TMainWindow::eventFilter(QObject* Watched, QEvent* Event) {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* Event) {
-  if (FormCloseQuery())
+  if (MayClose())
     Event->accept();
   else
     Event->ignore();

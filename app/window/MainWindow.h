@@ -106,9 +106,9 @@ class TMainWindow : public QMainWindow {
   void CreateControls();
   void CreatePreview();
   void CreateMenus();
-  void FormCreate();
-  void FormDestroy();
-  bool FormCloseQuery();
+  void ReadSettingsAndStart();
+  void WriteSettings();
+  bool MayClose();
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
   void UpdateTitle();

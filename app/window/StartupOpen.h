@@ -23,7 +23,7 @@ class TStartupOpen : public QObject {
   TStartupOpen(QWidget& Window, std::function<void()> Open);
 
   // The queued request: opens now when the window is on screen, or waits once for it.
-  void WMUserOpen();
+  void OpenStartupFile();
 
  protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;

@@ -26,13 +26,13 @@ QString NameText(const std::string& Bytes) { return QString::fromStdString(CodeP
 }  // namespace
 
 TSummaryPane::TSummaryPane(const TAnimationDocument& Document, QWidget& Inspector) : Document(Document) {
-  GroupBox3 = MakeGroupBox(&Inspector, "GroupBox3", 16, 8, 177, 169);
-  const std::pair<TCaptionLabel**, const char*> labels[] = {{&Label5, "Label5"}, {&Label6, "Label6"},
-                                                            {&Label1, "Label1"}, {&Label2, "Label2"},
-                                                            {&Label3, "Label3"}, {&Label4, "Label4"}};
+  grpFile = MakeGroupBox(&Inspector, "grpFile", 16, 8, 177, 169);
+  const std::pair<TCaptionLabel**, const char*> labels[] = {{&lblModel, "lblModel"}, {&lblRoot, "lblRoot"},
+                                                            {&lblHeader, "lblHeader"}, {&lblJointCount, "lblJointCount"},
+                                                            {&lblFrameCount, "lblFrameCount"}, {&lblKeyFrameCount, "lblKeyFrameCount"}};
   int top = 24;
   for (const auto& [label, name] : labels) {
-    *label = MakeLabel(GroupBox3, name, true, FormFont());
+    *label = MakeLabel(grpFile, name, true, FormFont());
     (*label)->move(16, top);
     (*label)->SetMaximumTextWidth(kSummaryTextWidth);
     top += 24;
@@ -46,24 +46,24 @@ TSummaryPane::TSummaryPane(const TAnimationDocument& Document, QWidget& Inspecto
 void TSummaryPane::Update() {
   const TSeqAnimation& anim = Document.Anim();
   if (anim.IsLoaded()) {
-    GroupBox3->SetCaption("File:  " + Document.FileName());
-    Label5->SetCaption("Model:  " + NameText(anim.ModelName));
-    Label6->SetCaption("Root:  " + NameText(anim.RootName));
-    Label1->SetCaption("Header:  " + QString::fromStdString(HexText(anim.HeaderText())));
-    Label2->SetCaption("Total Joints:  " + QString::number(anim.JointCount()));
-    Label3->SetCaption("Total Frames:  " + QString::number(anim.LastFrameNumber()));
-    Label4->SetCaption("Key Frames:  " + QString::number(anim.FrameCount()));
+    grpFile->SetCaption("File:  " + Document.FileName());
+    lblModel->SetCaption("Model:  " + NameText(anim.ModelName));
+    lblRoot->SetCaption("Root:  " + NameText(anim.RootName));
+    lblHeader->SetCaption("Header:  " + QString::fromStdString(HexText(anim.HeaderText())));
+    lblJointCount->SetCaption("Total Joints:  " + QString::number(anim.JointCount()));
+    lblFrameCount->SetCaption("Total Frames:  " + QString::number(anim.LastFrameNumber()));
+    lblKeyFrameCount->SetCaption("Key Frames:  " + QString::number(anim.FrameCount()));
     // The kind of the file last opened or saved.
     const uint8_t kind = Document.FileKind();
     lblSEQType->SetCaption(kind == 1 ? "BINARY" : kind == 2 ? "TEXT" : "");
   } else {
-    GroupBox3->SetCaption("File:  <none>");
-    Label5->SetCaption("Model: <none>");
-    Label6->SetCaption("Root:  <none>");
-    Label1->SetCaption("Header:  <none>");
-    Label2->SetCaption("Total Joints:  <none>");
-    Label3->SetCaption("Total Frames:  <none>");
-    Label4->SetCaption("Key Frames:  <none>");
+    grpFile->SetCaption("File:  <none>");
+    lblModel->SetCaption("Model: <none>");
+    lblRoot->SetCaption("Root:  <none>");
+    lblHeader->SetCaption("Header:  <none>");
+    lblJointCount->SetCaption("Total Joints:  <none>");
+    lblFrameCount->SetCaption("Total Frames:  <none>");
+    lblKeyFrameCount->SetCaption("Key Frames:  <none>");
     lblSEQType->SetCaption("");
   }
   // The kind label sizes itself to its text and stays right-aligned on its designed right edge.

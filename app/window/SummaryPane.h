@@ -20,13 +20,13 @@ class TSummaryPane {
   // Shows the document as it is now.
   void Update();
 
-  TCaptionGroupBox* GroupBox3;
-  TCaptionLabel* Label5;
-  TCaptionLabel* Label6;
-  TCaptionLabel* Label1;
-  TCaptionLabel* Label2;
-  TCaptionLabel* Label3;
-  TCaptionLabel* Label4;
+  TCaptionGroupBox* grpFile;
+  TCaptionLabel* lblModel;
+  TCaptionLabel* lblRoot;
+  TCaptionLabel* lblHeader;
+  TCaptionLabel* lblJointCount;
+  TCaptionLabel* lblFrameCount;
+  TCaptionLabel* lblKeyFrameCount;
   TCaptionLabel* lblSEQType;
 
  private:

@@ -50,7 +50,7 @@ TEST_F(TBvhBridge, ExportWritesTheAnimationAsThePreviewPosesIt) {
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
   EXPECT_EQ(w.statusBar()->currentMessage(), "Exported wave out.bvh");
   // An export is no save: the document keeps its file and kind.
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
   EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "BINARY");
 }
 
@@ -87,12 +87,12 @@ TEST_F(TBvhBridge, OpenImportsABvhFile) {
   OpenFile(bvh);
   EXPECT_EQ(Dialogs.FileDialogs.back().Filter, kOpenAnimationFilter);
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
-  EXPECT_EQ(Items(w.Inspector->ListBox2), QStringList({"1", "2", "3"}));
-  EXPECT_EQ(w.Inspector->ListBox1->count(), 18);
-  EXPECT_EQ(w.Inspector->ListBox1->item(0)->text(), "pelvis");
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "2", "3"}));
+  EXPECT_EQ(w.Inspector->lstJoints->count(), 18);
+  EXPECT_EQ(w.Inspector->lstJoints->item(0)->text(), "pelvis");
   EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "BINARY");
   // The document is the SEQ the import becomes; a save proposes it, not the BVH.
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  tpose.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  tpose.seq");
   EXPECT_EQ(w.statusBar()->currentMessage(),
             "Imported BVH: sl names, centimetres, 3 frames at 30 per second; folded into their parents: chest");
   Dialogs.PlanFile(std::nullopt);
@@ -112,8 +112,8 @@ TEST_F(TBvhBridge, DroppedBvhFileIsImported) {
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&w, &drop);
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("/").toStdString();
-  EXPECT_EQ(w.Inspector->ListBox1->count(), 10);
-  EXPECT_EQ(Items(w.Inspector->ListBox2), QStringList({"1", "2", "3"}));
+  EXPECT_EQ(w.Inspector->lstJoints->count(), 10);
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "2", "3"}));
 }
 
 TEST_F(TBvhBridge, ABvhFileThatCannotBeReadIsAnError) {
@@ -123,8 +123,8 @@ TEST_F(TBvhBridge, ABvhFileThatCannotBeReadIsAnError) {
   WriteText(bad, "HIERARCHY\nROOT hip\n{\n  OFFSET 0 0 zero\n}\n");
   OpenFile(bad);
   EXPECT_EQ(Dialogs.Messages, QStringList({"bad.bvh: line 4: OFFSET expects a number, not \"zero\""}));
-  EXPECT_EQ(w.Inspector->ListBox1->count(), 0);
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  <none>");
+  EXPECT_EQ(w.Inspector->lstJoints->count(), 0);
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  <none>");
 }
 
 }  // namespace

@@ -93,16 +93,16 @@ TEST_F(TToolsInTheWindow, DoubleClickingAFindingChoosesItsFrameAndJoint) {
   EXPECT_EQ(w.Document->CurrentFrameNumber(), 7);
   EXPECT_EQ(w.Document->SelectedJoint(), 1);
   // The window's lists and panes show the document's choice.
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox2), 2);
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1);
-  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "7");
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  head");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 2);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "7");
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  head");
 
   // A finding without a frame chooses its joint and leaves the frame.
   DoubleClickRow(panel.lstFindings, RowOf(panel.lstFindings, "untagged-joint"));
   EXPECT_EQ(w.Document->CurrentFrameNumber(), 7);
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 2);
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  sword");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 2);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  sword");
 }
 
 TEST_F(TToolsInTheWindow, ThePanelFollowsEditsAndTheirUndo) {
@@ -174,7 +174,7 @@ TEST_F(TToolsInTheWindow, EachTimelineEditIsOneStepThatUndoTakesBack) {
     TMainWindow& w = Start();
     OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
     const std::string before = Dump();
-    const QStringList frames = Items(w.Inspector->ListBox2), joints = Items(w.Inspector->ListBox1);
+    const QStringList frames = Items(w.Inspector->lstFrames), joints = Items(w.Inspector->lstJoints);
     c.Run(*w.Tools->TimelineCommands, Dialogs);
     const std::string after = Dump();
     ASSERT_NE(after, before);
@@ -183,8 +183,8 @@ TEST_F(TToolsInTheWindow, EachTimelineEditIsOneStepThatUndoTakesBack) {
     EXPECT_TRUE(w.isWindowModified());
     w.Edits->mnuUndo->trigger();
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(Items(w.Inspector->ListBox2), frames);
-    EXPECT_EQ(Items(w.Inspector->ListBox1), joints);
+    EXPECT_EQ(Items(w.Inspector->lstFrames), frames);
+    EXPECT_EQ(Items(w.Inspector->lstJoints), joints);
     w.Edits->mnuRedo->trigger();
     EXPECT_EQ(Dump(), after);
     Window.reset();

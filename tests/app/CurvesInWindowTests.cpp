@@ -117,8 +117,8 @@ TEST_F(TCurvesWindow, ClickAndDragInTheCurvesMoveTheOnePlayhead) {
     const double x = std::clamp(view->XOf(click.T), 1.0, view->PaintArea().right() - 1);
     QTest::mouseClick(view, Qt::LeftButton, {}, QPointF(x, y).toPoint());
     EXPECT_EQ(Time(), click.Expected);
-    EXPECT_EQ(SelectedRow(w.Inspector->ListBox2), click.ListRow);
-    EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), click.Frame);
+    EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), click.ListRow);
+    EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), click.Frame);
     EXPECT_EQ(w.TransportBar->lblFrame->text(), QString("%1 / 7").arg(click.Expected));
   }
   // The figure is the one of the playhead's time: at 7 the pelvis has turned.
@@ -130,7 +130,7 @@ TEST_F(TCurvesWindow, ClickAndDragInTheCurvesMoveTheOnePlayhead) {
   DragThrough(view, {view->XOf(1), view->XOf(2), view->XOf(3), view->XOf(5)}, y);
   EXPECT_EQ(times, std::vector<double>({1, 2, 3, 5}));
   EXPECT_EQ(Time(), 5);
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox2), 1);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 1);
   // Back at the first frame, the figure is as it was.
   w.Document->Playhead()->SetTime(1);
   EXPECT_EQ(w.SkeletonView->grab().toImage(), atOne);
@@ -140,17 +140,17 @@ TEST_F(TCurvesWindow, TheDopeSheetScrubsSelectsAJointByItsNameAndHighlightsItsRo
   TMainWindow& w = StartWithWave();
   TDopeSheetView* sheet = Panel().DopeSheet;
   ASSERT_TRUE(sheet->isVisible());
-  ASSERT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
+  ASSERT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head", "neck"}));
 
   // Scrubbing: a click and a drag among the ticks.
   const double y = sheet->RowRect(TDopeSheetPainter::kFigureRows).center().y();
   QTest::mouseClick(sheet, Qt::LeftButton, {}, QPointF(sheet->XOf(4), y).toPoint());
   EXPECT_EQ(Time(), 4);
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox2), 1);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 1);
   DragThrough(sheet, {sheet->XOf(4), sheet->XOf(6.8)}, y);
   EXPECT_EQ(Time(), 7);
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox2), 2);
-  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "7");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 2);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "7");
 
   // A click on a joint's name selects it everywhere; the figure's rows select nothing.
   const double nameX = sheet->PaintArea().left() + 10;
@@ -167,7 +167,7 @@ TEST_F(TCurvesWindow, TheDopeSheetScrubsSelectsAJointByItsNameAndHighlightsItsRo
   for (const TNameClick& click : names) {
     SCOPED_TRACE(click.Row);
     QTest::mouseClick(sheet, Qt::LeftButton, {}, QPointF(nameX, sheet->RowRect(click.Row).center().y()).toPoint());
-    EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), click.ListRow);
+    EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), click.ListRow);
     EXPECT_EQ(w.Document->JointSelection()->Joint(), click.Joint);
     EXPECT_EQ(Time(), 7) << "a click on a name does not scrub";
   }
@@ -183,7 +183,7 @@ TEST_F(TCurvesWindow, TheDopeSheetScrubsSelectsAJointByItsNameAndHighlightsItsRo
   EXPECT_EQ(rowColour(1), TDopeSheetColours::Selected());
   EXPECT_NE(rowColour(0), TDopeSheetColours::Selected());
   EXPECT_NE(rowColour(2), TDopeSheetColours::Selected());
-  ClickRow(w.Inspector->ListBox1, 0);
+  ClickRow(w.Inspector->lstJoints, 0);
   EXPECT_EQ(rowColour(0), TDopeSheetColours::Selected());
   EXPECT_NE(rowColour(1), TDopeSheetColours::Selected());
 }
@@ -193,8 +193,8 @@ TEST_F(TCurvesWindow, CtrlAndAClickInTheJointListAddsAndRemovesAJointsCurves) {
   ASSERT_EQ(w.Document->JointSelection()->Joint(), "pelvis");
   EXPECT_EQ(Panel().CurvesView->Scene().Joints, std::vector<int>({0}));
   auto ctrlClick = [&w](int Row) {
-    const QRect rect = w.Inspector->ListBox1->visualItemRect(w.Inspector->ListBox1->item(Row));
-    QTest::mouseClick(w.Inspector->ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    const QRect rect = w.Inspector->lstJoints->visualItemRect(w.Inspector->lstJoints->item(Row));
+    QTest::mouseClick(w.Inspector->lstJoints->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
   };
 
   struct TStep {
@@ -217,12 +217,12 @@ TEST_F(TCurvesWindow, CtrlAndAClickInTheJointListAddsAndRemovesAJointsCurves) {
     if (step.CtrlClickRow >= 0)
       ctrlClick(step.CtrlClickRow);
     else
-      ClickRow(w.Inspector->ListBox1, step.PlainRow);
+      ClickRow(w.Inspector->lstJoints, step.PlainRow);
     EXPECT_EQ(Panel().CurvesView->Scene().Joints, step.Joints);
     EXPECT_EQ(Panel().lblJoints->text(), step.Label);
     EXPECT_EQ(Panel().CurvesView->Scene().HighlightedJoint, step.Joints.front());
   }
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1) << "Ctrl and a click leave the list's selection alone";
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1) << "Ctrl and a click leave the list's selection alone";
 
   // Another animation starts with the selected joint alone.
   OpenFile(WriteWalkText(Dir.File("walk.seq")));

@@ -59,7 +59,7 @@ TEST_F(TDesktop, OpenRecentListsTheLastEightFilesNewestFirstAcrossRuns) {
   TMainWindow& again = Start();
   EXPECT_EQ(RecentEntries(again), expected);
   again.Files->mnuOpenRecent->actions()[2]->trigger();
-  EXPECT_EQ(again.Inspector->Summary->GroupBox3->title(), "File:  wave7.seq");
+  EXPECT_EQ(again.Inspector->Summary->grpFile->title(), "File:  wave7.seq");
   EXPECT_EQ(RecentEntries(again).first(), paths[7]);
 }
 
@@ -80,7 +80,7 @@ TEST_F(TDesktop, AMissingRecentFileIsRemovedWithAMessage) {
                                            ": the file no longer exists; it was removed from the recent files."}));
   EXPECT_EQ(Dialogs.MessageKinds, std::vector<TMessageKind>{TMessageKind::Warning});
   EXPECT_EQ(RecentEntries(w), QStringList({QString::fromStdString(kept)}));
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  <none>");
   Stop();
   EXPECT_NE(ReadIni().find("[Recent Files]\nFile1=" + kept + "\nFile2=\n"), std::string::npos) << ReadIni();
 }
@@ -100,9 +100,9 @@ TEST_F(TDesktop, NamesWithAnAmpersandAreShownAsTheyStand) {
   ASSERT_TRUE(anim.SaveBinary(file));
   OpenFile(file);
 
-  EXPECT_EQ(ShownText(w.Inspector->Summary->GroupBox3->title()), "File:  walk&run.seq");
-  EXPECT_EQ(ShownText(w.Inspector->JointPane->GroupBox1->title()), "Joint:  a&b");
-  EXPECT_EQ(w.Inspector->Summary->Label5->text(), "Model:  m&m");
+  EXPECT_EQ(ShownText(w.Inspector->Summary->grpFile->title()), "File:  walk&run.seq");
+  EXPECT_EQ(ShownText(w.Inspector->JointPane->grpJoint->title()), "Joint:  a&b");
+  EXPECT_EQ(w.Inspector->Summary->lblModel->text(), "Model:  m&m");
   EXPECT_EQ(w.windowHandle()->title(), "Kalivor 2.2 - walk&run.seq");
   EXPECT_EQ(ShownText(w.Files->mnuOpenRecent->actions().first()->text()), "1 " + QString::fromStdString(file));
 
@@ -110,7 +110,7 @@ TEST_F(TDesktop, NamesWithAnAmpersandAreShownAsTheyStand) {
   w.Edits->mnuRenameJoint->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "input: Rename Joint | Input the new name of joint a&b | a&b");
   EXPECT_EQ(ShownText(w.Edits->mnuUndo->text()), "Undo Rename Joint \"a&b\"");
-  EXPECT_EQ(ShownText(w.Inspector->JointPane->GroupBox1->title()), "Joint:  c&d");
+  EXPECT_EQ(ShownText(w.Inspector->JointPane->grpJoint->title()), "Joint:  c&d");
   // The input box as it is shown: its prompt's label keeps the "&".
   const std::unique_ptr<QInputDialog> box = NewInputBox("Rename Joint", "Input the new name of joint a&b", "a&b");
   const QList<QLabel*> labels = box->findChildren<QLabel*>();
@@ -130,7 +130,7 @@ TEST_F(TDesktop, EscapeAfterAltFGivesTheArrowKeysBackToTheList) {
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  w.Inspector->ListBox2->setFocus();
+  w.Inspector->lstFrames->setFocus();
   QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
   ASSERT_TRUE(w.mnuFile->isVisible());
   QTest::keyClick(w.mnuFile, Qt::Key_Escape);
@@ -139,9 +139,9 @@ TEST_F(TDesktop, EscapeAfterAltFGivesTheArrowKeysBackToTheList) {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_FALSE(w.mnuFile->isVisible());
   EXPECT_FALSE(w.menuBar()->hasFocus());
-  ASSERT_EQ(w.focusWidget(), w.Inspector->ListBox2);
+  ASSERT_EQ(w.focusWidget(), w.Inspector->lstFrames);
   QTest::keyClick(w.focusWidget(), Qt::Key_Down);
-  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "4") << "the arrow key moved in the frame list";
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "4") << "the arrow key moved in the frame list";
 }
 
 // The colour of the middle of a list's left border, as the list paints itself.
@@ -155,17 +155,17 @@ TEST_F(TDesktop, TheListWithTheKeyboardFocusShowsIt) {
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  const QColor highlight = w.Inspector->ListBox1->palette().color(QPalette::Active, QPalette::Highlight);
-  w.Inspector->ListBox1->setFocus();
-  EXPECT_EQ(LeftBorder(w.Inspector->ListBox1), highlight);
-  EXPECT_NE(LeftBorder(w.Inspector->ListBox2), highlight);
-  w.Inspector->ListBox2->setFocus();
-  EXPECT_NE(LeftBorder(w.Inspector->ListBox1), highlight);
-  EXPECT_EQ(LeftBorder(w.Inspector->ListBox2), highlight);
+  const QColor highlight = w.Inspector->lstJoints->palette().color(QPalette::Active, QPalette::Highlight);
+  w.Inspector->lstJoints->setFocus();
+  EXPECT_EQ(LeftBorder(w.Inspector->lstJoints), highlight);
+  EXPECT_NE(LeftBorder(w.Inspector->lstFrames), highlight);
+  w.Inspector->lstFrames->setFocus();
+  EXPECT_NE(LeftBorder(w.Inspector->lstJoints), highlight);
+  EXPECT_EQ(LeftBorder(w.Inspector->lstFrames), highlight);
   // Both frames take the same room: the items do not move when the focus does.
-  const QRect itemWithFocus = w.Inspector->ListBox2->visualItemRect(w.Inspector->ListBox2->item(0));
-  w.Inspector->ListBox1->setFocus();
-  EXPECT_EQ(w.Inspector->ListBox2->visualItemRect(w.Inspector->ListBox2->item(0)), itemWithFocus);
+  const QRect itemWithFocus = w.Inspector->lstFrames->visualItemRect(w.Inspector->lstFrames->item(0));
+  w.Inspector->lstJoints->setFocus();
+  EXPECT_EQ(w.Inspector->lstFrames->visualItemRect(w.Inspector->lstFrames->item(0)), itemWithFocus);
 }
 
 TEST_F(TDesktop, LongLoadsAndSavesShowTheBusyCursorAndAStatusMessage) {
@@ -177,7 +177,7 @@ TEST_F(TDesktop, LongLoadsAndSavesShowTheBusyCursorAndAStatusMessage) {
   OpenFile(file);
   Dialogs.PlanFile(QString::fromStdString(Dir.File("copy.seq")));
   w.Files->mnuSaveBinarySEQ->trigger();
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).btOk->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("text.seq")));
   w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_EQ(whileBusy, QStringList({"Loading wave.seq...", "Saving copy.seq...", "Saving text.seq..."}));
@@ -197,10 +197,10 @@ TEST_F(TDesktop, TheStartUpOpenLoadsOnlyOnceTheWindowIsOnScreen) {
   w.Files->LongOperationBytes = 1;
   bool exposedWhileLoading = false;
   Dialogs.WhenBusy = [&] { exposedWhileLoading = w.windowHandle()->isExposed(); };
-  for (int i = 0; i < 10 && w.Inspector->ListBox2->count() == 0; ++i) QCoreApplication::processEvents();
+  for (int i = 0; i < 10 && w.Inspector->lstFrames->count() == 0; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Dialogs.BusyCalls, 1);
   EXPECT_TRUE(exposedWhileLoading);
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
 }
 
 }  // namespace

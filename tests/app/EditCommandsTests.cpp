@@ -16,16 +16,16 @@ using TEditCommands = TViewerTest;
 TEST_F(TEditCommands, InvertFlipsXAndZOfEverySampleAndCountsThem) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.Inspector->ListBox2, 1);
-  ClickRow(w.Inspector->ListBox1, 1);
+  ClickRow(w.Inspector->lstFrames, 1);
+  ClickRow(w.Inspector->lstJoints, 1);
   w.Edits->mnuInvertQuatXZ->trigger();
   // Three frames times three joints, keys or not.
   EXPECT_EQ(Dialogs.Messages, QStringList({"Inverted the sign of the X and Z components of 9 quaternions."}));
-  EXPECT_EQ(w.Inspector->JointPane->Label12->Caption(),
+  EXPECT_EQ(w.Inspector->JointPane->lblQuaternion->Caption(),
             "Quaternion:\rx = 0.50000000\ry = 0.50000000\rz = -0.50000000\rw = 0.50000000\rmodulus = 1.00000000");
   EXPECT_EQ(Dialogs.BusyCalls, 1);
   // The figure's own rotation is not a joint sample.
-  EXPECT_EQ(w.Inspector->FramePane->Label8->Caption().left(12), "Quaternion:\r");
+  EXPECT_EQ(w.Inspector->FramePane->lblRotation->Caption().left(12), "Quaternion:\r");
 }
 
 TEST_F(TEditCommands, InvertWithoutSamplesReportsZero) {
@@ -39,29 +39,29 @@ TEST_F(TEditCommands, InvertWithoutSamplesReportsZero) {
 TEST_F(TEditCommands, RenameJointTrimsTheAnswerAndKeepsTheSelection) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.Inspector->ListBox1, 1);
+  ClickRow(w.Inspector->lstJoints, 1);
   Dialogs.PlanInput("  skull \t");
   w.Edits->mnuRenameJoint->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "input: Rename Joint | Input the new name of joint head | head");
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "skull", "neck"}));
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1);
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  skull");
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "skull", "neck"}));
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  skull");
 
   // Cancel gives back the current name: a rename to itself, which changes nothing.
   Dialogs.PlanInput(std::nullopt);
   w.Edits->mnuRenameJoint->trigger();
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "skull", "neck"}));
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "skull", "neck"}));
   // Another letter case of the same name is a rename too.
   Dialogs.PlanInput("SKULL");
   w.Edits->mnuRenameJoint->trigger();
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "SKULL", "neck"}));
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "SKULL", "neck"}));
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 
 TEST_F(TEditCommands, RenameJointRefusesTakenAndUnstorableNames) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.Inspector->ListBox1, 1);
+  ClickRow(w.Inspector->lstJoints, 1);
   Dialogs.PlanInput("Neck");
   w.Edits->mnuRenameJoint->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"Name exists or joint not found..."}));
@@ -70,22 +70,22 @@ TEST_F(TEditCommands, RenameJointRefusesTakenAndUnstorableNames) {
   w.Edits->mnuRenameJoint->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 2);
   EXPECT_TRUE(Dialogs.Messages[1].contains("cannot store")) << Dialogs.Messages[1].toStdString();
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  head");
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  head");
 
   // A Windows-1252 character is stored.
   Dialogs.PlanInput(QString::fromUtf8("t\xC3\xAAte"));
   w.Edits->mnuRenameJoint->trigger();
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", QString::fromUtf8("t\xC3\xAAte"), "neck"}));
-  EXPECT_NE(w.Inspector->JointPane->Label12->Caption(), "") << "the renamed joint's samples are found under the shown name";
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", QString::fromUtf8("t\xC3\xAAte"), "neck"}));
+  EXPECT_NE(w.Inspector->JointPane->lblQuaternion->Caption(), "") << "the renamed joint's samples are found under the shown name";
   EXPECT_EQ(Dialogs.Messages.size(), 2);
 }
 
 TEST_F(TEditCommands, RenameJointWithoutSelectionDoesNothing) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  w.Inspector->ListBox1->clearSelection();
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  <none>");
+  w.Inspector->lstJoints->clearSelection();
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  <none>");
   Dialogs.Shown.clear();
   w.Edits->mnuRenameJoint->trigger();
   EXPECT_TRUE(Dialogs.Shown.isEmpty()) << Dialogs.Shown.join("; ").toStdString();
@@ -94,34 +94,34 @@ TEST_F(TEditCommands, RenameJointWithoutSelectionDoesNothing) {
 TEST_F(TEditCommands, DeleteJointSelectsTheFollowingOrTheNewLastJoint) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.Inspector->ListBox1, 1);
+  ClickRow(w.Inspector->lstJoints, 1);
 
   Dialogs.PlanConfirm(false);
   w.Edits->mnuDeleteJoint->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "yes/no: Delete joint head ?");
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head", "neck"}));
   EXPECT_EQ(Dialogs.BusyCalls, 0);
 
   Dialogs.PlanConfirm(true);
   w.Edits->mnuDeleteJoint->trigger();
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "neck"}));
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1);
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  neck");
-  EXPECT_EQ(w.Inspector->Summary->Label2->Caption(), "Total Joints:  2");
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "neck"}));
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  neck");
+  EXPECT_EQ(w.Inspector->Summary->lblJointCount->Caption(), "Total Joints:  2");
   EXPECT_EQ(Dialogs.BusyCalls, 1);
 
   Dialogs.PlanConfirm(true);
   w.Edits->mnuDeleteJoint->trigger();
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis"}));
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 0);
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  pelvis");
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis"}));
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 0);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  pelvis");
 
   Dialogs.PlanConfirm(true);
   w.Edits->mnuDeleteJoint->trigger();
-  EXPECT_EQ(w.Inspector->ListBox1->count(), 0);
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  <none>");
+  EXPECT_EQ(w.Inspector->lstJoints->count(), 0);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  <none>");
   EXPECT_EQ(JointLabels(), QStringList({"", "", "", "", ""}));
-  EXPECT_EQ(w.Inspector->Summary->Label2->Caption(), "Total Joints:  0");
+  EXPECT_EQ(w.Inspector->Summary->lblJointCount->Caption(), "Total Joints:  0");
 
   // "<none>" names no joint: nothing happens and nothing is said.
   Dialogs.PlanConfirm(true);
@@ -136,17 +136,17 @@ TEST_F(TEditCommands, RenameRootJointChangesOnlyTheSummary) {
   Dialogs.PlanInput("  hips ");
   w.Edits->mnuChangeRoot->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "input: Rename Root Joint | Input the name of the root joint | pelvis");
-  EXPECT_EQ(w.Inspector->Summary->Label6->Caption(), "Root:  hips");
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(w.Inspector->Summary->lblRoot->Caption(), "Root:  hips");
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head", "neck"}));
 
   Dialogs.PlanInput(QString::fromUtf8("\xE2\x86\x92"));
   w.Edits->mnuChangeRoot->trigger();
   EXPECT_EQ(Dialogs.Messages.size(), 1);
-  EXPECT_EQ(w.Inspector->Summary->Label6->Caption(), "Root:  hips");
+  EXPECT_EQ(w.Inspector->Summary->lblRoot->Caption(), "Root:  hips");
 
   Dialogs.PlanInput("");
   w.Edits->mnuChangeRoot->trigger();
-  EXPECT_EQ(w.Inspector->Summary->Label6->Caption(), "Root:  ");
+  EXPECT_EQ(w.Inspector->Summary->lblRoot->Caption(), "Root:  ");
 }
 
 TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
@@ -155,21 +155,21 @@ TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
   Dialogs.PlanModal([&](QDialog&) {
     w.Edits->RescaleDialog->edX->setText("3");
     w.Edits->RescaleDialog->btScaleUp->click();
-    w.Edits->RescaleDialog->Button1->click();
+    w.Edits->RescaleDialog->btOk->click();
   });
   w.Edits->mnuRescaledistances->trigger();
-  EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
+  EXPECT_EQ(w.Inspector->FramePane->lblLocation->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
 
   // The next use offers the factors last accepted; cancel changes nothing.
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
     offered << w.Edits->RescaleDialog->edX->text() << w.Edits->RescaleDialog->edY->text() << w.Edits->RescaleDialog->edZ->text();
     w.Edits->RescaleDialog->btScaleDown->click();
-    w.Edits->RescaleDialog->Button2->click();
+    w.Edits->RescaleDialog->btCancel->click();
   });
   w.Edits->mnuRescaledistances->trigger();
   EXPECT_EQ(offered, QStringList({"10", "10", "10"}));
-  EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
+  EXPECT_EQ(w.Inspector->FramePane->lblLocation->Caption(), "Location (metres): \rx = 5.00000000 key\ry = -5.00000000 key\rz = 15.00000000 key");
   Stop();
   EXPECT_NE(ReadIni().find("ScaleX=10\nScaleY=10\nScaleZ=10\n"), std::string::npos) << ReadIni();
 }
@@ -177,26 +177,26 @@ TEST_F(TEditCommands, RescaleMultipliesTheKeyedFigureLocation) {
 TEST_F(TEditCommands, RescaleRefusesATextThatIsNoNumberAfterStoringTheFactorsBeforeIt) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  const QString before = w.Inspector->FramePane->Label7->Caption();
+  const QString before = w.Inspector->FramePane->lblLocation->Caption();
   Dialogs.PlanModal([&](QDialog&) {
     w.Edits->RescaleDialog->edX->setText(" 2 ");
     w.Edits->RescaleDialog->edY->setText(" abc ");
     w.Edits->RescaleDialog->edZ->setText("4");
-    w.Edits->RescaleDialog->Button1->click();
+    w.Edits->RescaleDialog->btOk->click();
   });
   w.Edits->mnuRescaledistances->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"'abc' is not a valid floating point value"}));
-  EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), before);
+  EXPECT_EQ(w.Inspector->FramePane->lblLocation->Caption(), before);
 
   for (const char* bad : {"inf", "nan", "0x10", "1,5"}) {
     Dialogs.PlanModal([&](QDialog&) {
       w.Edits->RescaleDialog->edX->setText(bad);
-      w.Edits->RescaleDialog->Button1->click();
+      w.Edits->RescaleDialog->btOk->click();
     });
     w.Edits->mnuRescaledistances->trigger();
     EXPECT_EQ(Dialogs.Messages.last(), QString("'%1' is not a valid floating point value").arg(bad));
   }
-  EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), before);
+  EXPECT_EQ(w.Inspector->FramePane->lblLocation->Caption(), before);
 
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
@@ -214,7 +214,7 @@ TEST_F(TEditCommands, SetFirstFrameSaysSoOnlyWhenThereIsAFrame) {
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
 
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.Inspector->ListBox2, 2);
+  ClickRow(w.Inspector->lstFrames, 2);
   w.Edits->mnuSetFirstFrame->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"First frame positioning set!"}));
 }

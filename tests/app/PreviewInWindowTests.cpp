@@ -121,21 +121,21 @@ class TPreviewWindow : public TViewerTest {
 TEST_F(TPreviewWindow, SpacePlaysAndTheFrameListFollowsWithoutHoldingThePlaybackBack) {
   TMainWindow& w = StartWithFakeClock();
   Activate();
-  QTest::keyClick(w.Inspector->ListBox2, Qt::Key_Space);
+  QTest::keyClick(w.Inspector->lstFrames, Qt::Key_Space);
   EXPECT_FALSE(w.Document->Playback()->IsPlaying()) << "nothing to play without an animation";
 
   OpenFile(WriteStepsBinary(Dir.File("steps.seq"), 90));
-  w.Inspector->ListBox2->setFocus();
-  QSignalSpy listMoves(w.Inspector->ListBox2, &QListWidget::currentRowChanged);
+  w.Inspector->lstFrames->setFocus();
+  QSignalSpy listMoves(w.Inspector->lstFrames, &QListWidget::currentRowChanged);
   QSignalSpy frameMoves(w.Document, &TAnimationDocument::CurrentFrameChanged);
-  QTest::keyClick(w.Inspector->ListBox2, Qt::Key_Space);
+  QTest::keyClick(w.Inspector->lstFrames, Qt::Key_Space);
   ASSERT_TRUE(w.Document->Playback()->IsPlaying());
 
   // One second of ticks at 60 a second: 30 frames played, every one of them the document's
   // current frame, while the list follows at most ten times a second.
   for (int tick = 1; tick <= 60; ++tick) {
     Advance(kSecond / 60);
-    const int shown = std::stoi(w.Inspector->ListBox2->currentItem()->text().toStdString());
+    const int shown = std::stoi(w.Inspector->lstFrames->currentItem()->text().toStdString());
     EXPECT_LE(shown, Time() + 1e-9) << tick;
     EXPECT_GT(shown, Time() - 30.0 * TInspector::kFollowNanoseconds / kSecond - 1 - 1e-9) << tick;
   }
@@ -148,10 +148,10 @@ TEST_F(TPreviewWindow, SpacePlaysAndTheFrameListFollowsWithoutHoldingThePlayback
   EXPECT_EQ(w.Document->CurrentFrame(), 30);
 
   // Paused, the list and the inspector show the current frame at once.
-  QTest::keyClick(w.Inspector->ListBox2, Qt::Key_Space);
+  QTest::keyClick(w.Inspector->lstFrames, Qt::Key_Space);
   EXPECT_FALSE(w.Document->Playback()->IsPlaying());
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox2), 30);
-  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "31");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 30);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "31");
   EXPECT_EQ(w.TransportBar->lblFrame->text(), "31 / 90");
 }
 
@@ -159,7 +159,7 @@ TEST_F(TPreviewWindow, SelectingAFrameMovesThePlayheadAndBetweenFramesThePoseIsI
   TMainWindow& w = StartWithFakeClock();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   EXPECT_EQ(Time(), 1);
-  ClickRow(w.Inspector->ListBox2, 2);
+  ClickRow(w.Inspector->lstFrames, 2);
   EXPECT_EQ(Time(), 7);
   EXPECT_EQ(w.TransportBar->lblFrame->text(), "7 / 7");
   const QImage atSeven = w.SkeletonView->grab().toImage();
@@ -167,21 +167,21 @@ TEST_F(TPreviewWindow, SelectingAFrameMovesThePlayheadAndBetweenFramesThePoseIsI
   // The transport moves the one playhead: the list and the inspector follow.
   QTest::mouseClick(w.TransportBar->btPreviousFrame, Qt::LeftButton);
   EXPECT_EQ(Time(), 4);
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox2), 1);
-  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "4");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 1);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "4");
   const QImage atFour = w.SkeletonView->grab().toImage();
 
   // Between frames: the frame at or before the playhead is current, the figure is in between.
   w.Document->Playhead()->SetTime(5.5);
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox2), 1);
-  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "4");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 1);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "4");
   const QImage between = w.SkeletonView->grab().toImage();
   EXPECT_NE(between, atFour);
   EXPECT_NE(between, atSeven);
   EXPECT_NE(atFour, atSeven);
 
   // A click on the frame already current puts the playhead back on it.
-  ClickRow(w.Inspector->ListBox2, 1);
+  ClickRow(w.Inspector->lstFrames, 1);
   EXPECT_EQ(Time(), 4);
   EXPECT_EQ(w.SkeletonView->grab().toImage(), atFour);
 }
@@ -189,25 +189,25 @@ TEST_F(TPreviewWindow, SelectingAFrameMovesThePlayheadAndBetweenFramesThePoseIsI
 TEST_F(TPreviewWindow, ClickingAJointInThePreviewSelectsItInTheListAndTheInspector) {
   TMainWindow& w = StartWithFakeClock();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ASSERT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
-  ASSERT_EQ(SelectedRow(w.Inspector->ListBox1), 0);
+  ASSERT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head", "neck"}));
+  ASSERT_EQ(SelectedRow(w.Inspector->lstJoints), 0);
 
   QTest::mouseClick(w.SkeletonView, Qt::LeftButton, {}, PointOfJoint("neck"));
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 2);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 2);
   EXPECT_EQ(w.Document->SelectedJoint(), 2);
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  neck");
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  neck");
 
   QTest::mouseClick(w.SkeletonView, Qt::LeftButton, {}, PointOfJoint("head"));
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1);
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  head");
-  EXPECT_EQ(w.Inspector->JointPane->Label14->Caption(), "") << "frame 1 holds no head key";
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  head");
+  EXPECT_EQ(w.Inspector->JointPane->lblRotationKey->Caption(), "") << "frame 1 holds no head key";
 
   // The list's choice is the one the preview highlights and the transport's key buttons follow.
-  ClickRow(w.Inspector->ListBox1, 0);
+  ClickRow(w.Inspector->lstJoints, 0);
   EXPECT_EQ(w.Document->JointSelection()->Joint(), "pelvis");
   QTest::mouseClick(w.TransportBar->btNextKey, Qt::LeftButton);
   EXPECT_EQ(Time(), 7) << "the pelvis's next key";
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox2), 2);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 2);
 }
 
 TEST_F(TPreviewWindow, AJointThatTheAnimationLacksCannotBeSelected) {
@@ -222,11 +222,11 @@ TEST_F(TPreviewWindow, AJointThatTheAnimationLacksCannotBeSelected) {
   ASSERT_TRUE(anim.SaveBinary(file));
   TMainWindow& w = StartWithFakeClock();
   OpenFile(file);
-  ClickRow(w.Inspector->ListBox1, 1);
+  ClickRow(w.Inspector->lstJoints, 1);
 
   QTest::mouseClick(w.SkeletonView, Qt::LeftButton, {}, PointOfJoint("pelvis"));
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1);
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  head");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  head");
   EXPECT_EQ(w.Document->JointSelection()->Joint(), "head");
 }
 
@@ -236,25 +236,25 @@ struct TPlace {
   QRect Geometry;
 };
 const TPlace kDesignedPlaces[] = {
-    {"GroupBox3", {16, 8, 177, 169}},  {"GroupBox2", {16, 184, 217, 241}}, {"GroupBox1", {256, 40, 217, 385}},
-    {"ListBox2", {488, 16, 65, 401}},  {"ListBox1", {560, 16, 121, 401}}};
+    {"grpFile", {16, 8, 177, 169}},  {"grpFrame", {16, 184, 217, 241}}, {"grpJoint", {256, 40, 217, 385}},
+    {"lstFrames", {488, 16, 65, 401}},  {"lstJoints", {560, 16, 121, 401}}};
 
 void ExpectDesignedPlaces(TMainWindow& w, bool ListsMayBeTaller) {
   for (const TPlace& place : kDesignedPlaces) {
     const QWidget* control = w.findChild<QWidget*>(place.Name);
     ASSERT_NE(control, nullptr) << place.Name;
     const QRect at(control->mapTo(w.centralWidget(), QPoint(0, 0)), control->size());
-    if (ListsMayBeTaller && QString(place.Name).startsWith("ListBox")) {
+    if (ListsMayBeTaller && QString(place.Name).startsWith("lst")) {
       EXPECT_EQ(at.topLeft(), place.Geometry.topLeft()) << place.Name;
       EXPECT_GT(at.height(), place.Geometry.height()) << place.Name;
     } else {
       EXPECT_EQ(at, place.Geometry) << place.Name;
     }
   }
-  EXPECT_EQ(w.Inspector->FramePane->Label16->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(208, 8));
-  EXPECT_EQ(w.Inspector->FramePane->Label10->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(288, 8));
-  EXPECT_EQ(w.Inspector->Label17->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(488, 0));
-  EXPECT_EQ(w.Inspector->Label18->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(560, 0));
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameCaption->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(208, 8));
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(288, 8));
+  EXPECT_EQ(w.Inspector->lblFrames->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(488, 0));
+  EXPECT_EQ(w.Inspector->lblJoints->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(560, 0));
   // The kind label sizes itself to its text on its designed right edge.
   EXPECT_EQ(w.Inspector->Summary->lblSEQType->mapTo(w.centralWidget(), QPoint(w.Inspector->Summary->lblSEQType->width(), 8)), QPoint(470, 16));
 }
@@ -270,8 +270,8 @@ TEST_F(TPreviewWindow, PreviewOffGivesBackTheFixedWindowOfOld) {
   QCoreApplication::processEvents();
   const QSize withPreview = w.size();
   ExpectDesignedPlaces(w, true);
-  EXPECT_EQ(w.Inspector->ListBox1->y() + w.Inspector->ListBox1->height(), w.Inspector->height() - 31);
-  EXPECT_EQ(w.Inspector->ListBox2->height(), w.Inspector->ListBox1->height());
+  EXPECT_EQ(w.Inspector->lstJoints->y() + w.Inspector->lstJoints->height(), w.Inspector->height() - 31);
+  EXPECT_EQ(w.Inspector->lstFrames->height(), w.Inspector->lstJoints->height());
 
   w.Layout->mnuPreview->trigger();
   EXPECT_FALSE(w.Layout->mnuPreview->isChecked());
@@ -283,7 +283,7 @@ TEST_F(TPreviewWindow, PreviewOffGivesBackTheFixedWindowOfOld) {
   ExpectDesignedPlaces(w, false);
   // Without the preview there is nothing to play.
   Activate();
-  QTest::keyClick(w.Inspector->ListBox2, Qt::Key_Space);
+  QTest::keyClick(w.Inspector->lstFrames, Qt::Key_Space);
   EXPECT_FALSE(w.Document->Playback()->IsPlaying());
 
   w.Layout->mnuPreview->trigger();
@@ -300,8 +300,8 @@ TEST_F(TPreviewWindow, TheSplitterWidensTheJointListOnly) {
   const int previewWidth = w.pnlPreview->width();
   w.Splitter->setSizes({698 + 80, w.Splitter->width() - 698 - 80});
   EXPECT_EQ(w.Inspector->width(), 778);
-  EXPECT_EQ(w.Inspector->ListBox1->width(), 121 + 80);
-  EXPECT_EQ(w.Inspector->ListBox2->width(), 65);
+  EXPECT_EQ(w.Inspector->lstJoints->width(), 121 + 80);
+  EXPECT_EQ(w.Inspector->lstFrames->width(), 65);
   EXPECT_EQ(w.pnlPreview->width(), previewWidth - 80);
   // A wider window widens the preview, not the inspector.
   w.resize(1600, 700);
@@ -329,7 +329,7 @@ TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreview
   QCoreApplication::processEvents();
   EXPECT_EQ(again.size(), QSize(1400, 760));
   EXPECT_EQ(again.Inspector->width(), 800);
-  EXPECT_EQ(again.Inspector->ListBox1->width(), 121 + 102);
+  EXPECT_EQ(again.Inspector->lstJoints->width(), 121 + 102);
   EXPECT_TRUE(again.Figure->mnuMirrorZ->isChecked());
   EXPECT_TRUE(again.Figure->mnuTurn->isChecked());
   EXPECT_FALSE(again.Figure->mnuNoFigureRotation->isChecked());
@@ -362,19 +362,19 @@ TEST_F(TPreviewWindow, TheKeyIndexFollowsEveryEditUndoAndRedo) {
   const TCase cases[] = {
       {"invert", [](TMainWindow& w, TScriptedDialogs&) { w.Edits->mnuInvertQuatXZ->trigger(); }},
       {"rename", [](TMainWindow& w, TScriptedDialogs& d) {
-         ClickRow(w.Inspector->ListBox1, 1);
+         ClickRow(w.Inspector->lstJoints, 1);
          d.PlanInput("lfeye");
          w.Edits->mnuRenameJoint->trigger();
        }},
       {"delete", [](TMainWindow& w, TScriptedDialogs& d) {
-         ClickRow(w.Inspector->ListBox1, 2);
+         ClickRow(w.Inspector->lstJoints, 2);
          d.PlanConfirm(true);
          w.Edits->mnuDeleteJoint->trigger();
        }},
       {"rescale", [](TMainWindow& w, TScriptedDialogs& d) {
          d.PlanModal([&w](QDialog&) {
            w.Edits->RescaleDialog->edX->setText("3");
-           w.Edits->RescaleDialog->Button1->click();
+           w.Edits->RescaleDialog->btOk->click();
          });
          w.Edits->mnuRescaledistances->trigger();
        }},

@@ -34,10 +34,10 @@ std::string WriteDriftText(const std::string& Path) {
 TScriptedDialogs::TDialogAction AcceptStretching(QString Factor, bool Walking, int TagItem) {
   return [=](QDialog& d) {
     auto& s = dynamic_cast<TStretchingDialog&>(d);
-    s.Edit1->setText(Factor);
+    s.edFactor->setText(Factor);
     s.IsWalking->setChecked(Walking);
     s.rgTags->SetItemIndex(TagItem);
-    s.Button1->click();
+    s.btOk->click();
   };
 }
 
@@ -57,7 +57,7 @@ TEST_F(TSaveCommands, SaveBinaryWritesTheFileAndRemembersNameAndFolder) {
   EXPECT_EQ(shown.InitialDir, QString::fromStdString(DirText() + "/"));
   EXPECT_EQ(shown.FileName, "wave.seq");
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  copy.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  copy.seq");
 
   TSeqAnimation saved;
   ASSERT_TRUE(saved.LoadFromFile(target));
@@ -79,7 +79,7 @@ TEST_F(TSaveCommands, CancelledSaveBinaryWritesNothingAndStillRefreshes) {
   Dialogs.PlanFile(std::nullopt);
   w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"wave.seq"});
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
   Dialogs.PlanFile(std::nullopt);
   w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(DirText() + "/"));
@@ -115,7 +115,7 @@ TEST_F(TSaveCommands, SaveBinaryWithoutFramesSaysThereIsNothingToSave) {
   w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"There is nothing to save: the animation has no frames."}));
   EXPECT_FALSE(std::filesystem::exists(Dir.File("out/none.seq")));
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  empty.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  empty.seq");
   Dialogs.PlanFile(std::nullopt);
   w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(Dir.File("out")));
@@ -130,14 +130,14 @@ TEST_F(TSaveCommands, FailedSavesAreReportedWithTheErrorsMessage) {
   w.Files->mnuSaveBinarySEQ->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].contains(QString::fromStdString(target))) << Dialogs.Messages[0].toStdString();
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
 
   Dialogs.PlanModal(AcceptStretching("1", false, 1));
   Dialogs.PlanFile(QString::fromStdString(target));
   w.Files->mnuSaveTextSEQ->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 2);
   EXPECT_FALSE(Dialogs.Messages[1].isEmpty());
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
 
   // The folder is remembered all the same.
   Dialogs.PlanFile(std::nullopt);
@@ -150,7 +150,7 @@ TEST_F(TSaveCommands, SaveTextAsksForTheFactorFirstAndWritesACopy) {
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
 
   // Cancelling the stretching dialog never shows the save dialog.
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button2->click(); });
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).btCancel->click(); });
   w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_EQ(Dialogs.Shown, QStringList({"open: ", "modal: StretchingDialog"}));
 
@@ -167,9 +167,9 @@ TEST_F(TSaveCommands, SaveTextAsksForTheFactorFirstAndWritesACopy) {
   w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
   EXPECT_EQ(ReadText(Dir.File("slow.seq")).substr(0, 37), "AWSQ Version=1 Limbs=2 Duration=200\r\n");
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  slow.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  slow.seq");
   // The animation shown is unchanged.
-  EXPECT_EQ(Items(w.Inspector->ListBox2), QStringList({"0", "50", "100"}));
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"0", "50", "100"}));
 }
 
 TEST_F(TSaveCommands, TagRangeAndWalkingReachTheWriter) {
@@ -200,12 +200,12 @@ TEST_F(TSaveCommands, StretchingFactorIsValidatedOnAccept) {
   Dialogs.PlanModal([&](QDialog& d) {
     auto& s = dynamic_cast<TStretchingDialog&>(d);
     for (const char* bad : {"0.09", "1,5", "inf", "nan", "0x1", "", "-2"}) {
-      s.Edit1->setText(bad);
-      s.Button1->click();
+      s.edFactor->setText(bad);
+      s.btOk->click();
       EXPECT_NE(d.result(), QDialog::Accepted) << bad;
     }
-    s.Edit1->setText(" 0.1 ");
-    s.Button1->click();
+    s.edFactor->setText(" 0.1 ");
+    s.btOk->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
   });
   Dialogs.PlanFile(std::nullopt);
@@ -219,10 +219,10 @@ TEST_F(TSaveCommands, EscapeAcceptsTheStretchingDialogLikeEnter) {
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   Dialogs.PlanModal([&](QDialog& d) {
     auto& s = dynamic_cast<TStretchingDialog&>(d);
-    s.Edit1->setText("abc");
+    s.edFactor->setText("abc");
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_NE(d.result(), QDialog::Accepted);
-    s.Edit1->setText("0.5");
+    s.edFactor->setText("0.5");
     QTest::keyClick(&d, Qt::Key_Escape);
   });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("fast.seq")));
@@ -234,7 +234,7 @@ TEST_F(TSaveCommands, EscapeAcceptsTheStretchingDialogLikeEnter) {
 TEST_F(TSaveCommands, StretchingDialogKeepsItsFieldsForTheRun) {
   TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
-  EXPECT_EQ(w.Files->StretchingDialog->Edit1->text(), "1.0");
+  EXPECT_EQ(w.Files->StretchingDialog->edFactor->text(), "1.0");
   EXPECT_EQ(w.Files->StretchingDialog->rgTags->ItemIndex(), 1);
   EXPECT_FALSE(w.Files->StretchingDialog->IsWalking->isChecked());
   Dialogs.PlanModal(AcceptStretching("2.5", true, 2));
@@ -242,10 +242,10 @@ TEST_F(TSaveCommands, StretchingDialogKeepsItsFieldsForTheRun) {
   w.Files->mnuSaveTextSEQ->trigger();
   Dialogs.PlanModal([&](QDialog& d) {
     auto& s = dynamic_cast<TStretchingDialog&>(d);
-    EXPECT_EQ(s.Edit1->text(), "2.5");
+    EXPECT_EQ(s.edFactor->text(), "2.5");
     EXPECT_TRUE(s.IsWalking->isChecked());
     EXPECT_EQ(s.rgTags->ItemIndex(), 2);
-    s.Button2->click();
+    s.btCancel->click();
   });
   w.Files->mnuSaveTextSEQ->trigger();
 }

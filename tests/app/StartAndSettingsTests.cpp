@@ -20,16 +20,16 @@ using TStartAndSettings = TViewerTest;
 TEST_F(TStartAndSettings, StartsEmptyWithSavingAndEditingDisabled) {
   TMainWindow& w = Start();
   EXPECT_EQ(w.windowTitle(), "Kalivor 2.2");
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  <none>");
-  EXPECT_EQ(w.Inspector->Summary->Label5->Caption(), "Model: <none>");
-  EXPECT_EQ(w.Inspector->Summary->Label6->Caption(), "Root:  <none>");
-  EXPECT_EQ(w.Inspector->Summary->Label1->Caption(), "Header:  <none>");
-  EXPECT_EQ(w.Inspector->Summary->Label2->Caption(), "Total Joints:  <none>");
-  EXPECT_EQ(w.Inspector->Summary->Label3->Caption(), "Total Frames:  <none>");
-  EXPECT_EQ(w.Inspector->Summary->Label4->Caption(), "Key Frames:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblModel->Caption(), "Model: <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblRoot->Caption(), "Root:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblHeader->Caption(), "Header:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblJointCount->Caption(), "Total Joints:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblFrameCount->Caption(), "Total Frames:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblKeyFrameCount->Caption(), "Key Frames:  <none>");
   EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "");
   EXPECT_TRUE(w.mnuExit->isEnabled());
-  EXPECT_EQ(w.Inspector->FramePane->Label16->Caption(), "Frame:  ");
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameCaption->Caption(), "Frame:  ");
   ExpectNothingShown("Joint:  <no joint>");
   EXPECT_TRUE(Dialogs.Shown.isEmpty());
 }
@@ -51,11 +51,11 @@ TEST_F(TStartAndSettings, MenusCarryTheirCaptions) {
 
 TEST_F(TStartAndSettings, ValueLabelsUseAFixedPitchFont) {
   TMainWindow& w = Start();
-  for (TCaptionLabel* label : {w.Inspector->FramePane->Label7, w.Inspector->FramePane->Label8, w.Inspector->JointPane->Label12, w.Inspector->JointPane->Label19, w.Inspector->JointPane->Label11}) {
+  for (TCaptionLabel* label : {w.Inspector->FramePane->lblLocation, w.Inspector->FramePane->lblRotation, w.Inspector->JointPane->lblQuaternion, w.Inspector->JointPane->lblAxisAngle, w.Inspector->JointPane->lblTranslation}) {
     EXPECT_TRUE(QFontInfo(label->font()).fixedPitch()) << label->objectName().toStdString();
     EXPECT_FALSE(label->font().bold()) << label->objectName().toStdString();
   }
-  EXPECT_TRUE(w.Inspector->JointPane->GroupBox1->font().bold());
+  EXPECT_TRUE(w.Inspector->JointPane->grpJoint->font().bold());
 }
 
 TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) {
@@ -147,11 +147,11 @@ TEST_F(TStartAndSettings, SettingsThatCannotBeWrittenAreReportedWithTheFileName)
 TEST_F(TStartAndSettings, FileOnTheCommandLineOpensOnceTheEventLoopRuns) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
   TMainWindow& w = Start({QString::fromStdString(file), "ignored"});
-  EXPECT_EQ(w.Inspector->ListBox2->count(), 0) << "opened before the event loop ran";
+  EXPECT_EQ(w.Inspector->lstFrames->count(), 0) << "opened before the event loop ran";
   // The open waits for the window to be on screen (an expose event) before it loads.
-  for (int i = 0; i < 10 && w.Inspector->ListBox2->count() == 0; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  wave.seq");
-  EXPECT_EQ(Items(w.Inspector->ListBox2), QStringList({"1", "4", "7"}));
+  for (int i = 0; i < 10 && w.Inspector->lstFrames->count() == 0; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "4", "7"}));
   EXPECT_TRUE(Dialogs.Shown.isEmpty());
 }
 
@@ -159,7 +159,7 @@ TEST_F(TStartAndSettings, OnlyTheFirstArgumentNamesTheFile) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
   TMainWindow& w = Start({QString::fromStdString(Dir.File("missing.seq")), QString::fromStdString(file)});
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  <none>");
   EXPECT_TRUE(Dialogs.Shown.isEmpty());
 }
 
@@ -171,15 +171,15 @@ TEST_F(TStartAndSettings, CommaLocaleStillShowsAndStoresPoints) {
 
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), "Location (metres): \rx = 0.50000000 key\ry = -0.50000000 key\rz = 1.50000000 key");
+  EXPECT_EQ(w.Inspector->FramePane->lblLocation->Caption(), "Location (metres): \rx = 0.50000000 key\ry = -0.50000000 key\rz = 1.50000000 key");
   Dialogs.PlanModal([&](QDialog& d) {
     w.Edits->RescaleDialog->edX->setText("0.5");
     w.Edits->RescaleDialog->edY->setText("1.25");
-    w.Edits->RescaleDialog->Button1->click();
+    w.Edits->RescaleDialog->btOk->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
   });
   w.Edits->mnuRescaledistances->trigger();
-  EXPECT_EQ(w.Inspector->FramePane->Label7->Caption(), "Location (metres): \rx = 0.25000000 key\ry = -0.62500000 key\rz = 1.50000000 key");
+  EXPECT_EQ(w.Inspector->FramePane->lblLocation->Caption(), "Location (metres): \rx = 0.25000000 key\ry = -0.62500000 key\rz = 1.50000000 key");
   Stop();
   QLocale::setDefault(previous);
   EXPECT_NE(ReadIni().find("ScaleX=0.5\nScaleY=1.25\nScaleZ=1\n"), std::string::npos) << ReadIni();

@@ -83,7 +83,7 @@ const TEditCase kEdits[] = {
          w.Edits->RescaleDialog->edX->setText("0");
          w.Edits->RescaleDialog->edY->setText("3.3");
          w.Edits->RescaleDialog->edZ->setText("-1");
-         w.Edits->RescaleDialog->Button1->click();
+         w.Edits->RescaleDialog->btOk->click();
        });
        w.Edits->mnuRescaledistances->trigger();
      }},
@@ -97,8 +97,8 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
     Activate();
     OpenFile(WriteUnsetStart(Dir.File("start.seq")));
     const std::string before = Dump();
-    const QStringList joints = Items(Window->Inspector->ListBox1);
-    const QString summary = Window->Inspector->Summary->Label6->Caption() + Window->Inspector->Summary->Label2->Caption();
+    const QStringList joints = Items(Window->Inspector->lstJoints);
+    const QString summary = Window->Inspector->Summary->lblRoot->Caption() + Window->Inspector->Summary->lblJointCount->Caption();
     EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - start.seq");
     EXPECT_FALSE(Window->Edits->mnuUndo->isEnabled());
 
@@ -111,8 +111,8 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
 
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(Items(Window->Inspector->ListBox1), joints);
-    EXPECT_EQ(Window->Inspector->Summary->Label6->Caption() + Window->Inspector->Summary->Label2->Caption(), summary);
+    EXPECT_EQ(Items(Window->Inspector->lstJoints), joints);
+    EXPECT_EQ(Window->Inspector->Summary->lblRoot->Caption() + Window->Inspector->Summary->lblJointCount->Caption(), summary);
     EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - start.seq");
     EXPECT_EQ(Window->Edits->mnuRedo->text(), "&Redo" + c.UndoText.mid(5));
 
@@ -131,22 +131,22 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
 TEST_F(TUndoInTheWindow, UndoOfADeleteBringsTheJointBackSelected) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.Inspector->ListBox2, 1);
-  ClickRow(w.Inspector->ListBox1, 1);
+  ClickRow(w.Inspector->lstFrames, 1);
+  ClickRow(w.Inspector->lstJoints, 1);
   const QStringList labels = JointLabels();
   Dialogs.PlanConfirm(true);
   w.Edits->mnuDeleteJoint->trigger();
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "neck"}));
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  neck");
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "neck"}));
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  neck");
   w.Edits->mnuUndo->trigger();
-  EXPECT_EQ(Items(w.Inspector->ListBox1), QStringList({"pelvis", "head", "neck"}));
-  EXPECT_EQ(SelectedRow(w.Inspector->ListBox1), 1);
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  head");
-  EXPECT_EQ(w.Inspector->Summary->Label2->Caption(), "Total Joints:  3");
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  head");
+  EXPECT_EQ(w.Inspector->Summary->lblJointCount->Caption(), "Total Joints:  3");
   EXPECT_EQ(JointLabels(), labels);
-  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "4") << "the frame stays";
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "4") << "the frame stays";
   w.Edits->mnuRedo->trigger();
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), "Joint:  neck");
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  neck");
 }
 
 TEST_F(TUndoInTheWindow, EditsThatChangeNothingAddNoStep) {
@@ -187,10 +187,10 @@ TEST_F(TUndoInTheWindow, SavesMarkTheStackCleanAndOpeningClearsIt) {
 TEST_F(TUndoInTheWindow, SummaryShowsTheKindAndNameOfWhatWasSaved) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).btOk->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("as-text.seq")));
   w.Files->mnuSaveTextSEQ->trigger();
-  EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), "File:  as-text.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  as-text.seq");
   EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "TEXT");
   EXPECT_EQ(w.Inspector->Summary->lblSEQType->x() + w.Inspector->Summary->lblSEQType->width(), 470);
 }
@@ -253,7 +253,7 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
       EXPECT_EQ(w.isVisible(), !c.Proceeds);
       EXPECT_FALSE(Dialogs.Shown.contains("ok/cancel: Do you wish to exit?"));
     } else {
-      EXPECT_EQ(w.Inspector->Summary->GroupBox3->title(), c.Proceeds ? "File:  walk.seq" : "File:  wave.seq");
+      EXPECT_EQ(w.Inspector->Summary->grpFile->title(), c.Proceeds ? "File:  walk.seq" : "File:  wave.seq");
     }
     if (!c.Proceeds) {
       EXPECT_EQ(Dump(), edited) << "Cancel keeps everything";
@@ -281,7 +281,7 @@ TEST_F(TUndoInTheWindow, SaveForATextFileRunsTheTextSaveWithItsDialogs) {
   Dialogs.PlanInput("hips");
   w.Edits->mnuChangeRoot->trigger();
   Dialogs.PlanSaveChoice(TSaveChoice::Save);
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).btOk->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("walk-saved.seq")));
   w.mnuExit->trigger();
   EXPECT_FALSE(w.isVisible());
@@ -320,7 +320,7 @@ TEST_F(TUndoInTheWindow, FileShortcutsReachTheirCommands) {
   for (const TShortcutCase& c : cases) {
     Dialogs.Shown.clear();
     Dialogs.PlanFile(std::nullopt);
-    Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button2->click(); });
+    Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).btCancel->click(); });
     Dialogs.PlanConfirm(false);
     QTest::keySequence(Window.get(), c.Keys);
     ASSERT_FALSE(Dialogs.Shown.isEmpty()) << c.Keys.toString().toStdString();

@@ -107,21 +107,21 @@ void TViewerTest::ClickRow(QListWidget* List, int Row) {
 }
 
 QStringList TViewerTest::JointLabels() const {
-  return {Window->Inspector->JointPane->Label12->Caption(), Window->Inspector->JointPane->Label14->Caption(), Window->Inspector->JointPane->Label19->Caption(),
-          Window->Inspector->JointPane->Label13->Caption(), Window->Inspector->JointPane->Label11->Caption()};
+  return {Window->Inspector->JointPane->lblQuaternion->Caption(), Window->Inspector->JointPane->lblRotationKey->Caption(), Window->Inspector->JointPane->lblAxisAngle->Caption(),
+          Window->Inspector->JointPane->lblTranslationKey->Caption(), Window->Inspector->JointPane->lblTranslation->Caption()};
 }
 
 void TViewerTest::ExpectNothingShown(const QString& JointCaption) const {
   const TMainWindow& w = *Window;
-  EXPECT_EQ(w.Inspector->ListBox1->count(), 0);
-  EXPECT_EQ(w.Inspector->ListBox2->count(), 0);
+  EXPECT_EQ(w.Inspector->lstJoints->count(), 0);
+  EXPECT_EQ(w.Inspector->lstFrames->count(), 0);
   EXPECT_TRUE(w.Files->mnuOpen->isEnabled());
   EXPECT_FALSE(w.Files->mnuSaveBinarySEQ->isEnabled());
   EXPECT_FALSE(w.Files->mnuSaveTextSEQ->isEnabled());
   EXPECT_FALSE(w.mnuEdit->menuAction()->isEnabled());
-  EXPECT_EQ(w.Inspector->JointPane->GroupBox1->title(), JointCaption);
-  EXPECT_EQ(w.Inspector->FramePane->Label10->Caption(), "0");
-  for (const TCaptionLabel* label : {w.Inspector->FramePane->Label7, w.Inspector->FramePane->Label8, w.Inspector->FramePane->Label15, w.Inspector->JointPane->Label12, w.Inspector->JointPane->Label14, w.Inspector->JointPane->Label19, w.Inspector->JointPane->Label13, w.Inspector->JointPane->Label11})
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), JointCaption);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "0");
+  for (const TCaptionLabel* label : {w.Inspector->FramePane->lblLocation, w.Inspector->FramePane->lblRotation, w.Inspector->FramePane->lblFrameKey, w.Inspector->JointPane->lblQuaternion, w.Inspector->JointPane->lblRotationKey, w.Inspector->JointPane->lblAxisAngle, w.Inspector->JointPane->lblTranslationKey, w.Inspector->JointPane->lblTranslation})
     EXPECT_EQ(label->Caption(), "") << label->objectName().toStdString();
 }
 

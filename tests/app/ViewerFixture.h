@@ -62,7 +62,8 @@ class TViewerTest : public ::testing::Test {
   static int SelectedRow(const QListWidget* List);
   // A left click on the item in Row, as the user makes it.
   static void ClickRow(QListWidget* List, int Row);
-  // The captions of the joint pane's five value and marker labels, in the order 12, 14, 19, 13, 11.
+  // The captions of the joint pane's five value and marker labels: the quaternion, its key marker, the
+  // axis and angle, the translation's key marker, the translation.
   QStringList JointLabels() const;
   // Nothing loaded: empty lists, saving and editing disabled, the joint caption JointCaption, frame
   // 0 and every value label and key marker empty.
