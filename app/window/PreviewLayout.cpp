@@ -111,18 +111,23 @@ void TPreviewLayout::ShowPreview(bool Shown) {
   emit PreviewShownChanged(Shown);
   RelayOut();
   if (Shown) {
-    const QSize wanted = Preview.WindowSize.isValid() ? Preview.WindowSize : DefaultWindowSize();
+    // A kept size is the window's size as the user left it, the curves dock included when it was
+    // shown; only the default size makes room for the dock.
+    const bool kept = Preview.WindowSize.isValid();
+    const QSize wanted = kept ? Preview.WindowSize : DefaultWindowSize();
     Window.resize(wanted.expandedTo(Window.minimumSizeHint()));
     RelayOut();
     const int inspector =
         std::clamp(Preview.InspectorWidth > 0 ? Preview.InspectorWidth : TInspector::kDesignedWidth,
                    TInspector::kDesignedWidth, TInspector::kDesignedWidth + kInspectorExtraWidth);
     Splitter.setSizes({inspector, std::max(1, Splitter.width() - Splitter.handleWidth() - inspector)});
-    ShowCurves(Curves.Visible);
+    ShowCurves(Curves.Visible, !kept);
   }
 }
 
-void TPreviewLayout::ShowCurves(bool Shown) {
+void TPreviewLayout::ShowCurves(bool Shown) { ShowCurves(Shown, true); }
+
+void TPreviewLayout::ShowCurves(bool Shown, bool MakeRoom) {
   Curves.Visible = Shown;
   mnuCurves->setChecked(Shown);
   const bool visible = Shown && PreviewOn;
@@ -130,6 +135,7 @@ void TPreviewLayout::ShowCurves(bool Shown) {
   CurvesDock.setVisible(visible);
   if (!visible) return;
   RelayOut();
+  if (!MakeRoom) return;
   // Room for the curves under the inspector and the preview.
   const int chrome = Window.menuBar()->sizeHint().height() + Window.statusBar()->sizeHint().height();
   QSize wanted = Window.size();

@@ -46,6 +46,7 @@ class TPreviewLayout : public QObject {
   // Shows or hides the preview; without it the window has its fixed size of old.
   void ShowPreview(bool Shown);
   // Shows the curves dock while the preview is shown (and remembers the choice while it is not).
+  // The window grows to make room for the dock as far as the screen allows.
   void ShowCurves(bool Shown);
   bool PreviewShown() const { return PreviewOn; }
 
@@ -63,6 +64,9 @@ class TPreviewLayout : public QObject {
   void PreviewShownChanged(bool Shown);
 
  private:
+  // ShowCurves, growing the window for the dock only when MakeRoom: a window size that was kept
+  // with the dock shown has its room already, and is the user's.
+  void ShowCurves(bool Shown, bool MakeRoom);
   // Lays the window out again at once.
   void RelayOut();
 

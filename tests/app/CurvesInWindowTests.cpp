@@ -91,6 +91,36 @@ TEST_F(TCurvesWindow, ViewCurvesShowsTheDockOnlyWithThePreview) {
   EXPECT_FALSE(w.Layout->mnuCurves->isChecked());
 }
 
+// The window's size with the curves is the user's: it comes back as it was left when the preview
+// is hidden and shown again and after a restart. Only turning the curves on makes room for them.
+TEST_F(TCurvesWindow, TheWindowKeepsItsSizeWithTheCurves) {
+  TMainWindow& w = Start();
+  w.Layout->mnuCurves->trigger();
+  w.resize(1200, 700);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.size(), QSize(1200, 700));
+  ASSERT_TRUE(w.dckCurves->isVisible());
+
+  w.Layout->mnuPreview->trigger();
+  w.Layout->mnuPreview->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.dckCurves->isVisible());
+  EXPECT_EQ(w.size(), QSize(1200, 700)) << "after hiding and showing the preview";
+
+  Stop();
+  TMainWindow& again = Start();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(again.dckCurves->isVisible());
+  EXPECT_EQ(again.size(), QSize(1200, 700)) << "after a restart";
+  EXPECT_GT(Panel().CurvesView->height(), 0);
+
+  // Curves turned off and on again come with their room, as the first time.
+  again.Layout->mnuCurves->trigger();
+  again.Layout->mnuCurves->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_GT(again.height(), 700);
+}
+
 TEST_F(TCurvesWindow, ClickAndDragInTheCurvesMoveTheOnePlayhead) {
   TMainWindow& w = StartWithWave();
   TCurvesView* view = Panel().CurvesView;
