@@ -18,6 +18,7 @@
 #include "app/document/DocumentMotion.h"
 #include "app/widgets/FormFonts.h"
 #include "app/window/BvhCommands.h"
+#include "app/window/GltfCommands.h"
 #include "app/window/FileNames.h"
 #include "app/window/WindowSettings.h"
 #include "model/SeqAnimation.h"
@@ -142,6 +143,7 @@ void TFileCommands::LoadSeqFile(const QString& FileName) {
 
   Document.BeginLoad();
   TSeqAnimation& anim = Document.Anim();
+  const bool scene = IsSceneFile(FileName);
   const bool bvh = HasBvhExtension(FileName.toStdString());
   QString imported;
   {
@@ -154,6 +156,8 @@ void TFileCommands::LoadSeqFile(const QString& FileName) {
     try {
       if (bvh)
         imported = ImportBvhFile(FileSystemName(FileName), Motion.Motion().Skeleton(), anim);
+      else if (scene)
+        imported = ImportSceneFile(FileSystemName(FileName), Motion.Motion().Skeleton(), anim);
       else
         anim.LoadFromFile(FileSystemName(FileName));
     } catch (const std::exception& e) {
@@ -181,9 +185,9 @@ void TFileCommands::LoadSeqFile(const QString& FileName) {
     RecentFiles.Add(info.absoluteFilePath());
     UpdateRecentMenu();
   }
-  // An imported BVH stands for the SEQ file it becomes when saved, beside it: a save never
-  // proposes to overwrite the BVH.
-  Document.EndLoad(bvh ? info.absolutePath() + "/" + info.completeBaseName() + ".seq" : info.absoluteFilePath());
+  // An imported BVH, glTF or FBX file stands for the SEQ file it becomes when saved, beside it: a
+  // save never proposes to overwrite the file it came from.
+  Document.EndLoad(bvh || scene ? info.absolutePath() + "/" + info.completeBaseName() + ".seq" : info.absoluteFilePath());
   if (!imported.isEmpty()) StatusBar.showMessage(imported);
 }
 

@@ -9,6 +9,7 @@
 #include "app/window/FigureCommands.h"
 #include "app/window/FileCommands.h"
 #include "app/window/FileNames.h"
+#include "app/window/GltfCommands.h"
 #include "app/window/Inspector.h"
 #include "app/window/PreviewLayout.h"
 #include "app/window/StartupOpen.h"
@@ -160,6 +161,8 @@ void TMainWindow::CreateMenus() {
   Files = new TFileCommands(*Document, *Motion, Dialogs, Settings, *mnuFile, *statusBar(), *this);
   Bvh = new TBvhCommands(*Document, *Motion, *SkeletonView, Dialogs, Settings, Files->FileDialogs->SaveDialog, *mnuFile,
                          *statusBar());
+  Gltf = new TGltfCommands(*Document, *Motion, *SkeletonView, Dialogs, Settings, Files->FileDialogs->SaveDialog,
+                           *mnuFile, *statusBar());
   mnuFile->addSeparator();
   mnuExit = action(mnuFile, "mnuExit", "E&xit", &TMainWindow::mnuExitClick, {QKeySequence(Qt::CTRL | Qt::Key_Q)});
 

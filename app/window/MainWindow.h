@@ -31,6 +31,7 @@ namespace kalivor {
 
 class TAnimationDocument;
 class TBvhCommands;
+class TGltfCommands;
 class TCurvesDock;
 class TDialogs;
 class TDocumentMotion;
@@ -82,6 +83,7 @@ class TMainWindow : public QMainWindow {
   TFileCommands* Files;
   // File > Export BVH...
   TBvhCommands* Bvh;
+  TGltfCommands* Gltf;
   // The Edit menu's commands.
   TEditCommands* Edits;
   // View > Preview and View > Curves, and the window's size and layout with them.
