@@ -7,7 +7,9 @@
 #include "app/dialogs/QtDialogs.h"
 #include "app/document/AnimationDocument.h"
 #include "app/preview/PlaybackClock.h"
+#include "app/window/Inspector.h"
 #include "app/window/MainWindow.h"
+#include "app/window/WindowSettings.h"
 #include "model/AtomicFile.h"
 
 namespace {
@@ -39,11 +41,11 @@ int main(int argc, char* argv[]) {
   auto picked = std::make_shared<QMetaObject::Connection>();
   *picked = QObject::connect(window.Document, &kalivor::TAnimationDocument::AnimationReset, &window,
                              [&window, &arguments, picked] {
-                               if (window.ListBox2->count() == 0) return;
+                               if (window.Inspector->lstFrames->count() == 0) return;
                                QObject::disconnect(*picked);
-                               PickItem(window.ListBox2, arguments, "--select-frame");
-                               PickItem(window.ListBox1, arguments, "--select-joint");
-                               if (arguments.indexOf("--play") >= 1) window.PlaybackClock->Play();
+                               PickItem(window.Inspector->lstFrames, arguments, "--select-frame");
+                               PickItem(window.Inspector->lstJoints, arguments, "--select-joint");
+                               if (arguments.indexOf("--play") >= 1) window.Document->Playback()->Play();
                              });
   return QApplication::exec();
 }

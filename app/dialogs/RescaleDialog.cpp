@@ -58,16 +58,16 @@ TRescaleDialog::TRescaleDialog(QWidget* Parent)
   connect(btScaleUp, &QPushButton::clicked, this, &TRescaleDialog::btScaleUpClick);
   connect(btScaleDown, &QPushButton::clicked, this, &TRescaleDialog::btScaleDownClick);
 
-  Button1 = MakeButton(this, "Button1", "accept", 72, 136, 17);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
-  Button2 = MakeButton(this, "Button2", "cancel", 176, 136, 17);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  btOk = MakeButton(this, "btOk", "accept", 72, 136, 17);
+  btOk->setDefault(true);
+  connect(btOk, &QPushButton::clicked, this, &QDialog::accept);
+  btCancel = MakeButton(this, "btCancel", "cancel", 176, 136, 17);
+  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   setTabOrder(edX, edY);
   setTabOrder(edY, edZ);
-  setTabOrder(edZ, Button1);
-  setTabOrder(Button1, Button2);
+  setTabOrder(edZ, btOk);
+  setTabOrder(btOk, btCancel);
   edX->setFocus();
 }
 

@@ -29,8 +29,8 @@ class TRescaleDialog : public QDialog {
   TCaptionLabel* Label2;
   QPushButton* btScaleUp;
   QPushButton* btScaleDown;
-  QPushButton* Button1;
-  QPushButton* Button2;
+  QPushButton* btOk;
+  QPushButton* btCancel;
 
   // Set the three fields to "10" and to "0.1"; they do not multiply what the fields hold.
   void btScaleUpClick();

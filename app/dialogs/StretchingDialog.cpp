@@ -36,9 +36,9 @@ TStretchingDialog::TStretchingDialog(TDialogs& Dialogs, QWidget* Parent)
       "faster)",
       257, 73);
 
-  Edit1 = new QLineEdit("1.0", this);
-  Edit1->setObjectName("Edit1");
-  Edit1->setGeometry(96, 80, 73, 21);
+  edFactor = new QLineEdit("1.0", this);
+  edFactor->setObjectName("edFactor");
+  edFactor->setGeometry(96, 80, 73, 21);
 
   Label2 = NewLabel(
       this, "Label2", 8, 112,
@@ -64,16 +64,16 @@ TStretchingDialog::TStretchingDialog(TDialogs& Dialogs, QWidget* Parent)
   rgTags->setGeometry(8, 216, 257, 73);
   rgTags->SetItemIndex(1);
 
-  Button1 = new QPushButton("accept", this);
-  Button1->setObjectName("Button1");
-  Button1->setGeometry(40, 304, 75, 17);
-  Button1->setDefault(true);
-  connect(Button1, &QPushButton::clicked, this, &TStretchingDialog::Button1Click);
+  btOk = new QPushButton("accept", this);
+  btOk->setObjectName("btOk");
+  btOk->setGeometry(40, 304, 75, 17);
+  btOk->setDefault(true);
+  connect(btOk, &QPushButton::clicked, this, &TStretchingDialog::OkClicked);
 
-  Button2 = new QPushButton("cancel", this);
-  Button2->setObjectName("Button2");
-  Button2->setGeometry(152, 304, 75, 17);
-  connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+  btCancel = new QPushButton("cancel", this);
+  btCancel->setObjectName("btCancel");
+  btCancel->setGeometry(152, 304, 75, 17);
+  connect(btCancel, &QPushButton::clicked, this, &QDialog::reject);
 
   // Each label takes the height its text needs in this font (the designed heights cut the last
   // word of Label2 here); what lies below it moves down and the dialog grows.
@@ -89,15 +89,15 @@ TStretchingDialog::TStretchingDialog(TDialogs& Dialogs, QWidget* Parent)
   }
   setFixedSize(273, 331 + grown);
 
-  setTabOrder(Button1, Button2);
-  setTabOrder(Button2, Edit1);
-  setTabOrder(Edit1, IsWalking);
+  setTabOrder(btOk, btCancel);
+  setTabOrder(btCancel, edFactor);
+  setTabOrder(edFactor, IsWalking);
   setTabOrder(IsWalking, rgTags);
-  Button1->setFocus();
+  btOk->setFocus();
 }
 
 double TStretchingDialog::ReadStretchingFactor() const {
-  const double factor = StrToFloat(TrimBlanks(Edit1->text().toStdString()));
+  const double factor = StrToFloat(TrimBlanks(edFactor->text().toStdString()));
   if (factor < kLowestStretch) throw std::out_of_range("");
   return factor;
 }
@@ -113,7 +113,7 @@ int32_t TStretchingDialog::TagLimit() const {
   }
 }
 
-void TStretchingDialog::Button1Click() {
+void TStretchingDialog::OkClicked() {
   try {
     ReadStretchingFactor();
   } catch (const std::exception&) {
@@ -125,7 +125,7 @@ void TStretchingDialog::Button1Click() {
 
 void TStretchingDialog::keyPressEvent(QKeyEvent* Event) {
   if (Event->key() == Qt::Key_Escape && Event->modifiers() == Qt::NoModifier) {
-    Button1->click();
+    btOk->click();
     return;
   }
   QDialog::keyPressEvent(Event);

@@ -25,22 +25,22 @@ class TStretchingDialog : public QDialog {
   TStretchingDialog(TDialogs& Dialogs, QWidget* Parent);
 
   TCaptionLabel* Label1;
-  QLineEdit* Edit1;
+  QLineEdit* edFactor;
   TCaptionLabel* Label2;
   QCheckBox* IsWalking;
   TCaptionLabel* Label3;
   TRadioGroup* rgTags;
-  QPushButton* Button1;
-  QPushButton* Button2;
+  QPushButton* btOk;
+  QPushButton* btCancel;
 
-  // The factor in Edit1 ("." as the point, blanks around it ignored). Raises EConvertError for a
+  // The factor in edFactor ("." as the point, blanks around it ignored). Raises EConvertError for a
   // text that is not a number and std::out_of_range (empty text) for a factor below 0.1.
   double ReadStretchingFactor() const;
   // The tag limit of the chosen rgTags item: -1 (no filter), 30 or 42; 30 when none is chosen.
   int32_t TagLimit() const;
 
   // Accept: closes with Accepted when the factor is valid, else says so and stays open.
-  void Button1Click();
+  void OkClicked();
 
  protected:
   // Esc presses accept, as Enter does; only the cancel button and the close box cancel.

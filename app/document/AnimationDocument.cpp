@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/preview/JointSelection.h"
+#include "app/preview/PlaybackClock.h"
 #include "app/preview/Playhead.h"
 #include "app/undo/SeqEditCommand.h"
 #include "model/EditInverses.h"
@@ -19,9 +20,13 @@ TAnimationDocument::TAnimationDocument(QObject* Parent)
       Animation(std::make_unique<TSeqAnimation>()),
       Stack(new QUndoStack(this)),
       Time(new TPlayhead(this)),
+      Clock(new TPlaybackClock(*Time, this)),
       Selection(new TJointSelection(this)) {
   connect(Stack, &QUndoStack::cleanChanged, this, [this](bool Clean) { emit ModifiedChanged(!Clean); });
   connect(Time, &TPlayhead::TimeChanged, this, &TAnimationDocument::PlayheadMoved);
+  // Connected first, so that the playback has stopped before anything shows the new animation.
+  connect(this, &TAnimationDocument::AnimationReset, Clock, &TPlaybackClock::Pause);
+  connect(Clock, &TPlaybackClock::PlayingChanged, this, &TAnimationDocument::PlayingChanged);
   connect(Selection, &TJointSelection::Changed, this, &TAnimationDocument::SelectionNamed);
 }
 
@@ -31,6 +36,8 @@ TAnimationDocument::~TAnimationDocument() { Stack->clear(); }
 QString TAnimationDocument::FileName() const { return Path.isEmpty() ? QString() : QFileInfo(Path).fileName(); }
 
 bool TAnimationDocument::IsModified() const { return !Stack->isClean(); }
+
+bool TAnimationDocument::IsPlaying() const { return Clock->IsPlaying(); }
 
 int32_t TAnimationDocument::CurrentFrameNumber() const {
   return FramePosition >= 0 ? Animation->FrameNumber(FramePosition) : 0;

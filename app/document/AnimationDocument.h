@@ -1,9 +1,9 @@
 #pragma once
 
 // The viewer's document: the one animation, the file it was opened from or last saved to, the
-// playhead with the current frame, the selected joint and the undo stack. Each is one state with a
-// change signal; the window's lists and panes and the preview show them and keep no copy. Edits
-// reach the animation only as commands on the undo stack.
+// playhead with the current frame and the playback that moves it, the selected joint and the undo
+// stack. Each is one state with a change signal; the window's lists and panes and the preview show
+// them and keep no copy. Edits reach the animation only as commands on the undo stack.
 //
 // The playhead is the time of the viewer, a frame number with fractions (between two frames while
 // the animation plays). The current frame is the frame at or before it (the first frame before the
@@ -22,6 +22,7 @@ class QUndoStack;
 namespace kalivor {
 
 class TJointSelection;
+class TPlaybackClock;
 class TPlayhead;
 class TSeqEdit;
 class TSeqAnimation;
@@ -48,6 +49,10 @@ class TAnimationDocument : public QObject {
   QUndoStack* UndoStack() const { return Stack; }
   // The playhead: every move of it may change the current frame. Set it from anywhere.
   TPlayhead* Playhead() const { return Time; }
+  // The playback of the animation, which moves the playhead while it plays (the transport and the
+  // View menu start and stop it). A new animation, or none, stops it.
+  TPlaybackClock* Playback() const { return Clock; }
+  bool IsPlaying() const;
   // The selected joint by name: selecting a joint of the animation there selects it here; a name
   // that the animation does not have is refused (the selection goes back to the selected joint).
   TJointSelection* JointSelection() const { return Selection; }
@@ -105,6 +110,8 @@ class TAnimationDocument : public QObject {
   // The file's path or kind.
   void FileChanged();
   void ModifiedChanged(bool Modified);
+  // The playback started or stopped.
+  void PlayingChanged(bool Playing);
 
  private:
   // The position of the frame at or before time T (the first frame before the first), -1 without
@@ -120,6 +127,7 @@ class TAnimationDocument : public QObject {
   std::unique_ptr<TSeqAnimation> Animation;
   QUndoStack* Stack;
   TPlayhead* Time;
+  TPlaybackClock* Clock;
   TJointSelection* Selection;
   QString Path;
   uint8_t Kind = 0;

@@ -1,39 +1,28 @@
 #pragma once
 
-// The viewer's main window: the inspector (the summary pane, the frame and joint panes, the two
-// lists), the preview of the figure with its transport bar beside it, the menus and their
-// commands, the settings file. The animation, the playhead and current frame, the selected joint
-// and the undo stack are the document's (app/document/AnimationDocument.h); the window shows them.
+// The viewer's main window: the inspector (the summary, frame and joint panes, the two lists), the
+// preview of the figure with its transport bar beside it, the curves dock under them, the menus,
+// the status bar. The window builds these and wires them to one another; each concern is a class
+// of its own (the file, edit, BVH, figure and tools commands, the preview's layout, the inspector).
+// The animation, the playhead and current frame, the selected joint and the undo stack are the
+// document's (app/document/AnimationDocument.h); every view shows them through its signals.
 //
-// With the preview (View > Preview, on by default) the window can be resized: the lists grow with
-// its height and the preview takes the rest; a splitter gives the inspector more width (to the
-// joint list) or less. Without it the window is the inspector alone, at its fixed size.
+// The window itself keeps its title, the exit question, the drop of a file, and the settings file:
+// read when the window is made, written when it goes.
 
 #include <QMainWindow>
-#include <QSize>
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <string>
-#include <string_view>
-
 #include "app/curves/CurvesSettings.h"
-#include "app/dialogs/Dialogs.h"
 #include "app/preview/PlaybackClock.h"
 #include "app/preview/PreviewSettings.h"
+#include "app/window/WindowSettings.h"
 
 class QAction;
 class QCloseEvent;
-class QDockWidget;
 class QDragEnterEvent;
 class QDropEvent;
-class QFrame;
-class QGroupBox;
-class QLabel;
-class QListWidget;
 class QMenu;
 class QShowEvent;
 class QSplitter;
@@ -41,33 +30,26 @@ class QSplitter;
 namespace kalivor {
 
 class TAnimationDocument;
-class TCheckPanel;
-class TCurvesPanel;
-class TFileDialogs;
-class TDocumentMotion;
-class TSkeletonView;
-class TTimelineCommands;
-class TTransportBar;
-class TRecentFiles;
-class TRescaleDialog;
-class TStretchingDialog;
+class TBvhCommands;
+class TGltfCommands;
+class TCurvesDock;
 class TDialogs;
-class TCaptionGroupBox;
+class TDocumentMotion;
+class TEditCommands;
+class TFigureCommands;
+class TFileCommands;
 class TIniFile;
-class TCaptionLabel;
-
-// The settings file of an executable: its full path with the extension replaced by ".ini", or with
-// ".ini" appended when the file name has none.
-QString SettingsPathFor(const QString& ExecutablePath);
+class TInspector;
+class TPreviewLayout;
+class TSkeletonView;
+class TToolsMenu;
+class TTransportBar;
+class TUnplacedJointsLabel;
 
 class TMainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  // The inspector's designed size: the whole client area of the window without the preview.
-  static constexpr int kInspectorWidth = 698;
-  static constexpr int kInspectorHeight = 448;
-
   // Dialogs shows everything modal; IniFileName is the settings file; Arguments are the command
   // line without the program's name (the first names a file to open once the event loop runs).
   TMainWindow(TDialogs& Dialogs, QString IniFileName, QStringList Arguments, QWidget* Parent = nullptr);
@@ -80,140 +62,41 @@ class TMainWindow : public QMainWindow {
 
   // The inspector and the preview side by side.
   QSplitter* Splitter;
-  // Today's window content, at its designed places.
-  QWidget* Inspector;
-  // The preview and its transport bar, with the clock that plays the document's playhead.
+  // Today's window content, at its designed places: the panes and the lists.
+  TInspector* Inspector;
+  // The preview and its transport bar.
   QWidget* pnlPreview;
   TSkeletonView* SkeletonView;
   TTransportBar* TransportBar;
-  TPlaybackClock* PlaybackClock;
   // The joints that the skeleton does not know, in the status bar.
-  QLabel* lblUnplaced;
+  TUnplacedJointsLabel* lblUnplaced;
   // The curves and the dope sheet, docked under the preview (View > Curves).
-  QDockWidget* dckCurves;
-  TCurvesPanel* CurvesPanel;
+  TCurvesDock* dckCurves;
 
-  // Summary pane.
-  TCaptionGroupBox* GroupBox3;
-  TCaptionLabel* Label5;
-  TCaptionLabel* Label6;
-  TCaptionLabel* Label1;
-  TCaptionLabel* Label2;
-  TCaptionLabel* Label3;
-  TCaptionLabel* Label4;
-  TCaptionLabel* lblSEQType;
-  // Frame number.
-  TCaptionLabel* Label16;
-  TCaptionLabel* Label10;
-  // Frame information.
-  QGroupBox* GroupBox2;
-  TCaptionLabel* Label15;
-  TCaptionLabel* Label7;
-  TCaptionLabel* Label8;
-  // Joint pane.
-  TCaptionGroupBox* GroupBox1;
-  TCaptionLabel* Label14;
-  TCaptionLabel* Label12;
-  TCaptionLabel* Label19;
-  QFrame* Panel1;
-  TCaptionLabel* Label13;
-  TCaptionLabel* Label11;
-  // Lists.
-  QLabel* Label17;
-  QListWidget* ListBox2;
-  QLabel* Label18;
-  QListWidget* ListBox1;
   // Menus.
   QMenu* mnuFile;
-  QAction* mnuOpen;
-  QMenu* mnuOpenRecent;
-  QAction* N4;
-  QAction* mnuSaveBinarySEQ;
-  QAction* mnuSaveTextSEQ;
-  QAction* mnuExportBVH;
-  QAction* N1;
   QAction* mnuExit;
   QMenu* mnuEdit;
-  QAction* mnuUndo;
-  QAction* mnuRedo;
-  QAction* N6;
-  QAction* mnuInvertQuatXZ;
-  QAction* N2;
-  QAction* mnuRenameJoint;
-  QAction* mnuDeleteJoint;
-  QAction* mnuChangeRoot;
-  QAction* N3;
-  QAction* mnuRescaledistances;
-  QAction* N5;
-  QAction* mnuSetFirstFrame;
   QMenu* mnuView = nullptr;
-  QAction* mnuPreview;
-  QAction* mnuCurves;
-  QAction* mnuPlayPause;
-  QAction* N7;
-  QAction* mnuMirrorZ;
-  QAction* mnuTurn;
-  QAction* mnuNoFigureRotation;
-  QAction* N9;
-  QAction* mnuLoadSkeleton;
-  QAction* mnuBuiltInSkeleton;
-  // Tools: the quality report, then the timeline edits.
   QMenu* mnuTools = nullptr;
-  QAction* mnuCheckAnimation;
-  QAction* N10;
-  TTimelineCommands* TimelineCommands = nullptr;
-  // Made when first opened.
-  TCheckPanel* CheckPanel = nullptr;
-  // The other forms, created after the window and living as long as it.
-  TFileDialogs* FileDialogs = nullptr;
-  TRescaleDialog* RescaleDialog = nullptr;
-  TStretchingDialog* StretchingDialog = nullptr;
+  // The commands on SEQ files: open, save, the recent files, the question about unsaved changes.
+  TFileCommands* Files;
+  // File > Export BVH...
+  TBvhCommands* Bvh;
+  TGltfCommands* Gltf;
+  // The Edit menu's commands.
+  TEditCommands* Edits;
+  // View > Preview and View > Curves, and the window's size and layout with them.
+  TPreviewLayout* Layout;
+  // The View menu's commands on the figure: play, the pose conventions, the skeleton.
+  TFigureCommands* Figure;
+  // The Tools menu: the check panel and the timeline edits.
+  TToolsMenu* Tools;
 
-  // Loads and saves of more bytes than this (estimated for a save) show the busy cursor and a
-  // status-bar message while they run.
-  int64_t LongOperationBytes = 2'000'000;
-
-  // Loads FileName (a full path) into the animation and shows it; nothing happens when there is no
-  // such file, or when the user keeps unsaved changes rather than lose them.
-  void LoadSeqFile(const QString& FileName);
-  void UpdateSummary();
-  void UpdateJointPane();
-
-  // Menu commands.
-  void mnuOpenClick();
-  // File > Open Recent: the file at Path, or a message and its removal from the list when it is gone.
-  void OpenRecentFile(const QString& Path);
   void mnuExitClick();
-  void mnuSaveBinarySEQClick();
-  void mnuSaveTextSEQClick();
-  // File > Export BVH...: the animation as the preview poses it (its skeleton and conventions), at
-  // 30 frames per second.
-  void mnuExportBVHClick();
-  void mnuInvertQuatXZClick();
-  void mnuRenameJointClick();
-  void mnuDeleteJointClick();
-  void mnuChangeRootClick();
-  void mnuRescaledistancesClick();
-  void mnuSetFirstFrameClick();
-  void mnuPreviewClick();
-  void mnuCurvesClick();
-  void mnuLoadSkeletonClick();
-  void mnuBuiltInSkeletonClick();
-  // Tools > Check Animation: shows the check panel.
-  void mnuCheckAnimationClick();
 
-  // While the animation plays the frame list and the inspector follow the playhead at most this
-  // often, so that they never slow the playback down.
-  static constexpr int64_t kListFollowNanoseconds = 100'000'000;
-  // The time source of the playback and of the lists following it (a fake one in tests).
+  // The time source of the playback and of the inspector following it (a fake one in tests).
   void SetPlaybackTimeSource(TNanosecondClock Source);
-
-  // The user picked an item of the joint list or of the frame list.
-  void ListBox1Click();
-  void ListBox2Click();
-
-  // The start-up open request, queued by the constructor.
-  void WMUserOpen();
 
  protected:
   void closeEvent(QCloseEvent* Event) override;
@@ -225,124 +108,27 @@ class TMainWindow : public QMainWindow {
   void CreateControls();
   void CreatePreview();
   void CreateMenus();
-  void CreateViewMenu();
-  void CreateToolsMenu();
-  void FormCreate();
-  void FormDestroy();
-  bool FormCloseQuery();
-  void AskAddEndGroups(bool& Add);
+  void ReadSettingsAndStart();
+  void WriteSettings();
+  bool MayClose();
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
-  // The save commands; true when the file was written.
-  bool SaveBinaryCommand();
-  bool SaveTextCommand();
-  // Imports the BVH file FileName (a file system name) into the animation; what the import did,
-  // for the status bar. Raises like the readers.
-  QString ImportBvhFile(const std::string& FileName);
-  // True when the animation may be replaced or the window closed: nothing unsaved, or the user
-  // saved it (in the kind of its file, with the dialogs) or chose to discard it. Before names what
-  // is about to happen ("opening another file", "exiting").
-  bool MayDiscardChanges(const QString& Before);
-
-  // The views of the document.
   void UpdateTitle();
-  void UpdateRecentMenu();
-  void FillJointList();
-  void FillFrameList();
-  void ShowSelectedJoint();
-  void ShowCurrentFrame();
-  void AnimationReset();
-  void AnimationChanged(int Changes);
-  // The joint pane's caption for the selected joint.
-  QString SelectedJointText() const;
-  // The selected joint's name as stored in the animation; false when none is selected.
-  bool SelectedJointName(std::string& Name) const;
-  // Places the key markers below their group box's frame line.
-  void PlaceKeyMarkers();
-
-  // The preview.
-  // Shows or hides the preview; without it the window has its fixed size of old.
-  void ShowPreview(bool Shown);
-  // The curves dock (CurvesDock.cpp): shown while the preview is and View > Curves is checked.
-  void CreateCurves();
-  void ShowCurves(bool Shown);
-  // Lays the window out again at once.
-  void RelayOut();
-  // The lists take the inspector's height and the joint list its extra width.
-  void LayoutInspector();
-  // The window's size with the preview when the settings do not give one: within the screen,
-  // unless the window's least size is larger.
-  QSize DefaultPreviewWindowSize() const;
-  // The views take the rebuilt motion; the unplaced joints are reported.
+  // The views take the rebuilt motion.
   void MotionRebuilt();
-  void ConventionsChanged();
-  // Binds the animation to the skeleton of the file at Path; a message box names the file and the
-  // fault when it cannot be read (the skeleton then stays).
-  bool LoadSkeleton(const QString& Path);
-  // The playhead moved: the frame list catches up when it was left behind during playback.
-  void PlayheadMoved();
-  // Whether the frame list and the inspector may show the current frame now (see PreviewLayout.cpp).
-  bool ListMayFollow();
   void ReadPreviewSettings(const TIniFile& Ini);
   void WritePreviewSettings(TIniFile& Ini);
 
-  // While one exists, selection changes come from code and run no "user picked" handler.
-  class TSelectionGuard {
-   public:
-    explicit TSelectionGuard(TMainWindow& Window) : Owner(Window) { ++Owner.SelectionGuardDepth; }
-    ~TSelectionGuard() { --Owner.SelectionGuardDepth; }
-    TSelectionGuard(const TSelectionGuard&) = delete;
-    TSelectionGuard& operator=(const TSelectionGuard&) = delete;
-
-   private:
-    TMainWindow& Owner;
-  };
-  void SelectRow(QListWidget* List, int Row);
-  void ClearList(QListWidget* List);
-  static int SelectedIndex(const QListWidget* List);
-
-  // The folder in which a dialog starts after Path was chosen: no trailing separator except at
-  // the root.
-  static QString FolderOf(const QString& Path);
-  // A path as the file system functions of the model take it.
-  static std::string FileSystemName(const QString& Path);
-  // Remembers the folder of Path, writes the file through Write (which gets the file system's name
-  // and answers whether it wrote), reports a failure with the error's own message, and takes the
-  // file's name when it was written.
-  bool SaveToChosenFile(const QString& Path, uint8_t Kind, int64_t Bytes,
-                        const std::function<bool(const std::string&)>& Write);
-  // A name typed by the user in the code page of SEQ files; false (and a message) when it holds a
-  // character that the code page cannot store.
-  bool EncodeTypedName(const QString& Name, std::string& Bytes);
-
   TDialogs& Dialogs;
   QStringList Arguments;
-  int SelectionGuardDepth = 0;
-  bool Centred = false;
 
-  int SeqTypeRight = 0;
-  std::unique_ptr<TRecentFiles> RecentFiles;
-  // The start-up open waits once for the window to be on screen, so that it paints first.
-  bool StartupOpenWaited = false;
-  bool StartupOpenDone = false;
   QString IniFileName;
-  QString OpenDir;
-  QString SaveDir;
-  double ScaleX = 1;
-  double ScaleY = 1;
-  double ScaleZ = 1;
-
-  // Whether the window is laid out with the preview.
-  bool PreviewOn = true;
+  // The dialogs' folders and the rescale factors, kept in the settings file.
+  TWindowSettings Settings;
   TPreviewSettings Preview;
   TCurvesSettings Curves;
   // What the settings would hold for a window used as it came.
   TPreviewSettings PreviewDefaults;
-  TFileDialog SkeletonDialog;
-  TNanosecondClock PlaybackNow;
-  // When the frame list last followed the playback, and whether it is behind the playhead.
-  int64_t LastListFollow = 0;
-  bool ListBehind = false;
 };
 
 }  // namespace kalivor

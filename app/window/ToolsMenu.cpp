@@ -1,36 +1,31 @@
-// The Tools menu: the check panel and the timeline edits.
+#include "app/window/ToolsMenu.h"
 
 #include <QAction>
-#include <QMenuBar>
+#include <QMenu>
 #include <QScreen>
+#include <QWidget>
 
 #include "app/check/CheckPanel.h"
-#include "app/document/AnimationDocument.h"
 #include "app/timeline/TimelineCommands.h"
-#include "app/window/MainWindow.h"
-#include "model/SeqAnimation.h"
 
 namespace kalivor {
 
-void TMainWindow::CreateToolsMenu() {
-  mnuTools = menuBar()->addMenu("&Tools");
-  mnuTools->setObjectName("mnuTools");
-  mnuCheckAnimation = mnuTools->addAction("&Check Animation...");
+TToolsMenu::TToolsMenu(TAnimationDocument& Document, TDialogs& Dialogs, QMenu& Menu, QWidget& Window)
+    : QObject(&Menu), Document(Document), Window(Window) {
+  mnuCheckAnimation = Menu.addAction("&Check Animation...");
   mnuCheckAnimation->setObjectName("mnuCheckAnimation");
   mnuCheckAnimation->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-  connect(mnuCheckAnimation, &QAction::triggered, this, &TMainWindow::mnuCheckAnimationClick);
-  N10 = mnuTools->addSeparator();
-  N10->setObjectName("N10");
-  TimelineCommands = new TTimelineCommands(*Document, Dialogs, *mnuTools, this);
-  mnuTools->installEventFilter(this);
+  connect(mnuCheckAnimation, &QAction::triggered, this, &TToolsMenu::mnuCheckAnimationClick);
+  Menu.addSeparator();
+  TimelineCommands = new TTimelineCommands(Document, Dialogs, Menu, &Window);
 }
 
-void TMainWindow::mnuCheckAnimationClick() {
+void TToolsMenu::mnuCheckAnimationClick() {
   if (!CheckPanel) {
-    CheckPanel = new TCheckPanel(*Document, this);
+    CheckPanel = new TCheckPanel(Document, &Window);
     // Beside the window, where the screen has room: under it, or else to its right.
-    const QRect window = frameGeometry();
-    if (const QScreen* screen = this->screen()) {
+    const QRect window = Window.frameGeometry();
+    if (const QScreen* screen = Window.screen()) {
       const QRect area = screen->availableGeometry();
       if (window.bottom() + CheckPanel->height() + 40 <= area.bottom())
         CheckPanel->move(window.left(), window.bottom() + 8);

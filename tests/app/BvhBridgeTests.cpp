@@ -33,13 +33,13 @@ std::string LibraryBvh(const std::string& SeqFile, const TPoseConventions& Conve
 
 TEST_F(TBvhBridge, ExportWritesTheAnimationAsThePreviewPosesIt) {
   TMainWindow& w = Start();
-  EXPECT_FALSE(w.mnuExportBVH->isEnabled()) << "nothing to export";
+  EXPECT_FALSE(w.Bvh->mnuExportBVH->isEnabled()) << "nothing to export";
   const std::string wave = WriteWaveBinary(Dir.File("wave.seq"));
   OpenFile(wave);
-  ASSERT_TRUE(w.mnuExportBVH->isEnabled());
+  ASSERT_TRUE(w.Bvh->mnuExportBVH->isEnabled());
   const std::string out = Dir.File("wave out.bvh");
   Dialogs.PlanFile(QString::fromStdString(out));
-  w.mnuExportBVH->trigger();
+  w.Bvh->mnuExportBVH->trigger();
   const TFileDialog& shown = Dialogs.FileDialogs.back();
   EXPECT_EQ(shown.Kind, TFileDialog::EKind::Save);
   EXPECT_EQ(shown.Title, "Export BVH");
@@ -50,19 +50,19 @@ TEST_F(TBvhBridge, ExportWritesTheAnimationAsThePreviewPosesIt) {
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
   EXPECT_EQ(w.statusBar()->currentMessage(), "Exported wave out.bvh");
   // An export is no save: the document keeps its file and kind.
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
-  EXPECT_EQ(w.lblSEQType->Caption(), "BINARY");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "BINARY");
 }
 
 TEST_F(TBvhBridge, ExportTakesThePreviewsToggles) {
   TMainWindow& w = Start();
   const std::string wave = WriteWaveBinary(Dir.File("wave.seq"));
   OpenFile(wave);
-  w.mnuTurn->trigger();
-  w.mnuNoFigureRotation->trigger();
+  w.Figure->mnuTurn->trigger();
+  w.Figure->mnuNoFigureRotation->trigger();
   const std::string out = Dir.File("turned.bvh");
   Dialogs.PlanFile(QString::fromStdString(out));
-  w.mnuExportBVH->trigger();
+  w.Bvh->mnuExportBVH->trigger();
   EXPECT_EQ(ReadText(out), LibraryBvh(wave, {false, true, true}));
   EXPECT_NE(ReadText(out), LibraryBvh(wave));
 }
@@ -71,12 +71,12 @@ TEST_F(TBvhBridge, ExportThatFailsSaysWhy) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanFile(QString::fromStdString(Dir.File("no such folder/wave.bvh")));
-  w.mnuExportBVH->trigger();
+  w.Bvh->mnuExportBVH->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].startsWith("wave.bvh: Cannot create")) << Dialogs.Messages[0].toStdString();
   EXPECT_EQ(Dialogs.MessageKinds.back(), TMessageKind::Error);
   Dialogs.PlanFile(std::nullopt);
-  w.mnuExportBVH->trigger();
+  w.Bvh->mnuExportBVH->trigger();
   EXPECT_EQ(Dialogs.Messages.size(), 1) << "a cancelled export says nothing";
 }
 
@@ -87,16 +87,16 @@ TEST_F(TBvhBridge, OpenImportsABvhFile) {
   OpenFile(bvh);
   EXPECT_EQ(Dialogs.FileDialogs.back().Filter, kOpenAnimationFilter);
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "2", "3"}));
-  EXPECT_EQ(w.ListBox1->count(), 18);
-  EXPECT_EQ(w.ListBox1->item(0)->text(), "pelvis");
-  EXPECT_EQ(w.lblSEQType->Caption(), "BINARY");
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "2", "3"}));
+  EXPECT_EQ(w.Inspector->lstJoints->count(), 18);
+  EXPECT_EQ(w.Inspector->lstJoints->item(0)->text(), "pelvis");
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "BINARY");
   // The document is the SEQ the import becomes; a save proposes it, not the BVH.
-  EXPECT_EQ(w.GroupBox3->title(), "File:  tpose.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  tpose.seq");
   EXPECT_EQ(w.statusBar()->currentMessage(),
             "Imported BVH: sl names, centimetres, 3 frames at 30 per second; folded into their parents: chest");
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "tpose.seq");
 }
 
@@ -112,8 +112,8 @@ TEST_F(TBvhBridge, DroppedBvhFileIsImported) {
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&w, &drop);
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("/").toStdString();
-  EXPECT_EQ(w.ListBox1->count(), 10);
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "2", "3"}));
+  EXPECT_EQ(w.Inspector->lstJoints->count(), 10);
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "2", "3"}));
 }
 
 TEST_F(TBvhBridge, ABvhFileThatCannotBeReadIsAnError) {
@@ -123,8 +123,8 @@ TEST_F(TBvhBridge, ABvhFileThatCannotBeReadIsAnError) {
   WriteText(bad, "HIERARCHY\nROOT hip\n{\n  OFFSET 0 0 zero\n}\n");
   OpenFile(bad);
   EXPECT_EQ(Dialogs.Messages, QStringList({"bad.bvh: line 4: OFFSET expects a number, not \"zero\""}));
-  EXPECT_EQ(w.ListBox1->count(), 0);
-  EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
+  EXPECT_EQ(w.Inspector->lstJoints->count(), 0);
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  <none>");
 }
 
 }  // namespace

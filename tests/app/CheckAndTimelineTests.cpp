@@ -42,9 +42,9 @@ class TToolsInTheWindow : public TViewerTest {
  protected:
   std::string Dump() const { return DumpAnimation(Window->Document->Anim()); }
   TCheckPanel& OpenPanel() {
-    Window->mnuCheckAnimation->trigger();
-    EXPECT_TRUE(Window->CheckPanel && Window->CheckPanel->isVisible());
-    return *Window->CheckPanel;
+    Window->Tools->mnuCheckAnimation->trigger();
+    EXPECT_TRUE(Window->Tools->CheckPanel && Window->Tools->CheckPanel->isVisible());
+    return *Window->Tools->CheckPanel;
   }
   static QStringList Column(const QTreeWidget* List, int Column) {
     QStringList texts;
@@ -117,16 +117,16 @@ TEST_F(TToolsInTheWindow, DoubleClickingAFindingChoosesItsFrameAndJoint) {
   EXPECT_EQ(w.Document->CurrentFrameNumber(), 7);
   EXPECT_EQ(w.Document->SelectedJoint(), 1);
   // The window's lists and panes show the document's choice.
-  EXPECT_EQ(SelectedRow(w.ListBox2), 2);
-  EXPECT_EQ(SelectedRow(w.ListBox1), 1);
-  EXPECT_EQ(w.Label10->Caption(), "7");
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  head");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 2);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "7");
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  head");
 
   // A finding without a frame chooses its joint and leaves the frame.
   DoubleClickRow(panel.lstFindings, RowOf(panel.lstFindings, "untagged-joint"));
   EXPECT_EQ(w.Document->CurrentFrameNumber(), 7);
-  EXPECT_EQ(SelectedRow(w.ListBox1), 2);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  sword");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 2);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  sword");
 }
 
 TEST_F(TToolsInTheWindow, ThePanelFollowsEditsAndTheirUndo) {
@@ -134,15 +134,15 @@ TEST_F(TToolsInTheWindow, ThePanelFollowsEditsAndTheirUndo) {
   OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
   TCheckPanel& panel = OpenPanel();
   ASSERT_NE(RowOf(panel.lstFindings, "hemisphere-flip"), -1);
-  w.TimelineCommands->mnuUnflip->trigger();
+  w.Tools->TimelineCommands->mnuUnflip->trigger();
   EXPECT_EQ(RowOf(panel.lstFindings, "hemisphere-flip"), -1);
-  w.mnuUndo->trigger();
+  w.Edits->mnuUndo->trigger();
   EXPECT_NE(RowOf(panel.lstFindings, "hemisphere-flip"), -1);
   Dialogs.PlanInput("30");
-  w.TimelineCommands->mnuDropUntagged->trigger();
+  w.Tools->TimelineCommands->mnuDropUntagged->trigger();
   EXPECT_EQ(RowOf(panel.lstFindings, "untagged-joint"), -1);
   Dialogs.PlanInput("2");
-  w.TimelineCommands->mnuKnitLoop->trigger();
+  w.Tools->TimelineCommands->mnuKnitLoop->trigger();
   EXPECT_EQ(RowOf(panel.lstFindings, "loop-mismatch"), -1);
   EXPECT_EQ(w.Document->UndoStack()->count(), 2);
 }
@@ -198,18 +198,18 @@ TEST_F(TToolsInTheWindow, EachTimelineEditIsOneStepThatUndoTakesBack) {
     TMainWindow& w = Start();
     OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
     const std::string before = Dump();
-    const QStringList frames = Items(w.ListBox2), joints = Items(w.ListBox1);
-    c.Run(*w.TimelineCommands, Dialogs);
+    const QStringList frames = Items(w.Inspector->lstFrames), joints = Items(w.Inspector->lstJoints);
+    c.Run(*w.Tools->TimelineCommands, Dialogs);
     const std::string after = Dump();
     ASSERT_NE(after, before);
     EXPECT_EQ(w.Document->UndoStack()->count(), 1);
-    EXPECT_EQ(w.mnuUndo->text(), c.UndoText);
+    EXPECT_EQ(w.Edits->mnuUndo->text(), c.UndoText);
     EXPECT_TRUE(w.isWindowModified());
-    w.mnuUndo->trigger();
+    w.Edits->mnuUndo->trigger();
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(Items(w.ListBox2), frames);
-    EXPECT_EQ(Items(w.ListBox1), joints);
-    w.mnuRedo->trigger();
+    EXPECT_EQ(Items(w.Inspector->lstFrames), frames);
+    EXPECT_EQ(Items(w.Inspector->lstJoints), joints);
+    w.Edits->mnuRedo->trigger();
     EXPECT_EQ(Dump(), after);
     Window.reset();
     Dialogs.ExpectAllAnswersUsed();
@@ -222,19 +222,19 @@ TEST_F(TToolsInTheWindow, RefusalsAndBadAnswersChangeNothingAndSaySo) {
   OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
   const std::string before = Dump();
   Dialogs.PlanInput("20:30");
-  w.TimelineCommands->mnuCrop->trigger();
+  w.Tools->TimelineCommands->mnuCrop->trigger();
   Dialogs.PlanInput("four");
-  w.TimelineCommands->mnuKnitLoop->trigger();
+  w.Tools->TimelineCommands->mnuKnitLoop->trigger();
   Dialogs.PlanInput("31");
-  w.TimelineCommands->mnuDropUntagged->trigger();
+  w.Tools->TimelineCommands->mnuDropUntagged->trigger();
   Dialogs.PlanModal([&w](QDialog&) {
-    w.TimelineCommands->frmRetime->rbRate->setChecked(true);
-    w.TimelineCommands->frmRetime->edRate->setText("60");
-    w.TimelineCommands->frmRetime->btOk->click();
+    w.Tools->TimelineCommands->frmRetime->rbRate->setChecked(true);
+    w.Tools->TimelineCommands->frmRetime->edRate->setText("60");
+    w.Tools->TimelineCommands->frmRetime->btOk->click();
   });
-  w.TimelineCommands->mnuRetime->trigger();
+  w.Tools->TimelineCommands->mnuRetime->trigger();
   Dialogs.PlanInput(std::nullopt);  // Cancel: the whole range, nothing to crop
-  w.TimelineCommands->mnuCrop->trigger();
+  w.Tools->TimelineCommands->mnuCrop->trigger();
   EXPECT_EQ(Dump(), before);
   EXPECT_EQ(w.Document->UndoStack()->count(), 0);
   EXPECT_EQ(Dialogs.Messages,
@@ -246,13 +246,13 @@ TEST_F(TToolsInTheWindow, RefusalsAndBadAnswersChangeNothingAndSaySo) {
 
 TEST_F(TToolsInTheWindow, TimelineEditsWaitForAnAnimation) {
   TMainWindow& w = Start();
-  for (QAction* a : {w.TimelineCommands->mnuCrop, w.TimelineCommands->mnuReverse, w.TimelineCommands->mnuMirror,
-                     w.TimelineCommands->mnuRetime, w.TimelineCommands->mnuKnitLoop, w.TimelineCommands->mnuUnflip,
-                     w.TimelineCommands->mnuDropUntagged})
+  for (QAction* a : {w.Tools->TimelineCommands->mnuCrop, w.Tools->TimelineCommands->mnuReverse, w.Tools->TimelineCommands->mnuMirror,
+                     w.Tools->TimelineCommands->mnuRetime, w.Tools->TimelineCommands->mnuKnitLoop, w.Tools->TimelineCommands->mnuUnflip,
+                     w.Tools->TimelineCommands->mnuDropUntagged})
     EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
-  EXPECT_TRUE(w.mnuCheckAnimation->isEnabled());
+  EXPECT_TRUE(w.Tools->mnuCheckAnimation->isEnabled());
   OpenFile(WriteFlippedHead(Dir.File("flip.seq")));
-  EXPECT_TRUE(w.TimelineCommands->mnuCrop->isEnabled());
+  EXPECT_TRUE(w.Tools->TimelineCommands->mnuCrop->isEnabled());
   EXPECT_EQ(w.mnuTools->title(), "&Tools");
 }
 

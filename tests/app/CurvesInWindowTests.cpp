@@ -41,13 +41,13 @@ class TCurvesWindow : public TViewerTest {
   TMainWindow& StartWithWave() {
     TMainWindow& w = Start();
     OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-    w.mnuCurves->trigger();
+    w.Layout->mnuCurves->trigger();
     // The dock's widgets take their sizes once the window has laid them out.
     QApplication::processEvents();
     return w;
   }
   double Time() const { return Window->Document->Playhead()->Time(); }
-  TCurvesPanel& Panel() const { return *Window->CurvesPanel; }
+  TCurvesPanel& Panel() const { return *Window->dckCurves->Panel; }
 
   // A left-button drag through the points Xs at height Y, as the user makes it.
   static void DragThrough(QWidget* Widget, const std::vector<double>& Xs, double Y) {
@@ -72,27 +72,57 @@ class TCurvesWindow : public TViewerTest {
 
 TEST_F(TCurvesWindow, ViewCurvesShowsTheDockOnlyWithThePreview) {
   TMainWindow& w = Start();
-  EXPECT_FALSE(w.mnuCurves->isChecked());
+  EXPECT_FALSE(w.Layout->mnuCurves->isChecked());
   EXPECT_FALSE(w.dckCurves->isVisible()) << "hidden until asked for";
-  EXPECT_TRUE(w.mnuCurves->isEnabled());
+  EXPECT_TRUE(w.Layout->mnuCurves->isEnabled());
 
-  w.mnuCurves->trigger();
-  EXPECT_TRUE(w.mnuCurves->isChecked());
+  w.Layout->mnuCurves->trigger();
+  EXPECT_TRUE(w.Layout->mnuCurves->isChecked());
   EXPECT_TRUE(w.dckCurves->isVisible());
   EXPECT_GT(Panel().CurvesView->height(), 0);
   EXPECT_GT(Panel().DopeSheet->height(), 0);
 
   // Without the preview the window is the fixed one of old: no dock, and no menu item for it.
-  w.mnuPreview->trigger();
+  w.Layout->mnuPreview->trigger();
   EXPECT_FALSE(w.dckCurves->isVisible());
-  EXPECT_FALSE(w.mnuCurves->isEnabled());
-  EXPECT_TRUE(w.mnuCurves->isChecked()) << "the choice is kept for when the preview comes back";
-  w.mnuPreview->trigger();
+  EXPECT_FALSE(w.Layout->mnuCurves->isEnabled());
+  EXPECT_TRUE(w.Layout->mnuCurves->isChecked()) << "the choice is kept for when the preview comes back";
+  w.Layout->mnuPreview->trigger();
   EXPECT_TRUE(w.dckCurves->isVisible());
 
-  w.mnuCurves->trigger();
+  w.Layout->mnuCurves->trigger();
   EXPECT_FALSE(w.dckCurves->isVisible());
-  EXPECT_FALSE(w.mnuCurves->isChecked());
+  EXPECT_FALSE(w.Layout->mnuCurves->isChecked());
+}
+
+// The window's size with the curves is the user's: it comes back as it was left when the preview
+// is hidden and shown again and after a restart. Only turning the curves on makes room for them.
+TEST_F(TCurvesWindow, TheWindowKeepsItsSizeWithTheCurves) {
+  TMainWindow& w = Start();
+  w.Layout->mnuCurves->trigger();
+  w.resize(1200, 700);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w.size(), QSize(1200, 700));
+  ASSERT_TRUE(w.dckCurves->isVisible());
+
+  w.Layout->mnuPreview->trigger();
+  w.Layout->mnuPreview->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(w.dckCurves->isVisible());
+  EXPECT_EQ(w.size(), QSize(1200, 700)) << "after hiding and showing the preview";
+
+  Stop();
+  TMainWindow& again = Start();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(again.dckCurves->isVisible());
+  EXPECT_EQ(again.size(), QSize(1200, 700)) << "after a restart";
+  EXPECT_GT(Panel().CurvesView->height(), 0);
+
+  // Curves turned off and on again come with their room, as the first time.
+  again.Layout->mnuCurves->trigger();
+  again.Layout->mnuCurves->trigger();
+  QCoreApplication::processEvents();
+  EXPECT_GT(again.height(), 700);
 }
 
 TEST_F(TCurvesWindow, ClickAndDragInTheCurvesMoveTheOnePlayhead) {
@@ -121,8 +151,8 @@ TEST_F(TCurvesWindow, ClickAndDragInTheCurvesMoveTheOnePlayhead) {
     const double x = std::clamp(view->XOf(click.T), 1.0, view->PaintArea().right() - 1);
     QTest::mouseClick(view, Qt::LeftButton, {}, QPointF(x, y).toPoint());
     EXPECT_EQ(Time(), click.Expected);
-    EXPECT_EQ(SelectedRow(w.ListBox2), click.ListRow);
-    EXPECT_EQ(w.Label10->Caption(), click.Frame);
+    EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), click.ListRow);
+    EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), click.Frame);
     EXPECT_EQ(w.TransportBar->lblFrame->text(), QString("%1 / 7").arg(click.Expected));
   }
   // The figure is the one of the playhead's time: at 7 the pelvis has turned.
@@ -134,7 +164,7 @@ TEST_F(TCurvesWindow, ClickAndDragInTheCurvesMoveTheOnePlayhead) {
   DragThrough(view, {view->XOf(1), view->XOf(2), view->XOf(3), view->XOf(5)}, y);
   EXPECT_EQ(times, std::vector<double>({1, 2, 3, 5}));
   EXPECT_EQ(Time(), 5);
-  EXPECT_EQ(SelectedRow(w.ListBox2), 1);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 1);
   // Back at the first frame, the figure is as it was.
   w.Document->Playhead()->SetTime(1);
   EXPECT_EQ(w.SkeletonView->grab().toImage(), atOne);
@@ -144,17 +174,17 @@ TEST_F(TCurvesWindow, TheDopeSheetScrubsSelectsAJointByItsNameAndHighlightsItsRo
   TMainWindow& w = StartWithWave();
   TDopeSheetView* sheet = Panel().DopeSheet;
   ASSERT_TRUE(sheet->isVisible());
-  ASSERT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
+  ASSERT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head", "neck"}));
 
   // Scrubbing: a click and a drag among the ticks.
   const double y = sheet->RowRect(TDopeSheetPainter::kFigureRows).center().y();
   QTest::mouseClick(sheet, Qt::LeftButton, {}, QPointF(sheet->XOf(4), y).toPoint());
   EXPECT_EQ(Time(), 4);
-  EXPECT_EQ(SelectedRow(w.ListBox2), 1);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 1);
   DragThrough(sheet, {sheet->XOf(4), sheet->XOf(6.8)}, y);
   EXPECT_EQ(Time(), 7);
-  EXPECT_EQ(SelectedRow(w.ListBox2), 2);
-  EXPECT_EQ(w.Label10->Caption(), "7");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 2);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "7");
 
   // A click on a joint's name selects it everywhere; the figure's rows select nothing.
   const double nameX = sheet->PaintArea().left() + 10;
@@ -171,7 +201,7 @@ TEST_F(TCurvesWindow, TheDopeSheetScrubsSelectsAJointByItsNameAndHighlightsItsRo
   for (const TNameClick& click : names) {
     SCOPED_TRACE(click.Row);
     QTest::mouseClick(sheet, Qt::LeftButton, {}, QPointF(nameX, sheet->RowRect(click.Row).center().y()).toPoint());
-    EXPECT_EQ(SelectedRow(w.ListBox1), click.ListRow);
+    EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), click.ListRow);
     EXPECT_EQ(w.Document->JointSelection()->Joint(), click.Joint);
     EXPECT_EQ(Time(), 7) << "a click on a name does not scrub";
   }
@@ -187,7 +217,7 @@ TEST_F(TCurvesWindow, TheDopeSheetScrubsSelectsAJointByItsNameAndHighlightsItsRo
   EXPECT_EQ(rowColour(1), TDopeSheetColours::Selected());
   EXPECT_NE(rowColour(0), TDopeSheetColours::Selected());
   EXPECT_NE(rowColour(2), TDopeSheetColours::Selected());
-  ClickRow(w.ListBox1, 0);
+  ClickRow(w.Inspector->lstJoints, 0);
   EXPECT_EQ(rowColour(0), TDopeSheetColours::Selected());
   EXPECT_NE(rowColour(1), TDopeSheetColours::Selected());
 }
@@ -197,8 +227,8 @@ TEST_F(TCurvesWindow, CtrlAndAClickInTheJointListAddsAndRemovesAJointsCurves) {
   ASSERT_EQ(w.Document->JointSelection()->Joint(), "pelvis");
   EXPECT_EQ(Panel().CurvesView->Scene().Joints, std::vector<int>({0}));
   auto ctrlClick = [&w](int Row) {
-    const QRect rect = w.ListBox1->visualItemRect(w.ListBox1->item(Row));
-    QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    const QRect rect = w.Inspector->lstJoints->visualItemRect(w.Inspector->lstJoints->item(Row));
+    QTest::mouseClick(w.Inspector->lstJoints->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
   };
 
   struct TStep {
@@ -221,12 +251,12 @@ TEST_F(TCurvesWindow, CtrlAndAClickInTheJointListAddsAndRemovesAJointsCurves) {
     if (step.CtrlClickRow >= 0)
       ctrlClick(step.CtrlClickRow);
     else
-      ClickRow(w.ListBox1, step.PlainRow);
+      ClickRow(w.Inspector->lstJoints, step.PlainRow);
     EXPECT_EQ(Panel().CurvesView->Scene().Joints, step.Joints);
     EXPECT_EQ(Panel().lblJoints->text(), step.Label);
     EXPECT_EQ(Panel().CurvesView->Scene().HighlightedJoint, step.Joints.front());
   }
-  EXPECT_EQ(SelectedRow(w.ListBox1), 1) << "Ctrl and a click leave the list's selection alone";
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1) << "Ctrl and a click leave the list's selection alone";
 
   // Another animation starts with the selected joint alone.
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
@@ -471,7 +501,7 @@ TEST_F(TCurvesWindow, TheChannelButtonsChooseTheCurvesAndTheSettingsKeepThemAndT
   EXPECT_NE(ini.find("Channels=" + CurveChannelsText(expected)), std::string::npos) << ini;
 
   TMainWindow& again = Start();
-  EXPECT_TRUE(again.mnuCurves->isChecked());
+  EXPECT_TRUE(again.Layout->mnuCurves->isChecked());
   EXPECT_TRUE(again.dckCurves->isVisible());
   EXPECT_EQ(Panel().Channels(), expected);
   EXPECT_EQ(Panel().CurvesView->Scene().Channels, expected);

@@ -37,13 +37,13 @@ QString ShownText(const QString& Caption) {
 
 QStringList RecentEntries(const TMainWindow& w) {
   QStringList entries;
-  for (const QAction* a : w.mnuOpenRecent->actions()) entries << a->data().toString();
+  for (const QAction* a : w.Files->mnuOpenRecent->actions()) entries << a->data().toString();
   return entries;
 }
 
 TEST_F(TDesktop, OpenRecentListsTheLastEightFilesNewestFirstAcrossRuns) {
   TMainWindow& w = Start();
-  EXPECT_FALSE(w.mnuOpenRecent->isEnabled());
+  EXPECT_FALSE(w.Files->mnuOpenRecent->isEnabled());
   std::vector<QString> paths;
   for (int i = 0; i < 9; ++i) {
     paths.push_back(QString::fromStdString(WriteWaveBinary(Dir.File("wave" + std::to_string(i) + ".seq"))));
@@ -53,13 +53,13 @@ TEST_F(TDesktop, OpenRecentListsTheLastEightFilesNewestFirstAcrossRuns) {
   OpenFile(paths[3].toStdString());
   const QStringList expected = {paths[3], paths[8], paths[7], paths[6], paths[5], paths[4], paths[2], paths[1]};
   EXPECT_EQ(RecentEntries(w), expected);
-  EXPECT_EQ(w.mnuOpenRecent->actions().first()->text(), "&1 " + paths[3]);
+  EXPECT_EQ(w.Files->mnuOpenRecent->actions().first()->text(), "&1 " + paths[3]);
   Stop();
 
   TMainWindow& again = Start();
   EXPECT_EQ(RecentEntries(again), expected);
-  again.mnuOpenRecent->actions()[2]->trigger();
-  EXPECT_EQ(again.GroupBox3->title(), "File:  wave7.seq");
+  again.Files->mnuOpenRecent->actions()[2]->trigger();
+  EXPECT_EQ(again.Inspector->Summary->grpFile->title(), "File:  wave7.seq");
   EXPECT_EQ(RecentEntries(again).first(), paths[7]);
 }
 
@@ -75,12 +75,12 @@ TEST_F(TDesktop, AMissingRecentFileIsRemovedWithAMessage) {
 
   std::filesystem::remove(gone);
   TMainWindow& w = Start();
-  w.mnuOpenRecent->actions()[1]->trigger();
+  w.Files->mnuOpenRecent->actions()[1]->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({QString::fromStdString(gone) +
                                            ": the file no longer exists; it was removed from the recent files."}));
   EXPECT_EQ(Dialogs.MessageKinds, std::vector<TMessageKind>{TMessageKind::Warning});
   EXPECT_EQ(RecentEntries(w), QStringList({QString::fromStdString(kept)}));
-  EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  <none>");
   Stop();
   EXPECT_NE(ReadIni().find("[Recent Files]\nFile1=" + kept + "\nFile2=\n"), std::string::npos) << ReadIni();
 }
@@ -100,17 +100,17 @@ TEST_F(TDesktop, NamesWithAnAmpersandAreShownAsTheyStand) {
   ASSERT_TRUE(anim.SaveBinary(file));
   OpenFile(file);
 
-  EXPECT_EQ(ShownText(w.GroupBox3->title()), "File:  walk&run.seq");
-  EXPECT_EQ(ShownText(w.GroupBox1->title()), "Joint:  a&b");
-  EXPECT_EQ(w.Label5->text(), "Model:  m&m");
+  EXPECT_EQ(ShownText(w.Inspector->Summary->grpFile->title()), "File:  walk&run.seq");
+  EXPECT_EQ(ShownText(w.Inspector->JointPane->grpJoint->title()), "Joint:  a&b");
+  EXPECT_EQ(w.Inspector->Summary->lblModel->text(), "Model:  m&m");
   EXPECT_EQ(w.windowHandle()->title(), "Kalivor 2.2 - walk&run.seq");
-  EXPECT_EQ(ShownText(w.mnuOpenRecent->actions().first()->text()), "1 " + QString::fromStdString(file));
+  EXPECT_EQ(ShownText(w.Files->mnuOpenRecent->actions().first()->text()), "1 " + QString::fromStdString(file));
 
   Dialogs.PlanInput("c&d");
-  w.mnuRenameJoint->trigger();
+  w.Edits->mnuRenameJoint->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "input: Rename Joint | Input the new name of joint a&b | a&b");
-  EXPECT_EQ(ShownText(w.mnuUndo->text()), "Undo Rename Joint \"a&b\"");
-  EXPECT_EQ(ShownText(w.GroupBox1->title()), "Joint:  c&d");
+  EXPECT_EQ(ShownText(w.Edits->mnuUndo->text()), "Undo Rename Joint \"a&b\"");
+  EXPECT_EQ(ShownText(w.Inspector->JointPane->grpJoint->title()), "Joint:  c&d");
   // The input box as it is shown: its prompt's label keeps the "&".
   const std::unique_ptr<QInputDialog> box = NewInputBox("Rename Joint", "Input the new name of joint a&b", "a&b");
   const QList<QLabel*> labels = box->findChildren<QLabel*>();
@@ -130,7 +130,7 @@ TEST_F(TDesktop, EscapeAfterAltFGivesTheArrowKeysBackToTheList) {
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  w.ListBox2->setFocus();
+  w.Inspector->lstFrames->setFocus();
   QTest::keyClick(&w, Qt::Key_F, Qt::AltModifier);
   ASSERT_TRUE(w.mnuFile->isVisible());
   QTest::keyClick(w.mnuFile, Qt::Key_Escape);
@@ -139,9 +139,9 @@ TEST_F(TDesktop, EscapeAfterAltFGivesTheArrowKeysBackToTheList) {
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_FALSE(w.mnuFile->isVisible());
   EXPECT_FALSE(w.menuBar()->hasFocus());
-  ASSERT_EQ(w.focusWidget(), w.ListBox2);
+  ASSERT_EQ(w.focusWidget(), w.Inspector->lstFrames);
   QTest::keyClick(w.focusWidget(), Qt::Key_Down);
-  EXPECT_EQ(w.Label10->Caption(), "4") << "the arrow key moved in the frame list";
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "4") << "the arrow key moved in the frame list";
 }
 
 // The colour of the middle of a list's left border, as the list paints itself.
@@ -155,37 +155,37 @@ TEST_F(TDesktop, TheListWithTheKeyboardFocusShowsIt) {
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  const QColor highlight = w.ListBox1->palette().color(QPalette::Active, QPalette::Highlight);
-  w.ListBox1->setFocus();
-  EXPECT_EQ(LeftBorder(w.ListBox1), highlight);
-  EXPECT_NE(LeftBorder(w.ListBox2), highlight);
-  w.ListBox2->setFocus();
-  EXPECT_NE(LeftBorder(w.ListBox1), highlight);
-  EXPECT_EQ(LeftBorder(w.ListBox2), highlight);
+  const QColor highlight = w.Inspector->lstJoints->palette().color(QPalette::Active, QPalette::Highlight);
+  w.Inspector->lstJoints->setFocus();
+  EXPECT_EQ(LeftBorder(w.Inspector->lstJoints), highlight);
+  EXPECT_NE(LeftBorder(w.Inspector->lstFrames), highlight);
+  w.Inspector->lstFrames->setFocus();
+  EXPECT_NE(LeftBorder(w.Inspector->lstJoints), highlight);
+  EXPECT_EQ(LeftBorder(w.Inspector->lstFrames), highlight);
   // Both frames take the same room: the items do not move when the focus does.
-  const QRect itemWithFocus = w.ListBox2->visualItemRect(w.ListBox2->item(0));
-  w.ListBox1->setFocus();
-  EXPECT_EQ(w.ListBox2->visualItemRect(w.ListBox2->item(0)), itemWithFocus);
+  const QRect itemWithFocus = w.Inspector->lstFrames->visualItemRect(w.Inspector->lstFrames->item(0));
+  w.Inspector->lstJoints->setFocus();
+  EXPECT_EQ(w.Inspector->lstFrames->visualItemRect(w.Inspector->lstFrames->item(0)), itemWithFocus);
 }
 
 TEST_F(TDesktop, LongLoadsAndSavesShowTheBusyCursorAndAStatusMessage) {
   TMainWindow& w = Start();
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
-  w.LongOperationBytes = 1;
+  w.Files->LongOperationBytes = 1;
   QStringList whileBusy;
   Dialogs.WhenBusy = [&] { whileBusy << w.statusBar()->currentMessage(); };
   OpenFile(file);
   Dialogs.PlanFile(QString::fromStdString(Dir.File("copy.seq")));
-  w.mnuSaveBinarySEQ->trigger();
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
+  w.Files->mnuSaveBinarySEQ->trigger();
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).btOk->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("text.seq")));
-  w.mnuSaveTextSEQ->trigger();
+  w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_EQ(whileBusy, QStringList({"Loading wave.seq...", "Saving copy.seq...", "Saving text.seq..."}));
   EXPECT_EQ(w.statusBar()->currentMessage(), "");
   EXPECT_EQ(Dialogs.BusyDepth, 0);
 
   // Below the threshold nothing flickers.
-  w.LongOperationBytes = 1'000'000;
+  w.Files->LongOperationBytes = 1'000'000;
   whileBusy.clear();
   OpenFile(file);
   EXPECT_TRUE(whileBusy.isEmpty());
@@ -194,13 +194,13 @@ TEST_F(TDesktop, LongLoadsAndSavesShowTheBusyCursorAndAStatusMessage) {
 TEST_F(TDesktop, TheStartUpOpenLoadsOnlyOnceTheWindowIsOnScreen) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
   TMainWindow& w = Start({QString::fromStdString(file)});
-  w.LongOperationBytes = 1;
+  w.Files->LongOperationBytes = 1;
   bool exposedWhileLoading = false;
   Dialogs.WhenBusy = [&] { exposedWhileLoading = w.windowHandle()->isExposed(); };
-  for (int i = 0; i < 10 && w.ListBox2->count() == 0; ++i) QCoreApplication::processEvents();
+  for (int i = 0; i < 10 && w.Inspector->lstFrames->count() == 0; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Dialogs.BusyCalls, 1);
   EXPECT_TRUE(exposedWhileLoading);
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The document's playhead and current frame, and the selected joint by position and by name: each
-// one state, whoever sets it.
+// The document's playhead, its playback and current frame, and the selected joint by position and
+// by name: each one state, whoever sets it.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "app/document/AnimationDocument.h"
 #include "app/preview/JointSelection.h"
+#include "app/preview/PlaybackClock.h"
 #include "app/preview/Playhead.h"
 #include "model/EditInverses.h"
 #include "model/SeqAnimation.h"
@@ -89,6 +90,34 @@ TEST(DocumentPlayhead, ChoosingAFrameMovesThePlayheadAndNoFrameLeavesIt) {
   EXPECT_EQ(document.CurrentFrame(), -1);
   document.Playhead()->SetTime(5);
   EXPECT_EQ(document.CurrentFrame(), -1);
+}
+
+TEST(DocumentPlayback, PlaysThePlayheadSaysSoAndStopsForANewAnimation) {
+  TAnimationDocument document;
+  Open(document);
+  int64_t now = 0;
+  document.Playback()->SetTimeSource([&now] { return now; });
+  // The transport gives the range and the rate; a text file's frame numbers are milliseconds.
+  document.Playback()->SetRange(0, 20, 1000);
+  QSignalSpy playing(&document, &TAnimationDocument::PlayingChanged);
+  document.Playback()->Play();
+  EXPECT_TRUE(document.IsPlaying());
+  now += 15'000'000;
+  document.Playback()->Tick();
+  EXPECT_DOUBLE_EQ(document.Playhead()->Time(), 15);
+  EXPECT_EQ(document.CurrentFrame(), 1);
+  ASSERT_EQ(playing.count(), 1);
+  EXPECT_TRUE(playing.at(0).at(0).toBool());
+
+  // Whatever shows the new animation finds the playback stopped.
+  bool playingWhenReset = true;
+  QObject::connect(&document, &TAnimationDocument::AnimationReset, &document,
+                   [&] { playingWhenReset = document.IsPlaying(); });
+  Open(document);
+  EXPECT_FALSE(document.IsPlaying());
+  EXPECT_FALSE(playingWhenReset);
+  ASSERT_EQ(playing.count(), 2);
+  EXPECT_FALSE(playing.at(1).at(0).toBool());
 }
 
 TEST(DocumentSelection, TheJointIsOneStateByPositionAndByName) {

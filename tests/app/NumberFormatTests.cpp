@@ -6,7 +6,7 @@
 
 #include "ScriptedDialogs.h"
 #include "app/widgets/NumberFormat.h"
-#include "app/window/MainWindow.h"
+#include "app/window/WindowSettings.h"
 #include "support/TestSupport.h"
 
 namespace kalivor {

@@ -17,8 +17,8 @@ namespace {
 using TOpenAndSummary = TViewerTest;
 
 QStringList SummaryOf(const TMainWindow& w) {
-  return {w.GroupBox3->title(), w.Label5->Caption(), w.Label6->Caption(), w.Label1->Caption(),
-          w.Label2->Caption(),  w.Label3->Caption(), w.Label4->Caption(), w.lblSEQType->Caption()};
+  return {w.Inspector->Summary->grpFile->title(), w.Inspector->Summary->lblModel->Caption(), w.Inspector->Summary->lblRoot->Caption(), w.Inspector->Summary->lblHeader->Caption(),
+          w.Inspector->Summary->lblJointCount->Caption(),  w.Inspector->Summary->lblFrameCount->Caption(), w.Inspector->Summary->lblKeyFrameCount->Caption(), w.Inspector->Summary->lblSEQType->Caption()};
 }
 
 const QStringList kEmptySummary = {"File:  <none>",        "Model: <none>",        "Root:  <none>",
@@ -36,17 +36,17 @@ TEST_F(TOpenAndSummary, BinaryFileFillsSummaryAndListsWithoutAMessage) {
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
   EXPECT_EQ(SummaryOf(w), QStringList({"File:  wave.seq", "Model:  wave", "Root:  pelvis", "Header:  7F7F7F79",
                                        "Total Joints:  3", "Total Frames:  7", "Key Frames:  3", "BINARY"}));
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "4", "7"}));
-  EXPECT_EQ(SelectedRow(w.ListBox1), 0);
-  EXPECT_EQ(SelectedRow(w.ListBox2), 0);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  pelvis");
-  EXPECT_EQ(w.Label10->Caption(), "1");
-  EXPECT_TRUE(w.mnuSaveBinarySEQ->isEnabled());
-  EXPECT_TRUE(w.mnuSaveTextSEQ->isEnabled());
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "4", "7"}));
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 0);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 0);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  pelvis");
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "1");
+  EXPECT_TRUE(w.Files->mnuSaveBinarySEQ->isEnabled());
+  EXPECT_TRUE(w.Files->mnuSaveTextSEQ->isEnabled());
   EXPECT_TRUE(w.mnuEdit->menuAction()->isEnabled());
   // The kind label stays right-aligned on its designed edge.
-  EXPECT_EQ(w.lblSEQType->x() + w.lblSEQType->width(), 470);
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->x() + w.Inspector->Summary->lblSEQType->width(), 470);
 }
 
 TEST_F(TOpenAndSummary, OpenDialogStartsInTheLastFolderWithTheLastName) {
@@ -54,28 +54,28 @@ TEST_F(TOpenAndSummary, OpenDialogStartsInTheLastFolderWithTheLastName) {
   std::filesystem::create_directory(Dir.Path() / "anims");
   OpenFile(WriteWaveBinary(Dir.File("anims/wave.seq")));
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   const TFileDialog& shown = Dialogs.FileDialogs.back();
   EXPECT_EQ(shown.Kind, TFileDialog::EKind::Open);
   EXPECT_EQ(shown.InitialDir, QString::fromStdString(Dir.File("anims")));
   EXPECT_EQ(shown.FileName, "wave.seq");
   EXPECT_EQ(shown.Filter, "SEQ Animation or BVH Motion (*.seq *.bvh)|*.seq *.bvh");
-  EXPECT_EQ(w.FileDialogs->OpenDialog.Filter, "") << "the filter is cleared after use";
+  EXPECT_EQ(w.Files->FileDialogs->OpenDialog.Filter, "") << "the filter is cleared after use";
   // Cancelled: nothing changed.
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "4", "7"}));
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "4", "7"}));
 }
 
 TEST_F(TOpenAndSummary, BinaryFromFrameZeroIsShiftedAfterTheMessage) {
   TMainWindow& w = Start();
   int framesListedDuringMessage = -1;
-  Dialogs.WhileMessageShown = [&](const QString&) { framesListedDuringMessage = w.ListBox2->count(); };
+  Dialogs.WhileMessageShown = [&](const QString&) { framesListedDuringMessage = w.Inspector->lstFrames->count(); };
   OpenFile(WriteBytesFile(Dir.File("zero.seq"), BinaryFromFrameZero()));
   EXPECT_EQ(Dialogs.Messages, QStringList({"Correcting binary Frame offset from 0 to 1..."}));
   EXPECT_EQ(framesListedDuringMessage, 0);
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "3"}));
-  EXPECT_EQ(w.Label3->Caption(), "Total Frames:  3");
-  EXPECT_EQ(w.Label10->Caption(), "1");
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "3"}));
+  EXPECT_EQ(w.Inspector->Summary->lblFrameCount->Caption(), "Total Frames:  3");
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "1");
 }
 
 TEST_F(TOpenAndSummary, OpeningAnotherFileEmptiesTheListsBeforeItLoads) {
@@ -83,12 +83,12 @@ TEST_F(TOpenAndSummary, OpeningAnotherFileEmptiesTheListsBeforeItLoads) {
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   QStringList shownDuringMessage;
   Dialogs.WhileMessageShown = [&](const QString&) {
-    shownDuringMessage << QString::number(w.ListBox1->count()) << QString::number(w.ListBox2->count())
-                       << w.GroupBox3->title();
+    shownDuringMessage << QString::number(w.Inspector->lstJoints->count()) << QString::number(w.Inspector->lstFrames->count())
+                       << w.Inspector->Summary->grpFile->title();
   };
   OpenFile(WriteBytesFile(Dir.File("zero.seq"), BinaryFromFrameZero()));
   EXPECT_EQ(shownDuringMessage, QStringList({"0", "0", "File:  <none>"}));
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "3"}));
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "3"}));
 }
 
 // Frames 2^31 apart cannot both be moved to start at 1: they keep their numbers, in order, and
@@ -102,7 +102,7 @@ TEST_F(TOpenAndSummary, FramesThatWouldWrapAreKeptAndSaidSo) {
                                                      .Data()));
   EXPECT_EQ(Dialogs.Messages,
             QStringList({"Keeping binary Frame offset -2147483648: the frames do not fit when moved to 1"}));
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"-2147483648", "2147483647"}));
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"-2147483648", "2147483647"}));
 }
 
 TEST_F(TOpenAndSummary, TextFromFrame40IsShiftedToZero) {
@@ -113,30 +113,30 @@ TEST_F(TOpenAndSummary, TextFromFrame40IsShiftedToZero) {
             "40 0 0 1 0 0 0 0\n73 0 0 1 0 0 0 0\n106 0 0 1 0 0 0 0\n");
   OpenFile(Dir.File("late.seq"));
   EXPECT_EQ(Dialogs.Messages, QStringList({"Correcting text Frame offset from 40 to 0..."}));
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"0", "33", "66"}));
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"0", "33", "66"}));
   EXPECT_EQ(SummaryOf(w), QStringList({"File:  late.seq", "Model:  late.seq", "Root:  pelvis", "Header:  7F7F7F79",
                                        "Total Joints:  1", "Total Frames:  66", "Key Frames:  3", "TEXT"}));
-  EXPECT_EQ(w.lblSEQType->x() + w.lblSEQType->width(), 470);
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->x() + w.Inspector->Summary->lblSEQType->width(), 470);
 }
 
 TEST_F(TOpenAndSummary, TextFromFrameZeroOpensWithoutAMessage) {
   TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"0", "50", "100"}));
-  EXPECT_EQ(w.lblSEQType->Caption(), "TEXT");
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"0", "50", "100"}));
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "TEXT");
 }
 
 TEST_F(TOpenAndSummary, BinaryWithoutFramesReportsMinusOneAndCountsZero) {
   TMainWindow& w = Start();
   OpenFile(WriteBytesFile(Dir.File("empty.seq"), TSeqBytes().Start(0, 1, "").Track("pelvis", {}).U32(0).Data()));
   EXPECT_EQ(Dialogs.Messages, QStringList({"Correcting binary Frame offset from -1 to 1..."}));
-  EXPECT_EQ(w.ListBox2->count(), 0);
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis"}));
-  EXPECT_EQ(w.Label3->Caption(), "Total Frames:  0");
-  EXPECT_EQ(w.Label4->Caption(), "Key Frames:  0");
+  EXPECT_EQ(w.Inspector->lstFrames->count(), 0);
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis"}));
+  EXPECT_EQ(w.Inspector->Summary->lblFrameCount->Caption(), "Total Frames:  0");
+  EXPECT_EQ(w.Inspector->Summary->lblKeyFrameCount->Caption(), "Key Frames:  0");
   // An empty model name leaves the prefix alone.
-  EXPECT_EQ(w.Label5->Caption(), "Model:  ");
+  EXPECT_EQ(w.Inspector->Summary->lblModel->Caption(), "Model:  ");
 }
 
 TEST_F(TOpenAndSummary, BadFileAfterAGoodOneEmptiesEverything) {
@@ -150,7 +150,7 @@ TEST_F(TOpenAndSummary, BadFileAfterAGoodOneEmptiesEverything) {
   ExpectNothingShown("Joint:  <none>");
   // The open dialog then proposes no file name.
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "");
 }
 
@@ -160,20 +160,20 @@ TEST_F(TOpenAndSummary, CancelledOpenStillRedrawsTheJointPane) {
   for (int i = 0; i < 10 && Dialogs.Messages.isEmpty(); ++i) QCoreApplication::processEvents();
   EXPECT_EQ(Dialogs.Messages, QStringList({"bad.seq: This is not a valid text SEQ file: AWSQ"}));
   // The joint pane shows the document's state at once: a failed load selects no joint.
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  <none>");
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  <none>");
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  <none>");
+  w.Files->mnuOpen->trigger();
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  <none>");
 }
 
 TEST_F(TOpenAndSummary, MissingFileChangesNothing) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   const QStringList before = SummaryOf(w);
-  w.LoadSeqFile(QString::fromStdString(Dir.File("gone.seq")));
-  w.LoadSeqFile(QString::fromStdString(DirText()));
+  w.Files->LoadSeqFile(QString::fromStdString(Dir.File("gone.seq")));
+  w.Files->LoadSeqFile(QString::fromStdString(DirText()));
   EXPECT_EQ(SummaryOf(w), before);
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "4", "7"}));
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "4", "7"}));
   EXPECT_TRUE(Dialogs.Messages.isEmpty());
 }
 
@@ -187,11 +187,11 @@ TEST_F(TOpenAndSummary, DroppedFileOpensLikeTheOpenCommand) {
   EXPECT_TRUE(enter.isAccepted());
   QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QCoreApplication::sendEvent(&w, &drop);
-  EXPECT_EQ(w.GroupBox3->title(), "File:  walk.seq");
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head"}));
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  walk.seq");
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head"}));
 
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(DirText()));
 }
 
@@ -203,11 +203,11 @@ TEST_F(TOpenAndSummary, NamesAreShownAsWindows1252) {
                                                      .Track("\x8A" "pine", {{1, 1, 0, 0, 0}})
                                                      .U32(0)
                                                      .Data()));
-  EXPECT_EQ(Items(w.ListBox1), QStringList({QString::fromUtf8("h\xC3\xA9" "ad"), QString::fromUtf8("\xC5\xA0pine")}));
-  EXPECT_EQ(w.Label5->Caption(), QString::fromUtf8("Model:  mod\xE2\x82\xACl"));
-  EXPECT_EQ(w.Label6->Caption(), QString::fromUtf8("Root:  h\xC3\xA9" "ad"));
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({QString::fromUtf8("h\xC3\xA9" "ad"), QString::fromUtf8("\xC5\xA0pine")}));
+  EXPECT_EQ(w.Inspector->Summary->lblModel->Caption(), QString::fromUtf8("Model:  mod\xE2\x82\xACl"));
+  EXPECT_EQ(w.Inspector->Summary->lblRoot->Caption(), QString::fromUtf8("Root:  h\xC3\xA9" "ad"));
   // The shown name finds the joint's samples.
-  EXPECT_NE(w.Label12->Caption(), "");
+  EXPECT_NE(w.Inspector->JointPane->lblQuaternion->Caption(), "");
 }
 
 }  // namespace

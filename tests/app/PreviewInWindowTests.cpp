@@ -23,6 +23,7 @@
 #include "app/document/AnimationDocument.h"
 #include "app/document/DocumentMotion.h"
 #include "app/preview/JointSelection.h"
+#include "app/preview/PlaybackClock.h"
 #include "app/preview/Playhead.h"
 #include "app/preview/SkeletonView.h"
 #include "app/preview/TransportBar.h"
@@ -98,7 +99,7 @@ class TPreviewWindow : public TViewerTest {
   // The fake clock moves on by Nanoseconds and the playback's timer ticks.
   void Advance(int64_t Nanoseconds) {
     Now += Nanoseconds;
-    Window->PlaybackClock->Tick();
+    Window->Document->Playback()->Tick();
   }
   double Time() const { return Window->Document->Playhead()->Time(); }
   // Where the figure's joint Name is drawn in the preview now.
@@ -120,23 +121,23 @@ class TPreviewWindow : public TViewerTest {
 TEST_F(TPreviewWindow, SpacePlaysAndTheFrameListFollowsWithoutHoldingThePlaybackBack) {
   TMainWindow& w = StartWithFakeClock();
   Activate();
-  QTest::keyClick(w.ListBox2, Qt::Key_Space);
-  EXPECT_FALSE(w.PlaybackClock->IsPlaying()) << "nothing to play without an animation";
+  QTest::keyClick(w.Inspector->lstFrames, Qt::Key_Space);
+  EXPECT_FALSE(w.Document->Playback()->IsPlaying()) << "nothing to play without an animation";
 
   OpenFile(WriteStepsBinary(Dir.File("steps.seq"), 90));
-  w.ListBox2->setFocus();
-  QSignalSpy listMoves(w.ListBox2, &QListWidget::currentRowChanged);
+  w.Inspector->lstFrames->setFocus();
+  QSignalSpy listMoves(w.Inspector->lstFrames, &QListWidget::currentRowChanged);
   QSignalSpy frameMoves(w.Document, &TAnimationDocument::CurrentFrameChanged);
-  QTest::keyClick(w.ListBox2, Qt::Key_Space);
-  ASSERT_TRUE(w.PlaybackClock->IsPlaying());
+  QTest::keyClick(w.Inspector->lstFrames, Qt::Key_Space);
+  ASSERT_TRUE(w.Document->Playback()->IsPlaying());
 
   // One second of ticks at 60 a second: 30 frames played, every one of them the document's
   // current frame, while the list follows at most ten times a second.
   for (int tick = 1; tick <= 60; ++tick) {
     Advance(kSecond / 60);
-    const int shown = std::stoi(w.ListBox2->currentItem()->text().toStdString());
+    const int shown = std::stoi(w.Inspector->lstFrames->currentItem()->text().toStdString());
     EXPECT_LE(shown, Time() + 1e-9) << tick;
-    EXPECT_GT(shown, Time() - 30.0 * TMainWindow::kListFollowNanoseconds / kSecond - 1 - 1e-9) << tick;
+    EXPECT_GT(shown, Time() - 30.0 * TInspector::kFollowNanoseconds / kSecond - 1 - 1e-9) << tick;
   }
   // Past the last tick's rounding (60 ticks of 16,666,666 ns fall 40 ns short of a second).
   Advance(100);
@@ -147,10 +148,10 @@ TEST_F(TPreviewWindow, SpacePlaysAndTheFrameListFollowsWithoutHoldingThePlayback
   EXPECT_EQ(w.Document->CurrentFrame(), 30);
 
   // Paused, the list and the inspector show the current frame at once.
-  QTest::keyClick(w.ListBox2, Qt::Key_Space);
-  EXPECT_FALSE(w.PlaybackClock->IsPlaying());
-  EXPECT_EQ(SelectedRow(w.ListBox2), 30);
-  EXPECT_EQ(w.Label10->Caption(), "31");
+  QTest::keyClick(w.Inspector->lstFrames, Qt::Key_Space);
+  EXPECT_FALSE(w.Document->Playback()->IsPlaying());
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 30);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "31");
   EXPECT_EQ(w.TransportBar->lblFrame->text(), "31 / 90");
 }
 
@@ -158,7 +159,7 @@ TEST_F(TPreviewWindow, SelectingAFrameMovesThePlayheadAndBetweenFramesThePoseIsI
   TMainWindow& w = StartWithFakeClock();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   EXPECT_EQ(Time(), 1);
-  ClickRow(w.ListBox2, 2);
+  ClickRow(w.Inspector->lstFrames, 2);
   EXPECT_EQ(Time(), 7);
   EXPECT_EQ(w.TransportBar->lblFrame->text(), "7 / 7");
   const QImage atSeven = w.SkeletonView->grab().toImage();
@@ -166,21 +167,21 @@ TEST_F(TPreviewWindow, SelectingAFrameMovesThePlayheadAndBetweenFramesThePoseIsI
   // The transport moves the one playhead: the list and the inspector follow.
   QTest::mouseClick(w.TransportBar->btPreviousFrame, Qt::LeftButton);
   EXPECT_EQ(Time(), 4);
-  EXPECT_EQ(SelectedRow(w.ListBox2), 1);
-  EXPECT_EQ(w.Label10->Caption(), "4");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 1);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "4");
   const QImage atFour = w.SkeletonView->grab().toImage();
 
   // Between frames: the frame at or before the playhead is current, the figure is in between.
   w.Document->Playhead()->SetTime(5.5);
-  EXPECT_EQ(SelectedRow(w.ListBox2), 1);
-  EXPECT_EQ(w.Label10->Caption(), "4");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 1);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "4");
   const QImage between = w.SkeletonView->grab().toImage();
   EXPECT_NE(between, atFour);
   EXPECT_NE(between, atSeven);
   EXPECT_NE(atFour, atSeven);
 
   // A click on the frame already current puts the playhead back on it.
-  ClickRow(w.ListBox2, 1);
+  ClickRow(w.Inspector->lstFrames, 1);
   EXPECT_EQ(Time(), 4);
   EXPECT_EQ(w.SkeletonView->grab().toImage(), atFour);
 }
@@ -188,25 +189,25 @@ TEST_F(TPreviewWindow, SelectingAFrameMovesThePlayheadAndBetweenFramesThePoseIsI
 TEST_F(TPreviewWindow, ClickingAJointInThePreviewSelectsItInTheListAndTheInspector) {
   TMainWindow& w = StartWithFakeClock();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ASSERT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
-  ASSERT_EQ(SelectedRow(w.ListBox1), 0);
+  ASSERT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head", "neck"}));
+  ASSERT_EQ(SelectedRow(w.Inspector->lstJoints), 0);
 
   QTest::mouseClick(w.SkeletonView, Qt::LeftButton, {}, PointOfJoint("neck"));
-  EXPECT_EQ(SelectedRow(w.ListBox1), 2);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 2);
   EXPECT_EQ(w.Document->SelectedJoint(), 2);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  neck");
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  neck");
 
   QTest::mouseClick(w.SkeletonView, Qt::LeftButton, {}, PointOfJoint("head"));
-  EXPECT_EQ(SelectedRow(w.ListBox1), 1);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  head");
-  EXPECT_EQ(w.Label14->Caption(), "") << "frame 1 holds no head key";
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  head");
+  EXPECT_EQ(w.Inspector->JointPane->lblRotationKey->Caption(), "") << "frame 1 holds no head key";
 
   // The list's choice is the one the preview highlights and the transport's key buttons follow.
-  ClickRow(w.ListBox1, 0);
+  ClickRow(w.Inspector->lstJoints, 0);
   EXPECT_EQ(w.Document->JointSelection()->Joint(), "pelvis");
   QTest::mouseClick(w.TransportBar->btNextKey, Qt::LeftButton);
   EXPECT_EQ(Time(), 7) << "the pelvis's next key";
-  EXPECT_EQ(SelectedRow(w.ListBox2), 2);
+  EXPECT_EQ(SelectedRow(w.Inspector->lstFrames), 2);
 }
 
 TEST_F(TPreviewWindow, AJointThatTheAnimationLacksCannotBeSelected) {
@@ -221,11 +222,11 @@ TEST_F(TPreviewWindow, AJointThatTheAnimationLacksCannotBeSelected) {
   ASSERT_TRUE(anim.SaveBinary(file));
   TMainWindow& w = StartWithFakeClock();
   OpenFile(file);
-  ClickRow(w.ListBox1, 1);
+  ClickRow(w.Inspector->lstJoints, 1);
 
   QTest::mouseClick(w.SkeletonView, Qt::LeftButton, {}, PointOfJoint("pelvis"));
-  EXPECT_EQ(SelectedRow(w.ListBox1), 1);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  head");
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  head");
   EXPECT_EQ(w.Document->JointSelection()->Joint(), "head");
 }
 
@@ -235,27 +236,27 @@ struct TPlace {
   QRect Geometry;
 };
 const TPlace kDesignedPlaces[] = {
-    {"GroupBox3", {16, 8, 177, 169}},  {"GroupBox2", {16, 184, 217, 241}}, {"GroupBox1", {256, 40, 217, 385}},
-    {"ListBox2", {488, 16, 65, 401}},  {"ListBox1", {560, 16, 121, 401}}};
+    {"grpFile", {16, 8, 177, 169}},  {"grpFrame", {16, 184, 217, 241}}, {"grpJoint", {256, 40, 217, 385}},
+    {"lstFrames", {488, 16, 65, 401}},  {"lstJoints", {560, 16, 121, 401}}};
 
 void ExpectDesignedPlaces(TMainWindow& w, bool ListsMayBeTaller) {
   for (const TPlace& place : kDesignedPlaces) {
     const QWidget* control = w.findChild<QWidget*>(place.Name);
     ASSERT_NE(control, nullptr) << place.Name;
     const QRect at(control->mapTo(w.centralWidget(), QPoint(0, 0)), control->size());
-    if (ListsMayBeTaller && QString(place.Name).startsWith("ListBox")) {
+    if (ListsMayBeTaller && QString(place.Name).startsWith("lst")) {
       EXPECT_EQ(at.topLeft(), place.Geometry.topLeft()) << place.Name;
       EXPECT_GT(at.height(), place.Geometry.height()) << place.Name;
     } else {
       EXPECT_EQ(at, place.Geometry) << place.Name;
     }
   }
-  EXPECT_EQ(w.Label16->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(208, 8));
-  EXPECT_EQ(w.Label10->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(288, 8));
-  EXPECT_EQ(w.Label17->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(488, 0));
-  EXPECT_EQ(w.Label18->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(560, 0));
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameCaption->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(208, 8));
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(288, 8));
+  EXPECT_EQ(w.Inspector->lblFrames->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(488, 0));
+  EXPECT_EQ(w.Inspector->lblJoints->mapTo(w.centralWidget(), QPoint(0, 0)), QPoint(560, 0));
   // The kind label sizes itself to its text on its designed right edge.
-  EXPECT_EQ(w.lblSEQType->mapTo(w.centralWidget(), QPoint(w.lblSEQType->width(), 8)), QPoint(470, 16));
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->mapTo(w.centralWidget(), QPoint(w.Inspector->Summary->lblSEQType->width(), 8)), QPoint(470, 16));
 }
 
 TEST_F(TPreviewWindow, PreviewOffGivesBackTheFixedWindowOfOld) {
@@ -269,11 +270,11 @@ TEST_F(TPreviewWindow, PreviewOffGivesBackTheFixedWindowOfOld) {
   QCoreApplication::processEvents();
   const QSize withPreview = w.size();
   ExpectDesignedPlaces(w, true);
-  EXPECT_EQ(w.ListBox1->y() + w.ListBox1->height(), w.Inspector->height() - 31);
-  EXPECT_EQ(w.ListBox2->height(), w.ListBox1->height());
+  EXPECT_EQ(w.Inspector->lstJoints->y() + w.Inspector->lstJoints->height(), w.Inspector->height() - 31);
+  EXPECT_EQ(w.Inspector->lstFrames->height(), w.Inspector->lstJoints->height());
 
-  w.mnuPreview->trigger();
-  EXPECT_FALSE(w.mnuPreview->isChecked());
+  w.Layout->mnuPreview->trigger();
+  EXPECT_FALSE(w.Layout->mnuPreview->isChecked());
   EXPECT_FALSE(w.pnlPreview->isVisible());
   EXPECT_EQ(w.centralWidget()->size(), QSize(698, 448));
   EXPECT_EQ(w.size(), QSize(698, w.menuBar()->height() + 448 + w.statusBar()->height()));
@@ -282,10 +283,10 @@ TEST_F(TPreviewWindow, PreviewOffGivesBackTheFixedWindowOfOld) {
   ExpectDesignedPlaces(w, false);
   // Without the preview there is nothing to play.
   Activate();
-  QTest::keyClick(w.ListBox2, Qt::Key_Space);
-  EXPECT_FALSE(w.PlaybackClock->IsPlaying());
+  QTest::keyClick(w.Inspector->lstFrames, Qt::Key_Space);
+  EXPECT_FALSE(w.Document->Playback()->IsPlaying());
 
-  w.mnuPreview->trigger();
+  w.Layout->mnuPreview->trigger();
   EXPECT_TRUE(w.pnlPreview->isVisible());
   EXPECT_EQ(w.size(), withPreview);
   EXPECT_LT(w.minimumWidth(), w.maximumWidth());
@@ -299,8 +300,8 @@ TEST_F(TPreviewWindow, TheSplitterWidensTheJointListOnly) {
   const int previewWidth = w.pnlPreview->width();
   w.Splitter->setSizes({698 + 80, w.Splitter->width() - 698 - 80});
   EXPECT_EQ(w.Inspector->width(), 778);
-  EXPECT_EQ(w.ListBox1->width(), 121 + 80);
-  EXPECT_EQ(w.ListBox2->width(), 65);
+  EXPECT_EQ(w.Inspector->lstJoints->width(), 121 + 80);
+  EXPECT_EQ(w.Inspector->lstFrames->width(), 65);
   EXPECT_EQ(w.pnlPreview->width(), previewWidth - 80);
   // A wider window widens the preview, not the inspector.
   w.resize(1600, 700);
@@ -314,8 +315,8 @@ TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreview
   w.resize(1400, 760);
   QCoreApplication::processEvents();
   w.Splitter->setSizes({800, w.Splitter->width() - 800});
-  w.mnuMirrorZ->trigger();
-  w.mnuTurn->trigger();
+  w.Figure->mnuMirrorZ->trigger();
+  w.Figure->mnuTurn->trigger();
   EXPECT_TRUE(w.SkeletonView->Conventions().MirrorZ);
   EXPECT_TRUE(w.SkeletonView->Conventions().Turn);
   EXPECT_FALSE(w.SkeletonView->Conventions().NoFigureRotation);
@@ -328,15 +329,15 @@ TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreview
   QCoreApplication::processEvents();
   EXPECT_EQ(again.size(), QSize(1400, 760));
   EXPECT_EQ(again.Inspector->width(), 800);
-  EXPECT_EQ(again.ListBox1->width(), 121 + 102);
-  EXPECT_TRUE(again.mnuMirrorZ->isChecked());
-  EXPECT_TRUE(again.mnuTurn->isChecked());
-  EXPECT_FALSE(again.mnuNoFigureRotation->isChecked());
+  EXPECT_EQ(again.Inspector->lstJoints->width(), 121 + 102);
+  EXPECT_TRUE(again.Figure->mnuMirrorZ->isChecked());
+  EXPECT_TRUE(again.Figure->mnuTurn->isChecked());
+  EXPECT_FALSE(again.Figure->mnuNoFigureRotation->isChecked());
   EXPECT_TRUE(again.SkeletonView->Conventions().MirrorZ);
   EXPECT_TRUE(again.SkeletonView->Conventions().Turn);
   // Hidden, the preview stays hidden; its window size is kept for when it comes back.
-  again.mnuMirrorZ->trigger();
-  again.mnuPreview->trigger();
+  again.Figure->mnuMirrorZ->trigger();
+  again.Layout->mnuPreview->trigger();
   Stop();
   // Keys already in the file keep their lines; a new one comes at the end of its section.
   EXPECT_NE(ReadIni().find("[Preview]\nMirrorZ=0\nTurn=1\nWindowWidth=1400\nWindowHeight=760\nInspectorWidth=800\n"
@@ -346,10 +347,10 @@ TEST_F(TPreviewWindow, TheSettingsKeepTheSizesTheConventionsAndWhetherThePreview
 
   TMainWindow& hidden = StartWithFakeClock();
   QCoreApplication::processEvents();
-  EXPECT_FALSE(hidden.mnuPreview->isChecked());
+  EXPECT_FALSE(hidden.Layout->mnuPreview->isChecked());
   EXPECT_FALSE(hidden.pnlPreview->isVisible());
   EXPECT_EQ(hidden.centralWidget()->size(), QSize(698, 448));
-  hidden.mnuPreview->trigger();
+  hidden.Layout->mnuPreview->trigger();
   EXPECT_EQ(hidden.size(), QSize(1400, 760));
 }
 
@@ -359,23 +360,23 @@ TEST_F(TPreviewWindow, TheKeyIndexFollowsEveryEditUndoAndRedo) {
     std::function<void(TMainWindow&, TScriptedDialogs&)> Run;
   };
   const TCase cases[] = {
-      {"invert", [](TMainWindow& w, TScriptedDialogs&) { w.mnuInvertQuatXZ->trigger(); }},
+      {"invert", [](TMainWindow& w, TScriptedDialogs&) { w.Edits->mnuInvertQuatXZ->trigger(); }},
       {"rename", [](TMainWindow& w, TScriptedDialogs& d) {
-         ClickRow(w.ListBox1, 1);
+         ClickRow(w.Inspector->lstJoints, 1);
          d.PlanInput("lfeye");
-         w.mnuRenameJoint->trigger();
+         w.Edits->mnuRenameJoint->trigger();
        }},
       {"delete", [](TMainWindow& w, TScriptedDialogs& d) {
-         ClickRow(w.ListBox1, 2);
+         ClickRow(w.Inspector->lstJoints, 2);
          d.PlanConfirm(true);
-         w.mnuDeleteJoint->trigger();
+         w.Edits->mnuDeleteJoint->trigger();
        }},
       {"rescale", [](TMainWindow& w, TScriptedDialogs& d) {
          d.PlanModal([&w](QDialog&) {
-           w.RescaleDialog->edX->setText("3");
-           w.RescaleDialog->Button1->click();
+           w.Edits->RescaleDialog->edX->setText("3");
+           w.Edits->RescaleDialog->btOk->click();
          });
-         w.mnuRescaledistances->trigger();
+         w.Edits->mnuRescaledistances->trigger();
        }},
   };
   for (const TCase& c : cases) {
@@ -423,17 +424,17 @@ TEST_F(TPreviewWindow, UnplacedJointsAreNamedInTheStatusBarUntilTheSkeletonKnows
   // A skeleton with a wing places it; a faulty file is named and changes nothing.
   WriteText(Dir.File("bad.txt"), "pelvis::0,1,0\nhead: nek: 0, 0.1, 0\n");
   Dialogs.PlanFile(QString::fromStdString(Dir.File("bad.txt")));
-  w.mnuLoadSkeleton->trigger();
+  w.Figure->mnuLoadSkeleton->trigger();
   EXPECT_EQ(Dialogs.Messages.last(), "bad.txt: line 2: the parent \"nek\" of \"head\" is not defined on an earlier line");
   EXPECT_EQ(Dialogs.MessageKinds.back(), TMessageKind::Error);
-  EXPECT_TRUE(w.mnuBuiltInSkeleton->isChecked());
+  EXPECT_TRUE(w.Figure->mnuBuiltInSkeleton->isChecked());
   EXPECT_TRUE(w.lblUnplaced->isVisible());
 
   WriteText(Dir.File("winged.txt"), "# with a wing\npelvis::0,1,0\nwing: pelvis: 0.2, 0.3, 0\nhead: pelvis: 0, 0.6, 0\n");
   Dialogs.PlanFile(QString::fromStdString(Dir.File("winged.txt")));
-  w.mnuLoadSkeleton->trigger();
+  w.Figure->mnuLoadSkeleton->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().Title, "Load Skeleton");
-  EXPECT_FALSE(w.mnuBuiltInSkeleton->isChecked());
+  EXPECT_FALSE(w.Figure->mnuBuiltInSkeleton->isChecked());
   EXPECT_FALSE(w.lblUnplaced->isVisible());
   EXPECT_TRUE(w.Motion->Motion().Figure().Joint(w.Motion->Motion().Figure().IndexOf("wing")).Placed);
 
@@ -443,8 +444,8 @@ TEST_F(TPreviewWindow, UnplacedJointsAreNamedInTheStatusBarUntilTheSkeletonKnows
   TMainWindow& again = StartWithFakeClock();
   OpenFile(file);
   EXPECT_FALSE(again.lblUnplaced->isVisible());
-  again.mnuBuiltInSkeleton->trigger();
-  EXPECT_TRUE(again.mnuBuiltInSkeleton->isChecked());
+  again.Figure->mnuBuiltInSkeleton->trigger();
+  EXPECT_TRUE(again.Figure->mnuBuiltInSkeleton->isChecked());
   EXPECT_TRUE(again.lblUnplaced->isVisible());
   EXPECT_EQ(again.lblUnplaced->text(), "Not in the skeleton, drawn at the pelvis: wing");
   Stop();
@@ -456,7 +457,7 @@ TEST_F(TPreviewWindow, ASkeletonFileThatIsGoneAtStartIsNamedAndTheBuiltInOneUsed
   TMainWindow& w = StartWithFakeClock();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].startsWith("gone.txt: ")) << Dialogs.Messages[0].toStdString();
-  EXPECT_TRUE(w.mnuBuiltInSkeleton->isChecked());
+  EXPECT_TRUE(w.Figure->mnuBuiltInSkeleton->isChecked());
   Stop();
   EXPECT_NE(ReadIni().find("[Preview]\nSkeletonFile=\n"), std::string::npos) << ReadIni();
 }

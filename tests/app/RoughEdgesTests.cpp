@@ -39,7 +39,7 @@ TEST_F(TRoughEdges, StretchingDialogLabelsShowTheirWholeText) {
     }
   }
   EXPECT_TRUE(dialog.Label2->Caption().endsWith("checkmark this box:"));
-  EXPECT_LE(dialog.Button1->y() + dialog.Button1->height(), dialog.height());
+  EXPECT_LE(dialog.btOk->y() + dialog.btOk->height(), dialog.height());
 }
 
 // Whether a red pixel of a key marker lies on the row of its group box's frame line.
@@ -58,16 +58,16 @@ bool MarkerCrossesFrameLine(TCaptionGroupBox* Box, const TCaptionLabel* Marker) 
 TEST_F(TRoughEdges, KeyMarkersStandBelowTheFrameLine) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ASSERT_EQ(w.Label15->Caption(), "key");
-  ASSERT_EQ(w.Label14->Caption(), "key");
-  const std::pair<TCaptionGroupBox*, TCaptionLabel*> markers[] = {{static_cast<TCaptionGroupBox*>(w.GroupBox2), w.Label15},
-                                                        {w.GroupBox1, w.Label14}};
+  ASSERT_EQ(w.Inspector->FramePane->lblFrameKey->Caption(), "key");
+  ASSERT_EQ(w.Inspector->JointPane->lblRotationKey->Caption(), "key");
+  const std::pair<TCaptionGroupBox*, TCaptionLabel*> markers[] = {{static_cast<TCaptionGroupBox*>(w.Inspector->FramePane->grpFrame), w.Inspector->FramePane->lblFrameKey},
+                                                        {w.Inspector->JointPane->grpJoint, w.Inspector->JointPane->lblRotationKey}};
   for (const auto& [box, marker] : markers) {
     EXPECT_GT(marker->y(), box->FrameTop()) << marker->objectName().toStdString();
     EXPECT_FALSE(MarkerCrossesFrameLine(box, marker)) << marker->objectName().toStdString();
   }
   // Clear of the first line of the values below them.
-  const std::pair<TCaptionLabel*, TCaptionLabel*> below[] = {{w.Label15, w.Label7}, {w.Label14, w.Label12}};
+  const std::pair<TCaptionLabel*, TCaptionLabel*> below[] = {{w.Inspector->FramePane->lblFrameKey, w.Inspector->FramePane->lblLocation}, {w.Inspector->JointPane->lblRotationKey, w.Inspector->JointPane->lblQuaternion}};
   for (const auto& [marker, values] : below) {
     const QString firstLine = values->text().section('\n', 0, 0);
     EXPECT_GE(marker->x(), values->x() + values->fontMetrics().horizontalAdvance(firstLine))
@@ -91,27 +91,27 @@ TEST_F(TRoughEdges, LongNamesAreElidedWithTheWholeNameAsTooltip) {
   ASSERT_TRUE(anim.SaveBinary(file));
   OpenFile(file);
 
-  for (const TCaptionLabel* label : {w.Label5, w.Label6}) {
+  for (const TCaptionLabel* label : {w.Inspector->Summary->lblModel, w.Inspector->Summary->lblRoot}) {
     EXPECT_TRUE(label->text().endsWith(QChar(0x2026))) << label->text().toStdString();
-    EXPECT_LE(label->x() + label->width(), w.GroupBox3->width());
+    EXPECT_LE(label->x() + label->width(), w.Inspector->Summary->grpFile->width());
     EXPECT_EQ(label->toolTip(), label->Caption());
     EXPECT_TRUE(label->Caption().endsWith(QString::fromStdString(longName)));
   }
   const std::pair<TCaptionGroupBox*, QString> boxes[] = {
-      {w.GroupBox3, QString::fromStdString("File:  file_" + longName + ".seq")},
-      {w.GroupBox1, QString::fromStdString("Joint:  joint_" + longName)}};
+      {w.Inspector->Summary->grpFile, QString::fromStdString("File:  file_" + longName + ".seq")},
+      {w.Inspector->JointPane->grpJoint, QString::fromStdString("Joint:  joint_" + longName)}};
   for (const auto& [box, caption] : boxes) {
     EXPECT_EQ(box->Caption(), caption);
     EXPECT_EQ(box->toolTip(), caption);
     EXPECT_TRUE(box->title().endsWith(QChar(0x2026))) << box->title().toStdString();
     EXPECT_LE(box->fontMetrics().horizontalAdvance(box->title()), box->width());
   }
-  EXPECT_EQ(w.ListBox1->item(0)->toolTip(), QString::fromStdString("joint_" + longName));
+  EXPECT_EQ(w.Inspector->lstJoints->item(0)->toolTip(), QString::fromStdString("joint_" + longName));
   // A short name has no tooltip.
   Dialogs.PlanInput("hips");
-  w.mnuChangeRoot->trigger();
-  EXPECT_EQ(w.Label6->text(), "Root:  hips");
-  EXPECT_EQ(w.Label6->toolTip(), "");
+  w.Edits->mnuChangeRoot->trigger();
+  EXPECT_EQ(w.Inspector->Summary->lblRoot->text(), "Root:  hips");
+  EXPECT_EQ(w.Inspector->Summary->lblRoot->toolTip(), "");
 }
 
 struct THugeCase {
@@ -140,8 +140,8 @@ TEST_F(TRoughEdges, HugeValuesStayOnTheirLine) {
     const std::string file = Dir.File("huge" + std::to_string(n++) + ".seq");
     ASSERT_TRUE(anim.SaveBinary(file));
     OpenFile(file);
-    EXPECT_TRUE(w.Label7->Caption().contains(QString("\rx = ") + c.Shown + " key\r")) << w.Label7->Caption().toStdString();
-    for (const TCaptionLabel* label : {w.Label7, w.Label8}) {
+    EXPECT_TRUE(w.Inspector->FramePane->lblLocation->Caption().contains(QString("\rx = ") + c.Shown + " key\r")) << w.Inspector->FramePane->lblLocation->Caption().toStdString();
+    for (const TCaptionLabel* label : {w.Inspector->FramePane->lblLocation, w.Inspector->FramePane->lblRotation}) {
       const QStringList lines = label->text().split('\n');
       for (const QString& line : lines)
         EXPECT_LE(label->fontMetrics().horizontalAdvance(line), label->width()) << line.toStdString();

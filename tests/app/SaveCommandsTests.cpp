@@ -34,10 +34,10 @@ std::string WriteDriftText(const std::string& Path) {
 TScriptedDialogs::TDialogAction AcceptStretching(QString Factor, bool Walking, int TagItem) {
   return [=](QDialog& d) {
     auto& s = dynamic_cast<TStretchingDialog&>(d);
-    s.Edit1->setText(Factor);
+    s.edFactor->setText(Factor);
     s.IsWalking->setChecked(Walking);
     s.rgTags->SetItemIndex(TagItem);
-    s.Button1->click();
+    s.btOk->click();
   };
 }
 
@@ -47,7 +47,7 @@ TEST_F(TSaveCommands, SaveBinaryWritesTheFileAndRemembersNameAndFolder) {
   std::filesystem::create_directory(Dir.Path() / "out");
   const std::string target = Dir.File("out/copy.seq");
   Dialogs.PlanFile(QString::fromStdString(target));
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
 
   const TFileDialog& shown = Dialogs.FileDialogs.back();
   EXPECT_EQ(shown.Kind, TFileDialog::EKind::Save);
@@ -57,7 +57,7 @@ TEST_F(TSaveCommands, SaveBinaryWritesTheFileAndRemembersNameAndFolder) {
   EXPECT_EQ(shown.InitialDir, QString::fromStdString(DirText() + "/"));
   EXPECT_EQ(shown.FileName, "wave.seq");
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
-  EXPECT_EQ(w.GroupBox3->title(), "File:  copy.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  copy.seq");
 
   TSeqAnimation saved;
   ASSERT_TRUE(saved.LoadFromFile(target));
@@ -66,7 +66,7 @@ TEST_F(TSaveCommands, SaveBinaryWritesTheFileAndRemembersNameAndFolder) {
   EXPECT_EQ(saved.ModelName, "wave");
 
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(Dir.File("out")));
   EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "copy.seq");
   Stop();
@@ -77,11 +77,11 @@ TEST_F(TSaveCommands, CancelledSaveBinaryWritesNothingAndStillRefreshes) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dir.Entries(), std::vector<std::string>{"wave.seq"});
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(DirText() + "/"));
 }
 
@@ -98,7 +98,7 @@ TEST_F(TSaveCommands, IncompleteEndGroupsAreAddedOnlyWhenTheUserSaysYes) {
     const std::string target = Dir.File(yes ? "yes.seq" : "no.seq");
     Dialogs.PlanFile(QString::fromStdString(target));
     Dialogs.PlanConfirm(yes);
-    w.mnuSaveBinarySEQ->trigger();
+    w.Files->mnuSaveBinarySEQ->trigger();
     EXPECT_EQ(Dialogs.Shown.last(), "yes/no: The end groups are incomplete: do you wish to add them?");
     TSeqAnimation saved;
     ASSERT_TRUE(saved.LoadFromFile(target));
@@ -112,12 +112,12 @@ TEST_F(TSaveCommands, SaveBinaryWithoutFramesSaysThereIsNothingToSave) {
   Dialogs.Messages.clear();
   std::filesystem::create_directory(Dir.Path() / "out");
   Dialogs.PlanFile(QString::fromStdString(Dir.File("out/none.seq")));
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"There is nothing to save: the animation has no frames."}));
   EXPECT_FALSE(std::filesystem::exists(Dir.File("out/none.seq")));
-  EXPECT_EQ(w.GroupBox3->title(), "File:  empty.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  empty.seq");
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(Dir.File("out")));
 }
 
@@ -127,21 +127,21 @@ TEST_F(TSaveCommands, FailedSavesAreReportedWithTheErrorsMessage) {
   const std::string target = Dir.File("missing/copy.seq");
 
   Dialogs.PlanFile(QString::fromStdString(target));
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 1);
   EXPECT_TRUE(Dialogs.Messages[0].contains(QString::fromStdString(target))) << Dialogs.Messages[0].toStdString();
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
 
   Dialogs.PlanModal(AcceptStretching("1", false, 1));
   Dialogs.PlanFile(QString::fromStdString(target));
-  w.mnuSaveTextSEQ->trigger();
+  w.Files->mnuSaveTextSEQ->trigger();
   ASSERT_EQ(Dialogs.Messages.size(), 2);
   EXPECT_FALSE(Dialogs.Messages[1].isEmpty());
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
 
   // The folder is remembered all the same.
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(Dir.File("missing")));
 }
 
@@ -150,13 +150,13 @@ TEST_F(TSaveCommands, SaveTextAsksForTheFactorFirstAndWritesACopy) {
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
 
   // Cancelling the stretching dialog never shows the save dialog.
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button2->click(); });
-  w.mnuSaveTextSEQ->trigger();
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).btCancel->click(); });
+  w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_EQ(Dialogs.Shown, QStringList({"open: ", "modal: StretchingDialog"}));
 
   Dialogs.PlanModal(AcceptStretching("1.0", false, 1));
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveTextSEQ->trigger();
+  w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "save: Save Tarvel TEXT SEQ");
   EXPECT_EQ(Dialogs.FileDialogs.back().DefaultExt, "seq");
   EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "walk.seq");
@@ -164,12 +164,12 @@ TEST_F(TSaveCommands, SaveTextAsksForTheFactorFirstAndWritesACopy) {
 
   Dialogs.PlanModal(AcceptStretching("2", false, 1));
   Dialogs.PlanFile(QString::fromStdString(Dir.File("slow.seq")));
-  w.mnuSaveTextSEQ->trigger();
+  w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("; ").toStdString();
   EXPECT_EQ(ReadText(Dir.File("slow.seq")).substr(0, 37), "AWSQ Version=1 Limbs=2 Duration=200\r\n");
-  EXPECT_EQ(w.GroupBox3->title(), "File:  slow.seq");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  slow.seq");
   // The animation shown is unchanged.
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"0", "50", "100"}));
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"0", "50", "100"}));
 }
 
 TEST_F(TSaveCommands, TagRangeAndWalkingReachTheWriter) {
@@ -187,7 +187,7 @@ TEST_F(TSaveCommands, TagRangeAndWalkingReachTheWriter) {
     const std::string target = Dir.File("out" + std::to_string(n++) + ".seq");
     Dialogs.PlanModal(AcceptStretching("1", c.Walking, c.TagItem));
     Dialogs.PlanFile(QString::fromStdString(target));
-    w.mnuSaveTextSEQ->trigger();
+    w.Files->mnuSaveTextSEQ->trigger();
     const std::string text = ReadText(target);
     EXPECT_EQ(text.find("hair frames=") != std::string::npos, c.HasHair) << c.TagItem << "\n" << text;
     EXPECT_EQ(text.find(" -0.0500\r\n") != std::string::npos, c.HasDrift) << c.Walking << "\n" << text;
@@ -200,16 +200,16 @@ TEST_F(TSaveCommands, StretchingFactorIsValidatedOnAccept) {
   Dialogs.PlanModal([&](QDialog& d) {
     auto& s = dynamic_cast<TStretchingDialog&>(d);
     for (const char* bad : {"0.09", "1,5", "inf", "nan", "0x1", "", "-2"}) {
-      s.Edit1->setText(bad);
-      s.Button1->click();
+      s.edFactor->setText(bad);
+      s.btOk->click();
       EXPECT_NE(d.result(), QDialog::Accepted) << bad;
     }
-    s.Edit1->setText(" 0.1 ");
-    s.Button1->click();
+    s.edFactor->setText(" 0.1 ");
+    s.btOk->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
   });
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveTextSEQ->trigger();
+  w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList(7, "Not a valid number or out of range!"));
   EXPECT_EQ(Dialogs.Shown.last(), "save: Save Tarvel TEXT SEQ");
 }
@@ -219,14 +219,14 @@ TEST_F(TSaveCommands, EscapeAcceptsTheStretchingDialogLikeEnter) {
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   Dialogs.PlanModal([&](QDialog& d) {
     auto& s = dynamic_cast<TStretchingDialog&>(d);
-    s.Edit1->setText("abc");
+    s.edFactor->setText("abc");
     QTest::keyClick(&d, Qt::Key_Escape);
     EXPECT_NE(d.result(), QDialog::Accepted);
-    s.Edit1->setText("0.5");
+    s.edFactor->setText("0.5");
     QTest::keyClick(&d, Qt::Key_Escape);
   });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("fast.seq")));
-  w.mnuSaveTextSEQ->trigger();
+  w.Files->mnuSaveTextSEQ->trigger();
   EXPECT_EQ(Dialogs.Messages, QStringList({"Not a valid number or out of range!"}));
   EXPECT_EQ(ReadText(Dir.File("fast.seq")).substr(0, 36), "AWSQ Version=1 Limbs=2 Duration=50\r\n");
 }
@@ -234,20 +234,20 @@ TEST_F(TSaveCommands, EscapeAcceptsTheStretchingDialogLikeEnter) {
 TEST_F(TSaveCommands, StretchingDialogKeepsItsFieldsForTheRun) {
   TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
-  EXPECT_EQ(w.StretchingDialog->Edit1->text(), "1.0");
-  EXPECT_EQ(w.StretchingDialog->rgTags->ItemIndex(), 1);
-  EXPECT_FALSE(w.StretchingDialog->IsWalking->isChecked());
+  EXPECT_EQ(w.Files->StretchingDialog->edFactor->text(), "1.0");
+  EXPECT_EQ(w.Files->StretchingDialog->rgTags->ItemIndex(), 1);
+  EXPECT_FALSE(w.Files->StretchingDialog->IsWalking->isChecked());
   Dialogs.PlanModal(AcceptStretching("2.5", true, 2));
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveTextSEQ->trigger();
+  w.Files->mnuSaveTextSEQ->trigger();
   Dialogs.PlanModal([&](QDialog& d) {
     auto& s = dynamic_cast<TStretchingDialog&>(d);
-    EXPECT_EQ(s.Edit1->text(), "2.5");
+    EXPECT_EQ(s.edFactor->text(), "2.5");
     EXPECT_TRUE(s.IsWalking->isChecked());
     EXPECT_EQ(s.rgTags->ItemIndex(), 2);
-    s.Button2->click();
+    s.btCancel->click();
   });
-  w.mnuSaveTextSEQ->trigger();
+  w.Files->mnuSaveTextSEQ->trigger();
 }
 
 TEST(Stretching, TagLimitByChosenItem) {

@@ -20,16 +20,16 @@ using TStartAndSettings = TViewerTest;
 TEST_F(TStartAndSettings, StartsEmptyWithSavingAndEditingDisabled) {
   TMainWindow& w = Start();
   EXPECT_EQ(w.windowTitle(), "Kalivor 2.2");
-  EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
-  EXPECT_EQ(w.Label5->Caption(), "Model: <none>");
-  EXPECT_EQ(w.Label6->Caption(), "Root:  <none>");
-  EXPECT_EQ(w.Label1->Caption(), "Header:  <none>");
-  EXPECT_EQ(w.Label2->Caption(), "Total Joints:  <none>");
-  EXPECT_EQ(w.Label3->Caption(), "Total Frames:  <none>");
-  EXPECT_EQ(w.Label4->Caption(), "Key Frames:  <none>");
-  EXPECT_EQ(w.lblSEQType->Caption(), "");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblModel->Caption(), "Model: <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblRoot->Caption(), "Root:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblHeader->Caption(), "Header:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblJointCount->Caption(), "Total Joints:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblFrameCount->Caption(), "Total Frames:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblKeyFrameCount->Caption(), "Key Frames:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "");
   EXPECT_TRUE(w.mnuExit->isEnabled());
-  EXPECT_EQ(w.Label16->Caption(), "Frame:  ");
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameCaption->Caption(), "Frame:  ");
   ExpectNothingShown("Joint:  <no joint>");
   EXPECT_TRUE(Dialogs.Shown.isEmpty());
 }
@@ -51,11 +51,11 @@ TEST_F(TStartAndSettings, MenusCarryTheirCaptions) {
 
 TEST_F(TStartAndSettings, ValueLabelsUseAFixedPitchFont) {
   TMainWindow& w = Start();
-  for (TCaptionLabel* label : {w.Label7, w.Label8, w.Label12, w.Label19, w.Label11}) {
+  for (TCaptionLabel* label : {w.Inspector->FramePane->lblLocation, w.Inspector->FramePane->lblRotation, w.Inspector->JointPane->lblQuaternion, w.Inspector->JointPane->lblAxisAngle, w.Inspector->JointPane->lblTranslation}) {
     EXPECT_TRUE(QFontInfo(label->font()).fixedPitch()) << label->objectName().toStdString();
     EXPECT_FALSE(label->font().bold()) << label->objectName().toStdString();
   }
-  EXPECT_TRUE(w.GroupBox1->font().bold());
+  EXPECT_TRUE(w.Inspector->JointPane->grpJoint->font().bold());
 }
 
 TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) {
@@ -63,17 +63,17 @@ TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) 
   const QString home = QString::fromStdString(DirText()) + "/";
 
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, home);
   EXPECT_EQ(Dialogs.FileDialogs.back().Filter, "SEQ Animation or BVH Motion (*.seq *.bvh)|*.seq *.bvh");
   EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "");
 
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
-    offered << w.RescaleDialog->edX->text() << w.RescaleDialog->edY->text() << w.RescaleDialog->edZ->text();
+    offered << w.Edits->RescaleDialog->edX->text() << w.Edits->RescaleDialog->edY->text() << w.Edits->RescaleDialog->edZ->text();
   });
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  w.mnuRescaledistances->trigger();
+  w.Edits->mnuRescaledistances->trigger();
   EXPECT_EQ(offered, QStringList({"1", "1", "1"}));
 
   Stop();
@@ -105,19 +105,19 @@ TEST_F(TStartAndSettings, AwkwardFolderNamesAndBadNumbersFromAHandWrittenFile) {
                                          "\"\r\nScaleX=0,5\r\nScaleY=2.5\r\nScaleZ=nan\r\n[Mine]\r\nKeep=this\r\n");
   TMainWindow& w = Start();
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(openDir));
 
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanFile(std::nullopt);
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, QString::fromStdString(saveDir));
 
   QStringList offered;
   Dialogs.PlanModal([&](QDialog&) {
-    offered << w.RescaleDialog->edX->text() << w.RescaleDialog->edY->text() << w.RescaleDialog->edZ->text();
+    offered << w.Edits->RescaleDialog->edX->text() << w.Edits->RescaleDialog->edY->text() << w.Edits->RescaleDialog->edZ->text();
   });
-  w.mnuRescaledistances->trigger();
+  w.Edits->mnuRescaledistances->trigger();
   EXPECT_EQ(offered, QStringList({"1", "2.5", "1"}));
 
   Stop();
@@ -130,7 +130,7 @@ TEST_F(TStartAndSettings, EmptyFolderKeysStayEmpty) {
   WriteText(IniPath().toStdString(), "[Settings]\nOpenDir=\nSaveDir=\n");
   TMainWindow& w = Start();
   Dialogs.PlanFile(std::nullopt);
-  w.mnuOpen->trigger();
+  w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, "");
   Stop();
   EXPECT_EQ(ReadIni(), "[Settings]\nOpenDir=\nSaveDir=\nScaleX=1\nScaleY=1\nScaleZ=1\n");
@@ -147,11 +147,11 @@ TEST_F(TStartAndSettings, SettingsThatCannotBeWrittenAreReportedWithTheFileName)
 TEST_F(TStartAndSettings, FileOnTheCommandLineOpensOnceTheEventLoopRuns) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
   TMainWindow& w = Start({QString::fromStdString(file), "ignored"});
-  EXPECT_EQ(w.ListBox2->count(), 0) << "opened before the event loop ran";
+  EXPECT_EQ(w.Inspector->lstFrames->count(), 0) << "opened before the event loop ran";
   // The open waits for the window to be on screen (an expose event) before it loads.
-  for (int i = 0; i < 10 && w.ListBox2->count() == 0; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(w.GroupBox3->title(), "File:  wave.seq");
-  EXPECT_EQ(Items(w.ListBox2), QStringList({"1", "4", "7"}));
+  for (int i = 0; i < 10 && w.Inspector->lstFrames->count() == 0; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");
+  EXPECT_EQ(Items(w.Inspector->lstFrames), QStringList({"1", "4", "7"}));
   EXPECT_TRUE(Dialogs.Shown.isEmpty());
 }
 
@@ -159,7 +159,7 @@ TEST_F(TStartAndSettings, OnlyTheFirstArgumentNamesTheFile) {
   const std::string file = WriteWaveBinary(Dir.File("wave.seq"));
   TMainWindow& w = Start({QString::fromStdString(Dir.File("missing.seq")), QString::fromStdString(file)});
   for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-  EXPECT_EQ(w.GroupBox3->title(), "File:  <none>");
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  <none>");
   EXPECT_TRUE(Dialogs.Shown.isEmpty());
 }
 
@@ -171,15 +171,15 @@ TEST_F(TStartAndSettings, CommaLocaleStillShowsAndStoresPoints) {
 
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.50000000 key\ry = -0.50000000 key\rz = 1.50000000 key");
+  EXPECT_EQ(w.Inspector->FramePane->lblLocation->Caption(), "Location (metres): \rx = 0.50000000 key\ry = -0.50000000 key\rz = 1.50000000 key");
   Dialogs.PlanModal([&](QDialog& d) {
-    w.RescaleDialog->edX->setText("0.5");
-    w.RescaleDialog->edY->setText("1.25");
-    w.RescaleDialog->Button1->click();
+    w.Edits->RescaleDialog->edX->setText("0.5");
+    w.Edits->RescaleDialog->edY->setText("1.25");
+    w.Edits->RescaleDialog->btOk->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
   });
-  w.mnuRescaledistances->trigger();
-  EXPECT_EQ(w.Label7->Caption(), "Location (metres): \rx = 0.25000000 key\ry = -0.62500000 key\rz = 1.50000000 key");
+  w.Edits->mnuRescaledistances->trigger();
+  EXPECT_EQ(w.Inspector->FramePane->lblLocation->Caption(), "Location (metres): \rx = 0.25000000 key\ry = -0.62500000 key\rz = 1.50000000 key");
   Stop();
   QLocale::setDefault(previous);
   EXPECT_NE(ReadIni().find("ScaleX=0.5\nScaleY=1.25\nScaleZ=1\n"), std::string::npos) << ReadIni();

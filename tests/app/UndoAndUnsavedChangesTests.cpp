@@ -61,33 +61,33 @@ struct TEditCase {
 };
 
 const TEditCase kEdits[] = {
-    {"Invert", "&Undo Invert Sign of Quat X && Z", [](TMainWindow& w, TScriptedDialogs&) { w.mnuInvertQuatXZ->trigger(); }},
+    {"Invert", "&Undo Invert Sign of Quat X && Z", [](TMainWindow& w, TScriptedDialogs&) { w.Edits->mnuInvertQuatXZ->trigger(); }},
     {"Rename", "&Undo Rename Joint \"pelvis\"",
      [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanInput("hips");
-       w.mnuRenameJoint->trigger();
+       w.Edits->mnuRenameJoint->trigger();
      }},
     {"Delete", "&Undo Delete Joint \"pelvis\"",
      [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanConfirm(true);
-       w.mnuDeleteJoint->trigger();
+       w.Edits->mnuDeleteJoint->trigger();
      }},
     {"RenameRoot", "&Undo Rename Root Joint",
      [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanInput("base");
-       w.mnuChangeRoot->trigger();
+       w.Edits->mnuChangeRoot->trigger();
      }},
     {"Rescale", "&Undo Rescale distances",
      [](TMainWindow& w, TScriptedDialogs& d) {
        d.PlanModal([&w](QDialog&) {
-         w.RescaleDialog->edX->setText("0");
-         w.RescaleDialog->edY->setText("3.3");
-         w.RescaleDialog->edZ->setText("-1");
-         w.RescaleDialog->Button1->click();
+         w.Edits->RescaleDialog->edX->setText("0");
+         w.Edits->RescaleDialog->edY->setText("3.3");
+         w.Edits->RescaleDialog->edZ->setText("-1");
+         w.Edits->RescaleDialog->btOk->click();
        });
-       w.mnuRescaledistances->trigger();
+       w.Edits->mnuRescaledistances->trigger();
      }},
-    {"SetFirstFrame", "&Undo Set First Frame", [](TMainWindow& w, TScriptedDialogs&) { w.mnuSetFirstFrame->trigger(); }},
+    {"SetFirstFrame", "&Undo Set First Frame", [](TMainWindow& w, TScriptedDialogs&) { w.Edits->mnuSetFirstFrame->trigger(); }},
 };
 
 TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
@@ -97,24 +97,24 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
     Activate();
     OpenFile(WriteUnsetStart(Dir.File("start.seq")));
     const std::string before = Dump();
-    const QStringList joints = Items(Window->ListBox1);
-    const QString summary = Window->Label6->Caption() + Window->Label2->Caption();
+    const QStringList joints = Items(Window->Inspector->lstJoints);
+    const QString summary = Window->Inspector->Summary->lblRoot->Caption() + Window->Inspector->Summary->lblJointCount->Caption();
     EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - start.seq");
-    EXPECT_FALSE(Window->mnuUndo->isEnabled());
+    EXPECT_FALSE(Window->Edits->mnuUndo->isEnabled());
 
     c.Run(*Window, Dialogs);
     const std::string after = Dump();
     ASSERT_NE(after, before);
     EXPECT_EQ(Window->Document->UndoStack()->count(), 1) << "one user action, one step";
-    EXPECT_EQ(Window->mnuUndo->text(), c.UndoText);
+    EXPECT_EQ(Window->Edits->mnuUndo->text(), c.UndoText);
     EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - start.seq*");
 
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Dump(), before);
-    EXPECT_EQ(Items(Window->ListBox1), joints);
-    EXPECT_EQ(Window->Label6->Caption() + Window->Label2->Caption(), summary);
+    EXPECT_EQ(Items(Window->Inspector->lstJoints), joints);
+    EXPECT_EQ(Window->Inspector->Summary->lblRoot->Caption() + Window->Inspector->Summary->lblJointCount->Caption(), summary);
     EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - start.seq");
-    EXPECT_EQ(Window->mnuRedo->text(), "&Redo" + c.UndoText.mid(5));
+    EXPECT_EQ(Window->Edits->mnuRedo->text(), "&Redo" + c.UndoText.mid(5));
 
     Key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(Dump(), after);
@@ -131,68 +131,68 @@ TEST_F(TUndoInTheWindow, EachEditIsOneStepThatTheShortcutsUndoAndRedo) {
 TEST_F(TUndoInTheWindow, UndoOfADeleteBringsTheJointBackSelected) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  ClickRow(w.ListBox2, 1);
-  ClickRow(w.ListBox1, 1);
+  ClickRow(w.Inspector->lstFrames, 1);
+  ClickRow(w.Inspector->lstJoints, 1);
   const QStringList labels = JointLabels();
   Dialogs.PlanConfirm(true);
-  w.mnuDeleteJoint->trigger();
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "neck"}));
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  neck");
-  w.mnuUndo->trigger();
-  EXPECT_EQ(Items(w.ListBox1), QStringList({"pelvis", "head", "neck"}));
-  EXPECT_EQ(SelectedRow(w.ListBox1), 1);
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  head");
-  EXPECT_EQ(w.Label2->Caption(), "Total Joints:  3");
+  w.Edits->mnuDeleteJoint->trigger();
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "neck"}));
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  neck");
+  w.Edits->mnuUndo->trigger();
+  EXPECT_EQ(Items(w.Inspector->lstJoints), QStringList({"pelvis", "head", "neck"}));
+  EXPECT_EQ(SelectedRow(w.Inspector->lstJoints), 1);
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  head");
+  EXPECT_EQ(w.Inspector->Summary->lblJointCount->Caption(), "Total Joints:  3");
   EXPECT_EQ(JointLabels(), labels);
-  EXPECT_EQ(w.Label10->Caption(), "4") << "the frame stays";
-  w.mnuRedo->trigger();
-  EXPECT_EQ(w.GroupBox1->title(), "Joint:  neck");
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "4") << "the frame stays";
+  w.Edits->mnuRedo->trigger();
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), "Joint:  neck");
 }
 
 TEST_F(TUndoInTheWindow, EditsThatChangeNothingAddNoStep) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanInput(std::nullopt);  // Cancel: a rename to the same name
-  w.mnuRenameJoint->trigger();
-  w.mnuSetFirstFrame->trigger();  // the wave's first frame is set already
+  w.Edits->mnuRenameJoint->trigger();
+  w.Edits->mnuSetFirstFrame->trigger();  // the wave's first frame is set already
   Dialogs.PlanInput(std::nullopt);
-  w.mnuChangeRoot->trigger();
+  w.Edits->mnuChangeRoot->trigger();
   EXPECT_EQ(w.Document->UndoStack()->count(), 0);
   EXPECT_FALSE(w.isWindowModified());
-  EXPECT_FALSE(w.mnuUndo->isEnabled());
+  EXPECT_FALSE(w.Edits->mnuUndo->isEnabled());
 }
 
 TEST_F(TUndoInTheWindow, SavesMarkTheStackCleanAndOpeningClearsIt) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanInput("hips");
-  w.mnuChangeRoot->trigger();
+  w.Edits->mnuChangeRoot->trigger();
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - wave.seq*");
   Dialogs.PlanFile(QString::fromStdString(Dir.File("saved.seq")));
-  w.mnuSaveBinarySEQ->trigger();
+  w.Files->mnuSaveBinarySEQ->trigger();
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - saved.seq");
   EXPECT_FALSE(w.isWindowModified());
   // Undo after the save: the animation differs from the file again.
-  w.mnuUndo->trigger();
+  w.Edits->mnuUndo->trigger();
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - saved.seq*");
-  w.mnuRedo->trigger();
+  w.Edits->mnuRedo->trigger();
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - saved.seq");
 
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   EXPECT_EQ(w.Document->UndoStack()->count(), 0);
-  EXPECT_FALSE(w.mnuUndo->isEnabled());
+  EXPECT_FALSE(w.Edits->mnuUndo->isEnabled());
   EXPECT_EQ(ShownTitle(), "Kalivor 2.2 - walk.seq");
 }
 
 TEST_F(TUndoInTheWindow, SummaryShowsTheKindAndNameOfWhatWasSaved) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).btOk->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("as-text.seq")));
-  w.mnuSaveTextSEQ->trigger();
-  EXPECT_EQ(w.GroupBox3->title(), "File:  as-text.seq");
-  EXPECT_EQ(w.lblSEQType->Caption(), "TEXT");
-  EXPECT_EQ(w.lblSEQType->x() + w.lblSEQType->width(), 470);
+  w.Files->mnuSaveTextSEQ->trigger();
+  EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  as-text.seq");
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->Caption(), "TEXT");
+  EXPECT_EQ(w.Inspector->Summary->lblSEQType->x() + w.Inspector->Summary->lblSEQType->width(), 470);
 }
 
 // How the next file is asked for: the Open command, a drop, or exiting.
@@ -224,7 +224,7 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
     TMainWindow& w = Start();
     OpenFile(wave);
     Dialogs.PlanInput("hips");
-    w.mnuChangeRoot->trigger();
+    w.Edits->mnuChangeRoot->trigger();
     const std::string edited = Dump();
 
     // The open dialog comes first, then the question, then (for Save) the save dialog.
@@ -233,7 +233,7 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
     if (c.Choice == TSaveChoice::Save)
       Dialogs.PlanFile(c.SaveDialogConfirmed ? std::optional<QString>(QString::fromStdString(saved)) : std::nullopt);
     if (c.Way == EWay::Open) {
-      w.mnuOpen->trigger();
+      w.Files->mnuOpen->trigger();
     } else if (c.Way == EWay::Drop) {
       QMimeData data;
       data.setUrls({QUrl::fromLocalFile(QString::fromStdString(walk))});
@@ -253,7 +253,7 @@ TEST_F(TUndoInTheWindow, UnsavedChangesAskSaveDiscardOrCancel) {
       EXPECT_EQ(w.isVisible(), !c.Proceeds);
       EXPECT_FALSE(Dialogs.Shown.contains("ok/cancel: Do you wish to exit?"));
     } else {
-      EXPECT_EQ(w.GroupBox3->title(), c.Proceeds ? "File:  walk.seq" : "File:  wave.seq");
+      EXPECT_EQ(w.Inspector->Summary->grpFile->title(), c.Proceeds ? "File:  walk.seq" : "File:  wave.seq");
     }
     if (!c.Proceeds) {
       EXPECT_EQ(Dump(), edited) << "Cancel keeps everything";
@@ -279,9 +279,9 @@ TEST_F(TUndoInTheWindow, SaveForATextFileRunsTheTextSaveWithItsDialogs) {
   TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
   Dialogs.PlanInput("hips");
-  w.mnuChangeRoot->trigger();
+  w.Edits->mnuChangeRoot->trigger();
   Dialogs.PlanSaveChoice(TSaveChoice::Save);
-  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button1->click(); });
+  Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).btOk->click(); });
   Dialogs.PlanFile(QString::fromStdString(Dir.File("walk-saved.seq")));
   w.mnuExit->trigger();
   EXPECT_FALSE(w.isVisible());
@@ -294,8 +294,8 @@ TEST_F(TUndoInTheWindow, WithoutChangesExitAsksTheUsualQuestion) {
   TMainWindow& w = Start();
   OpenFile(WriteWaveBinary(Dir.File("wave.seq")));
   Dialogs.PlanInput("hips");
-  w.mnuChangeRoot->trigger();
-  w.mnuUndo->trigger();
+  w.Edits->mnuChangeRoot->trigger();
+  w.Edits->mnuUndo->trigger();
   Dialogs.PlanConfirm(false);
   w.mnuExit->trigger();
   EXPECT_EQ(Dialogs.Shown.last(), "ok/cancel: Do you wish to exit?");
@@ -320,7 +320,7 @@ TEST_F(TUndoInTheWindow, FileShortcutsReachTheirCommands) {
   for (const TShortcutCase& c : cases) {
     Dialogs.Shown.clear();
     Dialogs.PlanFile(std::nullopt);
-    Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).Button2->click(); });
+    Dialogs.PlanModal([](QDialog& d) { dynamic_cast<TStretchingDialog&>(d).btCancel->click(); });
     Dialogs.PlanConfirm(false);
     QTest::keySequence(Window.get(), c.Keys);
     ASSERT_FALSE(Dialogs.Shown.isEmpty()) << c.Keys.toString().toStdString();

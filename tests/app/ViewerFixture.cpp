@@ -77,7 +77,7 @@ TMainWindow& TViewerTest::Start(const QStringList& Arguments) {
 
 void TViewerTest::OpenFile(const std::string& Path) {
   Dialogs.PlanFile(QString::fromStdString(Path));
-  Window->mnuOpen->trigger();
+  Window->Files->mnuOpen->trigger();
 }
 
 void TViewerTest::Stop() {
@@ -107,21 +107,21 @@ void TViewerTest::ClickRow(QListWidget* List, int Row) {
 }
 
 QStringList TViewerTest::JointLabels() const {
-  return {Window->Label12->Caption(), Window->Label14->Caption(), Window->Label19->Caption(),
-          Window->Label13->Caption(), Window->Label11->Caption()};
+  return {Window->Inspector->JointPane->lblQuaternion->Caption(), Window->Inspector->JointPane->lblRotationKey->Caption(), Window->Inspector->JointPane->lblAxisAngle->Caption(),
+          Window->Inspector->JointPane->lblTranslationKey->Caption(), Window->Inspector->JointPane->lblTranslation->Caption()};
 }
 
 void TViewerTest::ExpectNothingShown(const QString& JointCaption) const {
   const TMainWindow& w = *Window;
-  EXPECT_EQ(w.ListBox1->count(), 0);
-  EXPECT_EQ(w.ListBox2->count(), 0);
-  EXPECT_TRUE(w.mnuOpen->isEnabled());
-  EXPECT_FALSE(w.mnuSaveBinarySEQ->isEnabled());
-  EXPECT_FALSE(w.mnuSaveTextSEQ->isEnabled());
+  EXPECT_EQ(w.Inspector->lstJoints->count(), 0);
+  EXPECT_EQ(w.Inspector->lstFrames->count(), 0);
+  EXPECT_TRUE(w.Files->mnuOpen->isEnabled());
+  EXPECT_FALSE(w.Files->mnuSaveBinarySEQ->isEnabled());
+  EXPECT_FALSE(w.Files->mnuSaveTextSEQ->isEnabled());
   EXPECT_FALSE(w.mnuEdit->menuAction()->isEnabled());
-  EXPECT_EQ(w.GroupBox1->title(), JointCaption);
-  EXPECT_EQ(w.Label10->Caption(), "0");
-  for (const TCaptionLabel* label : {w.Label7, w.Label8, w.Label15, w.Label12, w.Label14, w.Label19, w.Label13, w.Label11})
+  EXPECT_EQ(w.Inspector->JointPane->grpJoint->title(), JointCaption);
+  EXPECT_EQ(w.Inspector->FramePane->lblFrameNumber->Caption(), "0");
+  for (const TCaptionLabel* label : {w.Inspector->FramePane->lblLocation, w.Inspector->FramePane->lblRotation, w.Inspector->FramePane->lblFrameKey, w.Inspector->JointPane->lblQuaternion, w.Inspector->JointPane->lblRotationKey, w.Inspector->JointPane->lblAxisAngle, w.Inspector->JointPane->lblTranslationKey, w.Inspector->JointPane->lblTranslation})
     EXPECT_EQ(label->Caption(), "") << label->objectName().toStdString();
 }
 

@@ -15,7 +15,16 @@
 #include "ScriptedDialogs.h"
 #include "app/widgets/CaptionGroupBox.h"
 #include "app/widgets/CaptionLabel.h"
+#include "app/window/BvhCommands.h"
+#include "app/window/CurvesDock.h"
+#include "app/window/EditCommands.h"
+#include "app/window/FigureCommands.h"
+#include "app/window/FileCommands.h"
+#include "app/window/Inspector.h"
 #include "app/window/MainWindow.h"
+#include "app/window/PreviewLayout.h"
+#include "app/window/ToolsMenu.h"
+#include "app/window/UnplacedJointsLabel.h"
 #include "support/TestSupport.h"
 
 namespace kalivor::test {
@@ -53,7 +62,8 @@ class TViewerTest : public ::testing::Test {
   static int SelectedRow(const QListWidget* List);
   // A left click on the item in Row, as the user makes it.
   static void ClickRow(QListWidget* List, int Row);
-  // The captions of the joint pane's five value and marker labels, in the order 12, 14, 19, 13, 11.
+  // The captions of the joint pane's five value and marker labels: the quaternion, its key marker, the
+  // axis and angle, the translation's key marker, the translation.
   QStringList JointLabels() const;
   // Nothing loaded: empty lists, saving and editing disabled, the joint caption JointCaption, frame
   // 0 and every value label and key marker empty.
