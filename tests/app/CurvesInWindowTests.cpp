@@ -369,8 +369,8 @@ TEST_F(TCurvesWindow, ManyLanesKeepTheirHeightAndScroll) {
   TCurvesView* view = Panel().CurvesView;
   EXPECT_FALSE(view->LaneScrollBar()->isVisible() && view->LaneScrollBar()->maximum() == 0);
   for (int row : {1, 2}) {
-    const QRect rect = w.ListBox1->visualItemRect(w.ListBox1->item(row));
-    QTest::mouseClick(w.ListBox1->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
+    const QRect rect = w.Inspector->lstJoints->visualItemRect(w.Inspector->lstJoints->item(row));
+    QTest::mouseClick(w.Inspector->lstJoints->viewport(), Qt::LeftButton, Qt::ControlModifier, rect.center());
   }
   const TCurvesLayout layout = view->Layout();
   ASSERT_EQ(layout.Lanes.size(), 12u);
@@ -444,14 +444,14 @@ TEST_F(TCurvesWindow, TheTimeAxisUnitIsKeptInTheSettings) {
 TEST_F(TCurvesWindow, AfterACropTheTimeAxisFollowsTheNewRange) {
   TMainWindow& w = Start();
   OpenFile(WriteWalkText(Dir.File("walk.seq")));
-  w.mnuCurves->trigger();
+  w.Layout->mnuCurves->trigger();
   QApplication::processEvents();
   const TCurvesTimeWindow& window = *Panel().TimeWindow;
   const TTimeRange whole = FittedTimeRange(0, 100, kLeastTimeSpan);
   ASSERT_DOUBLE_EQ(window.From(), whole.From);
 
   Dialogs.PlanInput("20:60");
-  w.TimelineCommands->mnuCrop->trigger();
+  w.Tools->TimelineCommands->mnuCrop->trigger();
   const TTimeRange cropped = FittedTimeRange(20, 60, kLeastTimeSpan);
   EXPECT_DOUBLE_EQ(window.From(), cropped.From);
   EXPECT_DOUBLE_EQ(window.To(), cropped.To);
@@ -463,7 +463,7 @@ TEST_F(TCurvesWindow, AfterACropTheTimeAxisFollowsTheNewRange) {
   EXPECT_EQ(Panel().CurvesView->LastPaint().TimeLabels.front().Label, "20");
   EXPECT_EQ(Panel().CurvesView->LastPaint().TimeLabels.front().Time, 20);
 
-  w.mnuUndo->trigger();
+  w.Edits->mnuUndo->trigger();
   EXPECT_DOUBLE_EQ(window.From(), whole.From);
   EXPECT_DOUBLE_EQ(window.To(), whole.To);
 
@@ -471,7 +471,7 @@ TEST_F(TCurvesWindow, AfterACropTheTimeAxisFollowsTheNewRange) {
   w.Document->Playhead()->SetTime(50);
   Panel().TimeWindow->Show(45, 55);
   Dialogs.PlanInput("10:90");
-  w.TimelineCommands->mnuCrop->trigger();
+  w.Tools->TimelineCommands->mnuCrop->trigger();
   EXPECT_DOUBLE_EQ(window.From(), 45);
   EXPECT_DOUBLE_EQ(window.To(), 55);
   Dialogs.ExpectAllAnswersUsed();

@@ -103,6 +103,9 @@ TEST_F(TGltfBridge, OpenedOrDroppedGltfAndFbxFilesAreImported) {
     TMainWindow& dropped = Start();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&dropped, &enter);
+    EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&dropped, &drop);
     EXPECT_TRUE(Dialogs.Messages.isEmpty()) << Dialogs.Messages.join("/").toStdString();

@@ -59,7 +59,7 @@ TEST_F(TOpenAndSummary, OpenDialogStartsInTheLastFolderWithTheLastName) {
   EXPECT_EQ(shown.Kind, TFileDialog::EKind::Open);
   EXPECT_EQ(shown.InitialDir, QString::fromStdString(Dir.File("anims")));
   EXPECT_EQ(shown.FileName, "wave.seq");
-  EXPECT_EQ(shown.Filter, "SEQ Animation or BVH Motion (*.seq *.bvh)|*.seq *.bvh");
+  EXPECT_EQ(shown.Filter, "SEQ Animation, BVH Motion, glTF or FBX (*.seq *.bvh *.glb *.gltf *.fbx)|*.seq *.bvh *.glb *.gltf *.fbx");
   EXPECT_EQ(w.Files->FileDialogs->OpenDialog.Filter, "") << "the filter is cleared after use";
   // Cancelled: nothing changed.
   EXPECT_EQ(w.Inspector->Summary->grpFile->title(), "File:  wave.seq");

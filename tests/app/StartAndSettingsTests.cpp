@@ -42,7 +42,7 @@ TEST_F(TStartAndSettings, MenusCarryTheirCaptions) {
   EXPECT_EQ(w.mnuFile->title(), "&File");
   EXPECT_EQ(w.mnuEdit->title(), "&Edit");
   EXPECT_EQ(file,
-            QStringList({"&Open SEQ", "Open &Recent", "-", "Save &Binary SEQ", "Save &Text SEQ", "&Export BVH...", "-", "E&xit"}));
+            QStringList({"&Open SEQ", "Open &Recent", "-", "Save &Binary SEQ", "Save &Text SEQ", "&Export BVH...", "Export &glTF...", "-", "E&xit"}));
   // Every Edit item has an access key of its own.
   EXPECT_EQ(edit, QStringList({"&Undo", "&Redo", "-", "&Invert Sign of Quat X && Z", "-", "Re&name Joint",
                                "&Delete Joint", "Rename R&oot Joint", "-", "Re&scale distances", "-",
@@ -65,7 +65,7 @@ TEST_F(TStartAndSettings, FirstRunStartsInTheProgramFolderAndWritesAllFiveKeys) 
   Dialogs.PlanFile(std::nullopt);
   w.Files->mnuOpen->trigger();
   EXPECT_EQ(Dialogs.FileDialogs.back().InitialDir, home);
-  EXPECT_EQ(Dialogs.FileDialogs.back().Filter, "SEQ Animation or BVH Motion (*.seq *.bvh)|*.seq *.bvh");
+  EXPECT_EQ(Dialogs.FileDialogs.back().Filter, "SEQ Animation, BVH Motion, glTF or FBX (*.seq *.bvh *.glb *.gltf *.fbx)|*.seq *.bvh *.glb *.gltf *.fbx");
   EXPECT_EQ(Dialogs.FileDialogs.back().FileName, "");
 
   QStringList offered;
